@@ -1,0 +1,49 @@
+#include "core/cell_model.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "core/checked_float.h"
+#include "core/math_error_report.h"
+
+namespace ivcurve {
+namespace {
+
+// Upper 32 bits of the two range limits of GuardedExp.
+constexpr std::uint32_t OverflowHighWord = 0x40862E42;   // 709.7822265625
+constexpr std::uint32_t UnderflowHighWord = 0x4086232B;  // magnitude 708.39599609375
+
+std::uint32_t HighWord(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return static_cast<std::uint32_t>(bits >> 32);
+}
+
+}  // namespace
+
+long double GuardedExp(double x) {
+  const std::uint32_t high = HighWord(x);
+  const std::uint32_t magnitude = high & 0x7FFFFFFFu;
+  const bool negative = (high & 0x80000000u) != 0;
+  if (!negative && magnitude >= OverflowHighWord) {
+    CallMathErrorReport("exp", "OVERFLOW");
+    return std::numeric_limits<long double>::infinity();
+  }
+  if (negative && magnitude >= UnderflowHighWord) return 0.0L;
+  return std::exp(static_cast<long double>(x));
+}
+
+double ModelCurrent(const CellParameters& params, double V, double I) {
+  const Extended junction = Extended(V) - Extended(I) * params.Rs;
+  const double x = ToDouble(junction * ElementaryCharge / params.n / BoltzmannConstant / params.T);
+  const Extended diode = (Extended(GuardedExp(x)) - 1) * (Extended(params.Jo) * params.S);
+  const Extended photo = -Extended(params.Jph) * params.S;
+  const Extended shunt = (Extended(V) - Extended(I) * params.Rs) / params.Rsh;
+  return ToDouble(diode + photo + shunt);
+}
+
+double DeliveredPower(double V, double I) { return ToDouble(-Extended(I) * V); }
+
+}  // namespace ivcurve

@@ -1,0 +1,44 @@
+#pragma once
+
+// The single-diode model of an illuminated solar cell.
+//
+// Units: areas in cm^2, current densities in A/cm^2, currents in A, voltages
+// in V, resistances in Ohm, temperature in K. A current is positive when it
+// flows forward through the diode, so an illuminated cell at short circuit
+// carries about -Iph and delivers the power -I * V.
+
+namespace ivcurve {
+
+struct CellParameters {
+  double S;    // cell area, cm^2
+  double Jph;  // photocurrent density, A/cm^2
+  double Rs;   // series resistance, Ohm
+  double Rsh;  // shunt resistance, Ohm
+  double n;    // diode ideality factor
+  double T;    // cell temperature, K
+  double Jo;   // diode saturation current density, A/cm^2
+};
+
+// Four-digit values on purpose: the figures the tool has always shown depend on them.
+constexpr double ElementaryCharge = 1.602e-19;   // C
+constexpr double BoltzmannConstant = 1.381e-23;  // J/K
+
+// The model current at voltage V when the cell carries the trial current I:
+//   (exp(x) - 1) * Jo*S - Jph*S + (V - I*Rs) / Rsh,  x = (V - I*Rs) * q / n / k / T
+// evaluated step by step in extended precision; the cell's current is its
+// fixed point. Raises the fault-table errors where the arithmetic faults.
+double ModelCurrent(const CellParameters& params, double V, double I);
+
+// -I * V, the power the cell delivers, in W.
+double DeliveredPower(double V, double I);
+
+// x at or above this (decided by the upper 32 bits of x) overflows: the math
+// error is reported and +infinity returned, a little before exp itself would.
+constexpr double GuardedExpOverflowStart = 709.7822265625;
+// x at or below this underflows to 0 without a report.
+constexpr double GuardedExpUnderflowStart = -708.39599609375;
+
+// e^x in extended precision with the range behaviour above.
+long double GuardedExp(double x);
+
+}  // namespace ivcurve

@@ -1,0 +1,64 @@
+#pragma once
+
+// The error objects of the system. Every failure travels as one of these and
+// carries the text that the user finally reads in the error box.
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace ivcurve {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// Floating-point faults, with the texts of the fault table.
+class EMathError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EInvalidOp : public EMathError {
+ public:
+  EInvalidOp() : EMathError("不正な浮動小数点数演算命令") {}
+};
+
+class EZeroDivide : public EMathError {
+ public:
+  EZeroDivide() : EMathError("0 による浮動小数点数除算") {}
+};
+
+class EOverflow : public EMathError {
+ public:
+  EOverflow() : EMathError("浮動小数点数のオーバーフロー") {}
+};
+
+// A field text that is not a number; the message quotes the whole text.
+class EConvertError : public Exception {
+ public:
+  explicit EConvertError(const std::string& text)
+      : Exception("'" + text + "' は浮動小数点数ではありません") {}
+};
+
+// A current search that cannot end; voltageText is the sample's voltage as the
+// result fields would write it.
+class ESearchDiverged : public Exception {
+ public:
+  explicit ESearchDiverged(const std::string& voltageText)
+      : Exception("電流の探索が収束しません (V = " + voltageText + " V)") {}
+};
+
+// A sweep that never crossed zero current, so Voc, FF and Roc have no meaning.
+class ENoOpenCircuit : public Exception {
+ public:
+  ENoOpenCircuit() : Exception("開放電圧が掃引範囲内にありません") {}
+};
+
+}  // namespace ivcurve

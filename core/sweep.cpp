@@ -1,0 +1,87 @@
+#include "core/sweep.h"
+
+#include <cstdio>
+
+#include "core/checked_float.h"
+#include "core/errors.h"
+
+namespace ivcurve {
+namespace {
+
+std::string VoltageText(double V) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", V);
+  return text;
+}
+
+// The voltage loop shared by both search methods: counters, maximum power and
+// crossing capture, one sample per pass.
+class SweepState {
+ public:
+  void Record(const SweepSample& sample) {
+    ++scCounter_;
+    ++ocCounter_;
+    const double power = DeliveredPower(sample.V, sample.I);
+    if (Extended(power) > result_.Pmax) result_.Pmax = power;
+    CrossingSamples& c = result_.Crossings;
+    if (Extended(sample.V) <= 0) {
+      c.ScBefore = sample;
+      scCounter_ = 0;
+    }
+    if (scCounter_ == 1) c.ScAfter = sample;
+    if (Extended(sample.I) < ZeroCurrentThreshold) {
+      c.OcBefore = sample;
+      c.HasOcBefore = true;
+      ocCounter_ = 0;
+    }
+    if (ocCounter_ == 1) {
+      c.OcAfter = sample;
+      c.HasOcAfter = true;
+    }
+  }
+  SweepResult& Result() { return result_; }
+
+ private:
+  SweepResult result_;
+  std::int64_t scCounter_ = 0;
+  std::int64_t ocCounter_ = 0;
+};
+
+}  // namespace
+
+SearchOutcome SearchCurrentLiteral(const CellParameters& params, double V, double previousI,
+                                   std::int64_t evaluationBudget) {
+  SearchOutcome outcome{previousI, {}};
+  double& I = outcome.I;
+  SearchCount& count = outcome.Count;
+  double model;
+  do {
+    const double raised = ToDouble(Extended(SearchStep) + I);
+    if (raised == I || count.Evaluations >= evaluationBudget) throw ESearchDiverged(VoltageText(V));
+    I = raised;
+    model = ModelCurrent(params, V, I);
+    ++count.Steps;
+    ++count.Evaluations;
+  } while (Extended(model) - SearchTolerance > I);
+  return outcome;
+}
+
+SweepResult RunSweep(const CellParameters& params, const SampleSink& sink, SearchMethod method,
+                     std::vector<SearchCount>* perSample) {
+  (void)method;
+  SweepState state;
+  double I = ToDouble(-Extended(params.Jph) * params.S);
+  for (double V = StartVoltage; Extended(V) <= EndVoltage; V = ToDouble(Extended(VoltageStep) + V)) {
+    const std::int64_t budget = MaxSweepEvaluations - state.Result().Evaluations;
+    const SearchOutcome found = SearchCurrentLiteral(params, V, I, budget);
+    I = found.I;
+    state.Result().Evaluations += found.Count.Evaluations;
+    if (perSample) perSample->push_back(found.Count);
+    const SweepSample sample{V, I};
+    state.Record(sample);
+    sink(sample);
+  }
+  return state.Result();
+}
+
+}  // namespace ivcurve

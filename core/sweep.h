@@ -1,0 +1,82 @@
+#pragma once
+
+// The voltage sweep: -0.2 V to 0.9 V in 1 mV steps, at each voltage the cell
+// current found by an upward search with a fixed 1 nA step, starting from the
+// current of the previous sample.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/cell_model.h"
+
+namespace ivcurve {
+
+struct SweepSample {
+  double V;  // terminal voltage, V
+  double I;  // cell current, A (forward positive)
+};
+
+// The samples that bracket short circuit (V = 0) and open circuit (I = 0).
+// A field that no sample fills keeps (0, 0); the Has... flags tell whether the
+// open-circuit fields were filled.
+struct CrossingSamples {
+  SweepSample ScBefore{0, 0};  // last sample with V <= 0
+  SweepSample ScAfter{0, 0};   // the sample right after ScBefore
+  SweepSample OcBefore{0, 0};  // last sample with I < ZeroCurrentThreshold
+  SweepSample OcAfter{0, 0};   // the sample right after OcBefore
+  bool HasOcBefore = false;
+  bool HasOcAfter = false;
+};
+
+struct SweepResult {
+  double Pmax = 0;  // largest delivered power of any sample, W; 0 if none delivers
+  CrossingSamples Crossings;
+  std::int64_t Evaluations = 0;  // ModelCurrent evaluations of the whole sweep
+};
+
+using SampleSink = std::function<void(const SweepSample&)>;
+
+constexpr double StartVoltage = -0.2;           // V, first sample
+constexpr double VoltageStep = 0.001;           // V, added to the running voltage
+constexpr double EndVoltage = 0.9;              // V, sweep goes on while V <= this
+constexpr double SearchStep = 1e-9;             // A, trial current increment
+constexpr double SearchTolerance = 1e-10;       // A, slack of the stop test
+constexpr double ZeroCurrentThreshold = 1e-11;  // A, below it: not yet past open circuit
+
+// A sweep that makes more model evaluations than this cannot be meant to end;
+// it is stopped with ESearchDiverged. Merely long sweeps (Rsh = 1 Ohm with the
+// default cell, about 86 million evaluations) still complete.
+constexpr std::int64_t MaxSweepEvaluations = 100'000'000;
+
+enum class SearchMethod {
+  Literal,  // the upward scan, one evaluation per step: the reference
+  Fast,     // the same currents with far fewer evaluations
+};
+
+// How one sample's search went: the steps of the upward scan (the same for
+// both methods) and the model evaluations actually made.
+struct SearchCount {
+  std::int64_t Steps = 0;
+  std::int64_t Evaluations = 0;
+};
+
+// Runs one sweep, handing every sample to sink in order of rising voltage.
+// Errors from the model or the sink end the sweep at once; the sink keeps what
+// it received. perSample, when given, receives one SearchCount per sample.
+SweepResult RunSweep(const CellParameters& params, const SampleSink& sink,
+                     SearchMethod method = SearchMethod::Fast,
+                     std::vector<SearchCount>* perSample = nullptr);
+
+// The upward scan at one voltage, from the previous sample's current: raise I by
+// SearchStep and evaluate the model until ModelCurrent - SearchTolerance <= I.
+// evaluationBudget bounds the evaluations it may make; it raises ESearchDiverged
+// when the budget runs out or a step no longer changes I.
+struct SearchOutcome {
+  double I;
+  SearchCount Count;
+};
+SearchOutcome SearchCurrentLiteral(const CellParameters& params, double V, double previousI,
+                                   std::int64_t evaluationBudget);
+
+}  // namespace ivcurve

@@ -1,0 +1,1 @@
+#include "ui/field_text.h"
