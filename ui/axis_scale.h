@@ -1,0 +1,81 @@
+#pragma once
+
+// The arithmetic of the chart's axes, free of any widget: the automatic range
+// with the markers' margin, the round label increment, the label values, the
+// mapping to pixels and the label texts.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ivcurve {
+
+// The pixels kept free at each end of an automatic axis, so that a marker at
+// the smallest or largest value stays whole: the marker's half size 3 plus 1.
+constexpr int kMarkerMarginPx = 4;
+
+// The most decimals of the two label formats "#,##0.###" and "#,##0.####".
+constexpr int kBottomAxisLabelDecimals = 3;
+constexpr int kLeftAxisLabelDecimals = 4;
+
+struct AxisRange {
+  double Minimum = 0;
+  double Maximum = 0;
+
+  double Span() const { return Maximum - Minimum; }
+  bool IsSingleValue() const { return Span() == 0; }
+};
+
+// The range of an automatic axis over values from smallest to largest, widened
+// at both ends by margin_px * R / (axis_length_px - 2 * margin_px) with
+// R = largest - smallest, so that the extreme values lie margin_px pixels inside
+// the axis' ends. With R = 0 the range stays a single value; an axis too short
+// for two margins gets none.
+// Example: AutomaticAxisRange(0, 1, 108) is {-0.04, 1.04}.
+AxisRange AutomaticAxisRange(double smallest, double largest, int axis_length_px,
+                             int margin_px = kMarkerMarginPx);
+
+// A round label increment: Mantissa (1, 2 or 5) times ten to the Exponent.
+struct LabelStep {
+  int Mantissa = 1;
+  int Exponent = 0;
+
+  bool IsValid() const { return Mantissa != 0; }
+  double Value() const;
+  // k times the increment, computed from exact integers so that 3 x 0.1 comes
+  // out as the double nearest 0.3.
+  double Multiple(long long k) const;
+};
+
+// The smallest round increment whose labels do not overlap: the distance in
+// pixels between two labels must be at least label_size_px(step), the room
+// one label needs along the axis (its width on a horizontal axis, its height
+// on a vertical one, each with its separation). A single-value or non-finite
+// range has no increment: the result then has Mantissa 0.
+LabelStep LabelIncrement(const AxisRange& range, double axis_length_px,
+                         const std::function<double(const LabelStep&)>& label_size_px);
+
+// The multiples of step that lie within the range, ascending. A single-value
+// range has the one label at its value.
+// Example: {-0.02, 0.45} with step 0.2 gives {0, 0.2, 0.4}.
+std::vector<double> LabelValues(const AxisRange& range, const LabelStep& step);
+
+// Places values along an axis from start_px (where the minimum lies) to
+// end_px (the maximum); on a single-value range every value lies at the middle.
+struct AxisMapping {
+  AxisRange Range;
+  double StartPx = 0;
+  double EndPx = 0;
+
+  double ToPixel(double value) const;
+};
+
+// Writes a label by the formats "#,##0.###" (max_decimals 3) and "#,##0.####"
+// (max_decimals 4): integer digits grouped by thousands, at least one digit
+// before the decimal separator, the value rounded to max_decimals, trailing
+// zeros and a bare separator left out. The separators are UTF-8 texts.
+// Examples with "," and ".": 0.5 -> "0.5", -0.02 -> "-0.02", 1234.5 -> "1,234.5".
+std::string FormatAxisLabel(double value, int max_decimals, const std::string& thousands_separator,
+                            const std::string& decimal_separator);
+
+}  // namespace ivcurve

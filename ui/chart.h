@@ -1,0 +1,38 @@
+#pragma once
+
+// The chart widget: one point series drawn over a fixed voltage axis and an
+// automatic current axis. The widget only maps and paints; the points live in
+// TPointSeries and the axis arithmetic in axis_scale.
+
+#include <QWidget>
+
+#include "ui/point_series.h"
+
+class QPainter;
+
+namespace ivcurve {
+
+class TChart : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TChart(QWidget* parent = nullptr);
+
+  // Series number 0 is the chart's only series, Series1.
+  TPointSeries& Series(int index);
+  int SeriesCount() const { return 1; }
+
+  QSize sizeHint() const override;
+
+  // Draws the whole chart, as a paint event does, onto any painter whose
+  // device is the chart's size.
+  void Draw(QPainter& painter) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TPointSeries series1_;
+};
+
+}  // namespace ivcurve

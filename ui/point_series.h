@@ -1,0 +1,99 @@
+#pragma once
+
+// The chart's one point series: X, Y, colour and label per point, always in
+// ascending order of X. Plain C++: the chart maps and paints, the series only
+// keeps the points.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ivcurve {
+
+// 0x00BBGGRR for a colour given by its parts, or 0x80000000 plus an index for a
+// system colour.
+using TColor = std::uint32_t;
+constexpr TColor clTeeColor = 0x80000000;  // the point is drawn in its series' colour
+constexpr TColor clRed = 0x000000FF;
+constexpr TColor clBlue = 0x00FF0000;
+constexpr TColor clBlack = 0x00000000;
+
+constexpr bool IsSystemColor(TColor color) { return (color & clTeeColor) != 0; }
+
+class TPointSeries {
+ public:
+  // Called after every change, so that the chart can schedule a repaint.
+  using ChangeHandler = std::function<void()>;
+
+  // Stores the point right after every point whose X is less than or equal to
+  // x, found by scanning back from the last point, and returns its index.
+  // Points with equal X therefore keep the order in which they were added.
+  int AddXY(double x, double y, const std::string& label = {}, TColor color = clTeeColor);
+  // Removes every point and releases the storage.
+  void Clear();
+
+  int Count() const { return count_; }
+  double XValue(int index) const;
+  double YValue(int index) const;
+  TColor ValueColor(int index) const;
+  const std::string& Label(int index) const;
+
+  // The smallest and largest Y of all points; both 0 with no points.
+  // Computed in one pass the first time they are asked for after a change.
+  double MinYValue() const;
+  double MaxYValue() const;
+
+  TColor SeriesColor() const { return series_color_; }
+  void SetSeriesColor(TColor color);
+
+  void SetChangeHandler(ChangeHandler handler) { on_change_ = std::move(handler); }
+
+  // Calls visit(x, y, color) for every point in index order until it returns
+  // false. Cheaper than indexing point by point.
+  template <typename Visitor>
+  void ForEachPoint(Visitor&& visit) const {
+    for (const Block& block : blocks_) {
+      for (std::size_t i = 0; i < block.x.size(); ++i) {
+        if (!visit(block.x[i], block.y[i], block.color[i])) return;
+      }
+    }
+  }
+
+ private:
+  // The points live in consecutive blocks of bounded size, so that an insert in
+  // the middle of a long series moves at most one block's points.
+  struct Block {
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<TColor> color;
+    std::vector<std::string> label;
+  };
+  struct Location {
+    std::size_t block;
+    std::size_t offset;
+  };
+
+  int InsertionIndex(double x) const;
+  Location Locate(int index) const;
+  void InsertAt(int index, double x, double y, const std::string& label, TColor color);
+  void SplitBlock(std::size_t block);
+  void UpdateYExtremes() const;
+  void Changed();
+
+  std::vector<Block> blocks_;
+  std::vector<int> block_start_;  // the index of each block's first point
+  int count_ = 0;
+  // A NaN X stops the backward scan: nothing is ever inserted before the last
+  // one, and the points after it stay in ascending order.
+  int last_nan_index_ = -1;
+
+  TColor series_color_ = clRed;
+  ChangeHandler on_change_;
+
+  mutable bool y_extremes_stale_ = true;
+  mutable double min_y_ = 0;
+  mutable double max_y_ = 0;
+};
+
+}  // namespace ivcurve
