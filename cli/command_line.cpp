@@ -1,0 +1,139 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <set>
+
+namespace ivcurve::cli {
+
+namespace {
+
+constexpr std::string_view OptionPrefix = "--";
+constexpr std::string_view HelpArgument = "--help";
+
+// Bytes from here up are parts of longer UTF-8 characters, not characters.
+constexpr unsigned char FirstNonAsciiByte = 0x80;
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::optional<int> ParameterIndex(std::string_view name) {
+  const auto found = std::find(ParameterNames.begin(), ParameterNames.end(), name);
+  if (found == ParameterNames.end()) return std::nullopt;
+  return static_cast<int>(found - ParameterNames.begin());
+}
+
+char ReadDecimalSeparator(std::string_view value) {
+  if (value.size() != 1 || static_cast<unsigned char>(value[0]) >= FirstNonAsciiByte) {
+    throw UsageError("--decimal-separator takes one single-byte character, not " + Quoted(value));
+  }
+  return value[0];
+}
+
+SearchMethod ReadSearchMethod(std::string_view value) {
+  if (value == "literal") return SearchMethod::Literal;
+  if (value == "fast") return SearchMethod::Fast;
+  throw UsageError("--search takes literal or fast, not " + Quoted(value));
+}
+
+bool* FlagOf(CommandLine& line, std::string_view name) {
+  if (name == "samples") return &line.Samples;
+  if (name == "stats") return &line.Stats;
+  if (name == "help") return &line.Help;
+  return nullptr;
+}
+
+bool IsValueOption(std::string_view name) {
+  return ParameterIndex(name) || name == "decimal-separator" || name == "search" ||
+         name == "batch";
+}
+
+void TakeValueOption(CommandLine& line, std::string_view name, std::string_view value) {
+  if (const auto index = ParameterIndex(name)) {
+    line.Parameters[*index] = std::string(value);
+  } else if (name == "decimal-separator") {
+    line.DecimalSeparator = ReadDecimalSeparator(value);
+  } else if (name == "search") {
+    line.Search = ReadSearchMethod(value);
+  } else {
+    if (value.empty()) throw UsageError("--batch needs a file name, or - for standard input");
+    line.BatchInput = std::string(value);
+  }
+}
+
+void TakeArgument(CommandLine& line, std::string_view argument) {
+  if (argument.substr(0, OptionPrefix.size()) != OptionPrefix) {
+    throw UsageError("unexpected argument " + Quoted(argument));
+  }
+  const std::string_view body = argument.substr(OptionPrefix.size());
+  const std::size_t equals = body.find('=');
+  const bool hasValue = equals != std::string_view::npos;
+  const std::string_view name = body.substr(0, equals);
+  const std::string option = std::string(OptionPrefix) + std::string(name);
+  if (bool* flag = FlagOf(line, name)) {
+    if (hasValue) throw UsageError(option + " takes no value");
+    *flag = true;
+  } else if (!IsValueOption(name)) {
+    throw UsageError("unknown option " + Quoted(option));
+  } else if (!hasValue) {
+    throw UsageError(option + " needs a value: " + option + "=...");
+  } else {
+    TakeValueOption(line, name, body.substr(equals + 1));
+  }
+}
+
+std::string OptionName(std::string_view argument) {
+  return std::string(argument.substr(0, argument.find('=')));
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  if (std::find(arguments.begin(), arguments.end(), HelpArgument) != arguments.end()) {
+    line.Help = true;
+    return line;
+  }
+  std::set<std::string> seen;
+  for (const std::string& argument : arguments) {
+    TakeArgument(line, argument);
+    if (!seen.insert(OptionName(argument)).second) {
+      throw UsageError(OptionName(argument) + " is given twice");
+    }
+  }
+  if (line.BatchInput && (line.Samples || line.Stats)) {
+    throw UsageError(std::string(line.Samples ? "--samples" : "--stats") +
+                     " cannot be used with --batch");
+  }
+  if (line.Samples && line.Stats) throw UsageError("--samples and --stats cannot be combined");
+  return line;
+}
+
+std::string UsageText() {
+  std::string defaults;
+  for (int i = 0; i < InputFieldCount; ++i) {
+    defaults += (i == 0 ? "" : ", ") + std::string(ParameterNames[i]) + " " + DefaultInputTexts[i];
+  }
+  return "Usage: ivcurve-cli [--S=TEXT] [--Jph=TEXT] [--Rs=TEXT] [--Rsh=TEXT] [--n=TEXT] [--T=TEXT]\n"
+         "                   [--Jo=TEXT] [--decimal-separator=C] [--search=literal|fast]\n"
+         "                   [--samples] [--stats] [--batch=FILE] [--help]\n"
+         "\n"
+         "Simulates the I-V curve of an illuminated solar cell with the single-diode model\n"
+         "and prints Pmax, FF, Efficiency, Roc, Rsc, Isc and Voc, one \"name text\" per line.\n"
+         "\n"
+         "  --S=TEXT ... --Jo=TEXT  the cell parameters, read as the window reads its fields\n"
+         "                          (defaults: " + defaults + ")\n"
+         "  --decimal-separator=C   the decimal separator of the texts read and written\n"
+         "                          (default \".\")\n"
+         "  --search=literal|fast   the current search: the literal upward scan, or the fast\n"
+         "                          search that finds the same currents (default fast)\n"
+         "  --samples               print the curve as CSV (V,I) instead of the figures\n"
+         "  --stats                 after the figures, print the model evaluations and samples\n"
+         "  --batch=FILE            run every parameter set of a CSV file (- for standard\n"
+         "                          input) whose header names some of S, Jph, Rs, Rsh, n, T\n"
+         "                          and Jo, and print the results as a CSV table\n"
+         "  --help                  print this help\n"
+         "\n"
+         "Exit status: 0 done (in a batch, also when sets failed); 1 the run failed (its\n"
+         "message on standard error) or the batch file cannot be read; 2 a usage mistake.\n";
+}
+
+}  // namespace ivcurve::cli
