@@ -1,0 +1,75 @@
+#pragma once
+
+// The window's own small controls: a bevelled panel, an opaque label that sizes
+// itself to its caption, a one-line edit field with a sunken border, and a push
+// button that also answers Enter while it has the focus.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRgb>
+#include <QString>
+#include <QWidget>
+
+namespace ivcurve {
+
+// The system colours the window uses, as the standard desktop scheme shows them.
+constexpr QRgb clMenuText = qRgb(0, 0, 0);         // the window's background
+constexpr QRgb clInfoBk = qRgb(255, 255, 225);     // the panels and their labels
+constexpr QRgb clWindow = qRgb(255, 255, 255);     // inside the edit fields
+constexpr QRgb clWindowText = qRgb(0, 0, 0);       // every text of the window
+constexpr QRgb clBtnFace = qRgb(212, 208, 200);    // the buttons
+constexpr QRgb clBtnHighlight = qRgb(255, 255, 255);
+constexpr QRgb clBtnShadow = qRgb(128, 128, 128);
+constexpr QRgb cl3DDkShadow = qRgb(64, 64, 64);
+constexpr QRgb cl3DLight = qRgb(212, 208, 200);
+
+// A flat pale-yellow area framed by a raised bevel, with its caption centred.
+class TPanel : public QWidget {
+ public:
+  TPanel(const QString& caption, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString caption_;
+};
+
+// A caption drawn opaque in its panel's colour; it takes the size of its text.
+class TLabel : public QLabel {
+ public:
+  TLabel(const QString& caption, QWidget* parent);
+};
+
+// A white one-line field with the sunken two-pixel border of a desktop edit box.
+class TEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  TEdit(const QString& text, QWidget* parent);
+
+ signals:
+  // A key let go while the field has the focus; a held key's repeats give none.
+  void KeyUp(int key);
+
+ protected:
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A push button that is never the window's default. Enter pressed while it has
+// the focus, without Shift, Ctrl or Alt, clicks it: once for every press,
+// repeats of a held key included.
+class TButton : public QPushButton {
+ public:
+  TButton(const QString& caption, QWidget* parent);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Whether a key code is Enter, the main one or the one on the keypad.
+bool IsEnterKey(int key);
+
+}  // namespace ivcurve
