@@ -79,17 +79,18 @@ int RunTool(const std::vector<std::string>& arguments, const ToolStreams& stream
     streams.Err << MessagePrefix << mistake.what() << " (see --help)\n";
     return ExitUsageError;
   }
+  int status = ExitSuccess;
   if (line.Help) {
     streams.Out << UsageText();
-    return ExitSuccess;
+  } else {
+    ProgressLine progress(streams.Err, streams.ErrIsTerminal && line.BatchInput.has_value());
+    const ScopedMathErrorReport report(
+        [&](std::string_view function, std::string_view condition) {
+          progress.Clear();
+          streams.Err << function << ": " << condition << " error\n";
+        });
+    status = RunCommandLine(line, streams, progress);
   }
-  ProgressLine progress(streams.Err, streams.ErrIsTerminal && line.BatchInput.has_value());
-  const ScopedMathErrorReport report(
-      [&](std::string_view function, std::string_view condition) {
-        progress.Clear();
-        streams.Err << function << ": " << condition << " error\n";
-      });
-  int status = RunCommandLine(line, streams, progress);
   if (!streams.Out.flush()) {
     streams.Err << MessagePrefix << "cannot write standard output\n";
     status = ExitRunFailed;

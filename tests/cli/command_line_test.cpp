@@ -1,0 +1,93 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ivcurve::cli {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+TEST(ParseCommandLineTest, NoArgumentsGiveTheWindowsDefaults) {
+  const CommandLine line = ParseCommandLine({});
+  EXPECT_EQ(line.Parameters, DefaultInputTexts);
+  EXPECT_EQ(line.DecimalSeparator, '.');
+  EXPECT_EQ(line.Search, SearchMethod::Fast);
+  EXPECT_FALSE(line.Samples);
+  EXPECT_FALSE(line.Stats);
+  EXPECT_FALSE(line.Help);
+  EXPECT_FALSE(line.BatchInput.has_value());
+}
+
+TEST(ParseCommandLineTest, EachParameterOptionSetsItsOwnFieldTextAsGiven) {
+  const CommandLine line =
+      ParseCommandLine({"--Jo=7", "--T=6", "--n=5", "--Rsh=4", "--Rs=3", "--Jph=2", "--S=1"});
+  EXPECT_EQ(line.Parameters, (InputTexts{"1", "2", "3", "4", "5", "6", "7"}));
+}
+
+TEST(ParseCommandLineTest, ValuesAreTakenWhole) {
+  const CommandLine line = ParseCommandLine({"--Rs=", "--n= 1,5 ", "--T==3"});
+  EXPECT_EQ(line.Parameters[2], "");
+  EXPECT_EQ(line.Parameters[4], " 1,5 ");
+  EXPECT_EQ(line.Parameters[5], "=3");
+}
+
+TEST(ParseCommandLineTest, ReadsTheOtherOptions) {
+  const CommandLine line = ParseCommandLine({"--decimal-separator=,", "--search=literal", "--stats"});
+  EXPECT_EQ(line.DecimalSeparator, ',');
+  EXPECT_EQ(line.Search, SearchMethod::Literal);
+  EXPECT_TRUE(line.Stats);
+  EXPECT_TRUE(ParseCommandLine({"--samples", "--search=fast"}).Samples);
+  EXPECT_EQ(ParseCommandLine({"--search=fast"}).Search, SearchMethod::Fast);
+  EXPECT_EQ(ParseCommandLine({"--batch=-"}).BatchInput, "-");
+  EXPECT_EQ(ParseCommandLine({"--batch=sets.csv"}).BatchInput, "sets.csv");
+}
+
+TEST(ParseCommandLineTest, HelpWinsOverEverythingElse) {
+  EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
+  EXPECT_TRUE(ParseCommandLine({"--bogus", "--Rs", "--help", "--help"}).Help);
+}
+
+struct MistakeCase {
+  Arguments Given;
+  std::string Message;
+};
+
+TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
+  const MistakeCase cases[] = {
+      {{"--foo=1"}, "unknown option '--foo'"},
+      {{"--rs=1"}, "unknown option '--rs'"},
+      {{"--"}, "unknown option '--'"},
+      {{"-h"}, "unexpected argument '-h'"},
+      {{"Rs=1"}, "unexpected argument 'Rs=1'"},
+      {{"--Rs"}, "--Rs needs a value: --Rs=..."},
+      {{"--batch"}, "--batch needs a value: --batch=..."},
+      {{"--Rs=1", "--Rs=1"}, "--Rs is given twice"},
+      {{"--stats", "--Jo=1", "--stats"}, "--stats is given twice"},
+      {{"--samples=yes"}, "--samples takes no value"},
+      {{"--help=1"}, "--help takes no value"},
+      {{"--decimal-separator="}, "--decimal-separator takes one single-byte character, not ''"},
+      {{"--decimal-separator=,,"}, "--decimal-separator takes one single-byte character, not ',,'"},
+      {{"--decimal-separator=\xC3\xA9"},
+       "--decimal-separator takes one single-byte character, not '\xC3\xA9'"},
+      {{"--decimal-separator=\x80"}, "--decimal-separator takes one single-byte character, not '\x80'"},
+      {{"--search=slow"}, "--search takes literal or fast, not 'slow'"},
+      {{"--batch="}, "--batch needs a file name, or - for standard input"},
+      {{"--batch=a.csv", "--samples"}, "--samples cannot be used with --batch"},
+      {{"--stats", "--batch=a.csv"}, "--stats cannot be used with --batch"},
+      {{"--samples", "--stats"}, "--samples and --stats cannot be combined"},
+  };
+  for (const MistakeCase& c : cases) {
+    try {
+      ParseCommandLine(c.Given);
+      ADD_FAILURE() << c.Given.front() << " raised nothing";
+    } catch (const UsageError& mistake) {
+      EXPECT_EQ(std::string(mistake.what()), c.Message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ivcurve::cli
