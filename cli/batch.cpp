@@ -79,8 +79,9 @@ std::string RecordProblem(const CsvRecord& record, const BatchHeader& header) {
   const std::string where = "line " + std::to_string(record.Line) + ": ";
   if (!record.Problem.empty()) return where + record.Problem;
   if (record.Fields.size() != header.Indexes.size()) {
-    return where + std::to_string(record.Fields.size()) + " fields where the header has " +
-           std::to_string(header.Indexes.size());
+    const std::size_t count = record.Fields.size();
+    return where + std::to_string(count) + (count == 1 ? " field" : " fields") +
+           " where the header has " + std::to_string(header.Indexes.size());
   }
   return {};
 }

@@ -71,7 +71,7 @@ TEST_F(RunBatchTest, FailedSetsFillTheErrorAndTheOthersStillRun) {
                    ",50e3" + NoFigures + "'' は浮動小数点数ではありません.\n"
                    ",50e3" + NoFigures + "'' は浮動小数点数ではありません.\n"
                    "1,2" + NoFigures + "line 6: 3 fields where the header has 2.\n"
-                   "7," + NoFigures + "line 7: 1 fields where the header has 2.\n"
+                   "7," + NoFigures + "line 7: 1 field where the header has 2.\n"
                    "\"x\"\"\",y" + NoFigures + "\"'x\"\"' は浮動小数点数ではありません.\"\n"
                    "10,50e3," + good + "\n");
 }
