@@ -85,6 +85,24 @@ std::vector<double> LabelValues(const AxisRange& range, const LabelStep& step) {
   return values;
 }
 
+std::vector<double> MinorTickValues(const AxisRange& range, const LabelStep& step,
+                                    int minor_count) {
+  if (range.IsSingleValue() || !step.IsValid() || minor_count <= 0) return {};
+  const double size = step.Value();
+  // One interval before the first label and the one after the last are
+  // partly inside the range.
+  const auto first = static_cast<long long>(std::floor(range.Minimum / size)) - 1;
+  const auto last = static_cast<long long>(std::ceil(range.Maximum / size));
+  std::vector<double> values;
+  for (long long k = first; k <= last && values.size() < kMaxLabels * static_cast<std::size_t>(minor_count); ++k) {
+    for (int j = 1; j <= minor_count; ++j) {
+      const double value = step.Multiple(k) + j * size / (minor_count + 1);
+      if (value >= range.Minimum && value <= range.Maximum) values.push_back(value);
+    }
+  }
+  return values;
+}
+
 double AxisMapping::ToPixel(double value) const {
   const double length = EndPx - StartPx;
   if (Range.IsSingleValue()) return StartPx + length / 2;

@@ -60,6 +60,12 @@ LabelStep LabelIncrement(const AxisRange& range, double axis_length_px,
 // Example: {-0.02, 0.45} with step 0.2 gives {0, 0.2, 0.4}.
 std::vector<double> LabelValues(const AxisRange& range, const LabelStep& step);
 
+// The minor ticks: minor_count evenly spaced values between each two
+// neighbouring multiples of step, those within the range, ascending. A
+// single-value range has none.
+// Example: {0, 1} with step 0.5 and minor_count 1 gives {0.25, 0.75}.
+std::vector<double> MinorTickValues(const AxisRange& range, const LabelStep& step, int minor_count);
+
 // Places values along an axis from start_px (where the minimum lies) to
 // end_px (the maximum); on a single-value range every value lies at the middle.
 struct AxisMapping {

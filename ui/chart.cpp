@@ -1,9 +1,18 @@
 #include "ui/chart.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QLine>
+#include <QLocale>
 #include <QPainter>
+#include <QVector>
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
+#include "ui/axis_scale.h"
 
 namespace ivcurve {
 
@@ -11,6 +20,329 @@ namespace {
 
 constexpr int kDesignedWidthPx = 409;
 constexpr int kDesignedHeightPx = 401;
+
+constexpr TColor kChartColor = 12615808;    // red 128, green 128, blue 192
+constexpr TColor kBackWallColor = 8421440;  // red 64, green 128, blue 128
+constexpr TColor kGreyColor = 0x808080;     // grid lines and ticks
+constexpr TColor kBevelLightColor = 0xFFFFFF;
+constexpr TColor kBevelShadowColor = 0x808080;
+
+// From the outside in: raised bevel, border band in the chart colour, lowered
+// bevel; each 1 pixel.
+constexpr int kBevelWidthPx = 1;
+constexpr int kBorderWidthPx = 1;
+constexpr int kMarginLeftRightPercent = 3;
+constexpr int kMarginTopBottomPercent = 4;
+
+constexpr char kFontFamily[] = "IPAPMincho";
+constexpr int kFontPixelSize = 12;
+constexpr char kTitle[] = "I-V";
+constexpr char kBottomAxisTitle[] = "V[V]";
+constexpr char kLeftAxisTitle[] = "I[A]";
+
+// The voltage axis is fixed at both ends, in V.
+constexpr double kBottomAxisMinimum = -0.02;
+constexpr double kBottomAxisMaximum = 0.9;
+
+constexpr int kAxisLineWidthPx = 2;
+constexpr int kBottomTickLengthPx = 4;
+constexpr int kBottomMinorTickCount = 3;
+constexpr int kLeftTickLengthPx = 2;
+constexpr int kLeftMinorTickCount = 2;
+constexpr int kMinorTickLengthPx = 2;
+// Space between the title and the plot, and between an axis' ticks, labels
+// and title.
+constexpr int kTextGapPx = 2;
+// Labels keep a tenth of their own size apart.
+constexpr double kLabelRoomFactor = 1.1;
+
+// The marker: a cross reaching this far from its centre in each direction.
+constexpr int kMarkerHalfSizePx = 3;
+
+QColor ToQColor(TColor color) {
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+QFont ChartFont() {
+  QFont font(QString::fromLatin1(kFontFamily));
+  font.setPixelSize(kFontPixelSize);
+  return font;
+}
+
+// The label texts follow the user's regional separators.
+struct LabelFormat {
+  std::string thousands_separator;
+  std::string decimal_separator;
+  int max_decimals;
+
+  QString Format(double value) const {
+    return QString::fromStdString(
+        FormatAxisLabel(value, max_decimals, thousands_separator, decimal_separator));
+  }
+};
+
+struct Axis {
+  AxisMapping mapping;
+  LabelStep step;
+  std::vector<double> labels;
+  std::vector<double> minor_ticks;
+};
+
+Axis MakeAxis(const AxisRange& range, double start_px, double end_px, int minor_count,
+              const std::function<double(const LabelStep&)>& label_size_px) {
+  Axis axis;
+  axis.mapping = {range, start_px, end_px};
+  axis.step = LabelIncrement(range, std::abs(end_px - start_px), label_size_px);
+  axis.labels = LabelValues(range, axis.step);
+  axis.minor_ticks = MinorTickValues(range, axis.step, minor_count);
+  return axis;
+}
+
+int RoundToPixel(double px) { return static_cast<int>(std::nearbyint(px)); }
+
+// One drawing of the chart, in the order the chart is always drawn.
+class ChartPainter {
+ public:
+  ChartPainter(QPainter& painter, const QRect& area, const TPointSeries& series)
+      : painter_(painter), area_(area), series_(series), metrics_(ChartFont()) {
+    const QLocale locale;
+    const std::string thousands = locale.groupSeparator().toStdString();
+    const std::string decimal = locale.decimalPoint().toStdString();
+    bottom_format_ = {thousands, decimal, kBottomAxisLabelDecimals};
+    left_format_ = {thousands, decimal, kLeftAxisLabelDecimals};
+  }
+
+  void Draw() {
+    painter_.save();
+    painter_.setFont(ChartFont());
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    DrawFrame();
+    DrawTitle();
+    LayOutAxes();
+    DrawBackWall();
+    DrawLeftAxis();
+    DrawBottomAxis();
+    DrawPoints();
+    painter_.restore();
+  }
+
+ private:
+  void DrawFrame() {
+    painter_.fillRect(area_, ToQColor(kChartColor));
+    const QRect outer = area_;
+    DrawBevel(outer, kBevelLightColor, kBevelShadowColor);
+    const int inset = kBevelWidthPx + kBorderWidthPx;
+    const QRect inner = outer.adjusted(inset, inset, -inset, -inset);
+    DrawBevel(inner, kBevelShadowColor, kBevelLightColor);
+    const int frame = inset + kBevelWidthPx;
+    const int margin_x = area_.width() * kMarginLeftRightPercent / 100;
+    const int margin_y = area_.height() * kMarginTopBottomPercent / 100;
+    content_ = outer.adjusted(frame + margin_x, frame + margin_y, -frame - margin_x,
+                              -frame - margin_y);
+  }
+
+  // The top and left edges in one colour, the bottom and right in the other.
+  void DrawBevel(const QRect& rect, TColor top_left, TColor bottom_right) {
+    painter_.fillRect(rect.left(), rect.top(), rect.width(), kBevelWidthPx, ToQColor(top_left));
+    painter_.fillRect(rect.left(), rect.top(), kBevelWidthPx, rect.height(), ToQColor(top_left));
+    painter_.fillRect(rect.left(), rect.bottom(), rect.width(), kBevelWidthPx,
+                      ToQColor(bottom_right));
+    painter_.fillRect(rect.right(), rect.top(), kBevelWidthPx, rect.height(),
+                      ToQColor(bottom_right));
+  }
+
+  void DrawTitle() {
+    const QRect title(content_.left(), content_.top(), content_.width(), metrics_.height());
+    painter_.setPen(ToQColor(clBlue));
+    painter_.drawText(title, Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(kTitle));
+    plot_top_ = title.bottom() + 1 + kTextGapPx;
+  }
+
+  // The plot's height comes first: it fixes the current axis and so the width
+  // of its labels, which in turn fixes where the plot begins at the left.
+  void LayOutAxes() {
+    const int text_height = metrics_.height();
+    const int plot_bottom = content_.bottom() - text_height - kTextGapPx - text_height -
+                            kTextGapPx - kBottomTickLengthPx - kAxisLineWidthPx + 1;
+    const int left_length_px = plot_bottom - plot_top_;
+    const AxisRange left_range = AutomaticAxisRange(series_.MinYValue(), series_.MaxYValue(),
+                                                    left_length_px);
+    const double label_height = text_height * kLabelRoomFactor;
+    left_ = MakeAxis(left_range, plot_bottom, plot_top_, kLeftMinorTickCount,
+                     [label_height](const LabelStep&) { return label_height; });
+    int label_width = 0;
+    for (double value : left_.labels) {
+      label_width = std::max(label_width, metrics_.horizontalAdvance(left_format_.Format(value)));
+    }
+    const int plot_left = content_.left() + text_height + kTextGapPx + label_width +
+                          kTextGapPx + kLeftTickLengthPx + kAxisLineWidthPx;
+    plot_ = QRect(QPoint(plot_left, plot_top_), QPoint(content_.right(), plot_bottom));
+
+    const AxisRange bottom_range{kBottomAxisMinimum, kBottomAxisMaximum};
+    bottom_ = MakeAxis(bottom_range, plot_.left(), plot_.right(), kBottomMinorTickCount,
+                       [this, &bottom_range](const LabelStep& step) {
+                         // The widest labels are those at the ends, with the most
+                         // digits and the sign.
+                         const std::vector<double> values = LabelValues(bottom_range, step);
+                         if (values.empty()) return 0.0;
+                         const int widest =
+                             std::max(metrics_.horizontalAdvance(bottom_format_.Format(values.front())),
+                                      metrics_.horizontalAdvance(bottom_format_.Format(values.back())));
+                         return widest * kLabelRoomFactor;
+                       });
+  }
+
+  void DrawBackWall() {
+    painter_.fillRect(plot_, ToQColor(kBackWallColor));
+    painter_.setPen(QPen(ToQColor(clBlack), 0));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(plot_.adjusted(0, 0, -1, -1));
+  }
+
+  void DrawLeftAxis() {
+    const QColor grey = ToQColor(kGreyColor);
+    const int line_left = plot_.left() - kAxisLineWidthPx + 1;
+    painter_.fillRect(line_left, plot_.top(), kAxisLineWidthPx, plot_.height(), ToQColor(clBlack));
+    const int tick_right = line_left - 1;
+    const int label_right = tick_right - kLeftTickLengthPx - kTextGapPx;
+    painter_.setPen(ToQColor(clBlack));
+    for (double value : left_.labels) {
+      const int y = RoundToPixel(left_.mapping.ToPixel(value));
+      const QRect box(QPoint(content_.left(), y - metrics_.height()),
+                      QPoint(label_right, y + metrics_.height()));
+      painter_.drawText(box, Qt::AlignRight | Qt::AlignVCenter, left_format_.Format(value));
+    }
+    painter_.setPen(QPen(grey, 0, Qt::DotLine));
+    for (double value : left_.labels) {
+      const int y = RoundToPixel(left_.mapping.ToPixel(value));
+      if (y > plot_.top() && y < plot_.bottom()) {
+        painter_.drawLine(plot_.left() + 1, y, plot_.right() - 1, y);
+      }
+    }
+    painter_.setPen(QPen(grey, 0));
+    for (double value : left_.labels) {
+      const int y = RoundToPixel(left_.mapping.ToPixel(value));
+      painter_.drawLine(tick_right - kLeftTickLengthPx + 1, y, tick_right, y);
+    }
+    for (double value : left_.minor_ticks) {
+      const int y = RoundToPixel(left_.mapping.ToPixel(value));
+      painter_.drawLine(tick_right - kMinorTickLengthPx + 1, y, tick_right, y);
+    }
+    painter_.save();
+    painter_.setPen(ToQColor(clBlack));
+    const QPoint centre(content_.left() + metrics_.height() / 2, plot_.center().y());
+    painter_.translate(centre);
+    painter_.rotate(-90);
+    const QRect title(-plot_.height() / 2, -metrics_.height() / 2, plot_.height(),
+                      metrics_.height());
+    painter_.drawText(title, Qt::AlignCenter, QString::fromLatin1(kLeftAxisTitle));
+    painter_.restore();
+  }
+
+  void DrawBottomAxis() {
+    const QColor grey = ToQColor(kGreyColor);
+    painter_.fillRect(plot_.left() - kAxisLineWidthPx + 1, plot_.bottom(),
+                      plot_.width() + kAxisLineWidthPx - 1, kAxisLineWidthPx, ToQColor(clBlack));
+    const int tick_top = plot_.bottom() + kAxisLineWidthPx;
+    const int label_top = tick_top + kBottomTickLengthPx + kTextGapPx;
+    painter_.setPen(ToQColor(clBlack));
+    for (double value : bottom_.labels) {
+      const int x = RoundToPixel(bottom_.mapping.ToPixel(value));
+      const QRect box(x - area_.width() / 2, label_top, area_.width(), metrics_.height());
+      painter_.drawText(box, Qt::AlignHCenter | Qt::AlignTop, bottom_format_.Format(value));
+    }
+    painter_.setPen(QPen(grey, 0, Qt::DotLine));
+    for (double value : bottom_.labels) {
+      const int x = RoundToPixel(bottom_.mapping.ToPixel(value));
+      if (x > plot_.left() && x < plot_.right()) {
+        painter_.drawLine(x, plot_.top() + 1, x, plot_.bottom() - 1);
+      }
+    }
+    painter_.setPen(QPen(grey, 0));
+    for (double value : bottom_.labels) {
+      const int x = RoundToPixel(bottom_.mapping.ToPixel(value));
+      painter_.drawLine(x, tick_top, x, tick_top + kBottomTickLengthPx - 1);
+    }
+    for (double value : bottom_.minor_ticks) {
+      const int x = RoundToPixel(bottom_.mapping.ToPixel(value));
+      painter_.drawLine(x, tick_top, x, tick_top + kMinorTickLengthPx - 1);
+    }
+    painter_.setPen(ToQColor(clBlack));
+    const QRect title(plot_.left(), label_top + metrics_.height() + kTextGapPx, plot_.width(),
+                      metrics_.height());
+    painter_.drawText(title, Qt::AlignHCenter | Qt::AlignTop,
+                      QString::fromLatin1(kBottomAxisTitle));
+  }
+
+  // The points from the first X at or above the axis' minimum to the first X
+  // at or above its maximum, each a cross in its colour, clipped to the plot.
+  // Crosses go out in batches of one colour; within a batch a cross on a
+  // centre already drawn would only paint the same pixels again.
+  void DrawPoints() {
+    painter_.save();
+    painter_.setClipRect(plot_);
+    const QRect reach = plot_.adjusted(-kMarkerHalfSizePx, -kMarkerHalfSizePx, kMarkerHalfSizePx,
+                                       kMarkerHalfSizePx);
+    std::vector<std::uint32_t> drawn_in_batch(static_cast<std::size_t>(reach.width()) *
+                                              static_cast<std::size_t>(reach.height()));
+    std::uint32_t batch = 1;
+    TColor batch_color = series_.SeriesColor();
+    QVector<QLine> lines;
+    const auto flush = [&] {
+      if (lines.isEmpty()) return;
+      painter_.setPen(QPen(ToQColor(batch_color), 0));
+      painter_.drawLines(lines);
+      lines.clear();
+      ++batch;
+    };
+    const TColor series_color = series_.SeriesColor();
+    bool started = false;
+    series_.ForEachPoint([&](double x, double y, TColor color) {
+      if (!started) {
+        if (!(x >= kBottomAxisMinimum)) return true;
+        started = true;
+      }
+      const double px = bottom_.mapping.ToPixel(x);
+      const double py = left_.mapping.ToPixel(y);
+      // Only centres within a marker's reach of the plot show; this also keeps
+      // huge or non-finite places out of the integer conversion.
+      if (px >= reach.left() && px <= reach.right() && py >= reach.top() && py <= reach.bottom()) {
+        const QPoint centre(RoundToPixel(px), RoundToPixel(py));
+        const TColor point_color = IsSystemColor(color) ? series_color : color;
+        if (point_color != batch_color) {
+          flush();
+          batch_color = point_color;
+        }
+        std::uint32_t& mark =
+            drawn_in_batch[static_cast<std::size_t>(centre.y() - reach.top()) * reach.width() +
+                           static_cast<std::size_t>(centre.x() - reach.left())];
+        if (mark != batch) {
+          mark = batch;
+          lines.append(QLine(centre.x(), centre.y() - kMarkerHalfSizePx, centre.x(),
+                             centre.y() + kMarkerHalfSizePx));
+          lines.append(QLine(centre.x() - kMarkerHalfSizePx, centre.y(),
+                             centre.x() + kMarkerHalfSizePx, centre.y()));
+        }
+      }
+      return !(x >= kBottomAxisMaximum);
+    });
+    flush();
+    painter_.restore();
+  }
+
+  QPainter& painter_;
+  const QRect area_;
+  const TPointSeries& series_;
+  const QFontMetrics metrics_;
+  LabelFormat bottom_format_;
+  LabelFormat left_format_;
+  QRect content_;
+  int plot_top_ = 0;
+  QRect plot_;
+  Axis left_;
+  Axis bottom_;
+};
 
 }  // namespace
 
@@ -29,7 +361,7 @@ TPointSeries& TChart::Series(int index) {
 QSize TChart::sizeHint() const { return {kDesignedWidthPx, kDesignedHeightPx}; }
 
 void TChart::Draw(QPainter& painter) const {
-  painter.fillRect(rect(), QColor(128, 128, 192));
+  ChartPainter(painter, rect(), series1_).Draw();
 }
 
 void TChart::paintEvent(QPaintEvent*) {

@@ -1,0 +1,160 @@
+#include "ui/chart.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/errors.h"
+#include "ui/axis_scale.h"
+
+namespace ivcurve {
+namespace {
+
+constexpr int kChartWidth = 409;
+constexpr int kChartHeight = 401;
+const QColor kChartColor(128, 128, 192);
+const QColor kBackWall(64, 128, 128);
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+class ChartRender : public ::testing::Test {
+ protected:
+  ChartRender() { chart_.resize(kChartWidth, kChartHeight); }
+
+  QImage Grab() { return chart_.grab().toImage(); }
+
+  static QColor At(const QImage& image, QPoint p) { return image.pixelColor(p); }
+
+  static std::vector<QPoint> PixelsOf(const QImage& image, const QColor& color) {
+    std::vector<QPoint> found;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixelColor(x, y) == color) found.emplace_back(x, y);
+      }
+    }
+    return found;
+  }
+
+  // The wall's edge above a point inside it: the first black pixel upwards.
+  static int FrameAbove(const QImage& image, QPoint inside) {
+    int y = inside.y();
+    while (y > 0 && image.pixelColor(inside.x(), y) != kBlack) --y;
+    return y;
+  }
+
+  TChart chart_;
+};
+
+TEST_F(ChartRender, EmptyChartShowsChartColourAndFramedBackWall) {
+  const QImage image = Grab();
+  ASSERT_EQ(image.size(), QSize(kChartWidth, kChartHeight));
+  EXPECT_EQ(At(image, {5, kChartHeight / 2}), kChartColor);  // inside the bevels, left of the axis
+  EXPECT_EQ(At(image, {kChartWidth / 2, kChartHeight - 5}), kChartColor);
+  // Across the middle row: chart colour, then the black frame, then the wall.
+  const int mid_y = kChartHeight * 3 / 4;
+  int x = kChartWidth - 5;
+  EXPECT_EQ(At(image, {x, mid_y}), kChartColor);
+  while (At(image, {x, mid_y}) == kChartColor) --x;
+  EXPECT_EQ(At(image, {x, mid_y}), kBlack);
+  EXPECT_EQ(At(image, {x - 1, mid_y}), kBackWall);
+  EXPECT_TRUE(PixelsOf(image, kRed).empty());
+}
+
+TEST_F(ChartRender, PointIsARedCrossClippedToThePlotAndHiddenLeftOfTheAxis) {
+  chart_.Series(0).AddXY(-0.021, -1);  // counts for the current axis, is not drawn
+  chart_.Series(0).AddXY(0.45, 1);
+  const QImage image = Grab();
+  const std::vector<QPoint> red = PixelsOf(image, kRed);
+  ASSERT_EQ(red.size(), 13u);  // one 7x7 cross of 1-pixel lines
+  QPoint centre;
+  for (const QPoint& p : red) centre += p;
+  centre /= 13;
+  for (int d = -3; d <= 3; ++d) {
+    EXPECT_EQ(At(image, centre + QPoint(d, 0)), kRed) << d;
+    EXPECT_EQ(At(image, centre + QPoint(0, d)), kRed) << d;
+  }
+  // The largest current lies 4 pixels below the top end of the current axis.
+  EXPECT_EQ(centre.y() - FrameAbove(image, centre), kMarkerMarginPx);
+}
+
+TEST_F(ChartRender, PointsAtTheAxisEndsAreDrawnUpToTheFirstAtTheMaximum) {
+  chart_.Series(0).AddXY(-0.02, 0);
+  chart_.Series(0).AddXY(0.9, 0);
+  chart_.Series(0).AddXY(0.9, 0, {}, clBlue);  // after the first at the maximum: not drawn
+  const QImage image = Grab();
+  // Each cross half clipped away by the wall's edge: 3 + 7 pixels.
+  EXPECT_EQ(PixelsOf(image, kRed).size(), 20u);
+  EXPECT_TRUE(PixelsOf(image, QColor(0, 0, 255)).empty());
+}
+
+TEST_F(ChartRender, CrossesOverlapInIndexOrderWhateverTheirColour) {
+  chart_.Series(0).AddXY(-0.1, 0);  // these two set the current axis and are not drawn
+  chart_.Series(0).AddXY(-0.1, 1);
+  chart_.Series(0).AddXY(0.45, 0.5, {}, clRed);
+  chart_.Series(0).AddXY(0.45, 0.507, {}, clBlue);  // about 2 pixels higher
+  chart_.Series(0).AddXY(0.45, 0.5);                // red again, over the blue cross
+  const QImage image = Grab();
+  EXPECT_EQ(PixelsOf(image, kRed).size(), 13u);
+  const std::size_t blue = PixelsOf(image, QColor(0, 0, 255)).size();
+  EXPECT_GT(blue, 0u);
+  EXPECT_LT(blue, 13u);
+}
+
+TEST_F(ChartRender, ClearedChartLooksAsAtStart) {
+  const QImage at_start = Grab();
+  for (int k = 0; k < 1100; ++k) chart_.Series(0).AddXY(-0.2 + k * 0.001, k * 1e-5);
+  ASSERT_NE(Grab(), at_start);
+  chart_.Series(0).Clear();
+  EXPECT_EQ(Grab(), at_start);
+}
+
+TEST(EmptyChart, CurrentAxisHasTheSingleLabelZero) {
+  TPointSeries series;
+  const AxisRange range = AutomaticAxisRange(series.MinYValue(), series.MaxYValue(), 300);
+  EXPECT_EQ(LabelValues(range, LabelIncrement(range, 300, [](const LabelStep&) { return 13.0; })),
+            std::vector<double>{0});
+  EXPECT_EQ(FormatAxisLabel(0, kLeftAxisLabelDecimals, ",", "."), "0");
+}
+
+// A counting chart: how often the window system has it paint.
+class CountingChart : public TChart {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    ++paints;
+    TChart::paintEvent(event);
+  }
+};
+
+TEST(ChartRepaint, ARunOfPointsCostsOneDrawingAfterIt) {
+  CountingChart chart;
+  chart.resize(kChartWidth, kChartHeight);
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  QCoreApplication::processEvents();
+  chart.paints = 0;
+  for (int k = 0; k < 1100; ++k) chart.Series(0).AddXY(-0.2 + k * 0.001, k * 1e-5);
+  EXPECT_EQ(chart.paints, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(chart.paints, 1);
+}
+
+TEST(ChartSeries, NumberZeroIsTheOnlySeries) {
+  TChart chart;
+  EXPECT_EQ(chart.SeriesCount(), 1);
+  EXPECT_EQ(&chart.Series(0), &chart.Series(0));
+  try {
+    chart.Series(1);
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "List index out of bounds (1)");
+  }
+}
+
+}  // namespace
+}  // namespace ivcurve

@@ -1,0 +1,190 @@
+#include "ui/point_series.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+
+namespace ivcurve {
+namespace {
+
+// The add-point rule written out literally: four plain lists and a backward
+// scan over the X values.
+struct LiteralSeries {
+  std::vector<double> x, y;
+  std::vector<TColor> color;
+  std::vector<std::string> label;
+
+  int AddXY(double new_x, double new_y, const std::string& new_label, TColor new_color) {
+    const int n = static_cast<int>(x.size());
+    int index = n;
+    if (n > 0 && !(new_x >= x[n - 1])) {
+      int t = n - 1;
+      while (t >= 0 && x[t] > new_x) --t;
+      index = t + 1;
+    }
+    x.insert(x.begin() + index, new_x);
+    y.insert(y.begin() + index, new_y);
+    color.insert(color.begin() + index, new_color);
+    label.insert(label.begin() + index, new_label);
+    return index;
+  }
+};
+
+std::vector<double> XValues(const TPointSeries& series) {
+  std::vector<double> xs;
+  for (int i = 0; i < series.Count(); ++i) xs.push_back(series.XValue(i));
+  return xs;
+}
+
+std::vector<double> YValues(const TPointSeries& series) {
+  std::vector<double> ys;
+  for (int i = 0; i < series.Count(); ++i) ys.push_back(series.YValue(i));
+  return ys;
+}
+
+struct AddPointCase {
+  const char* name;
+  std::vector<double> xs;                // added in this order, Y = position in this list
+  std::vector<int> expected_indices;     // returned by each add
+  std::vector<double> expected_y_order;  // Y values in stored order
+};
+
+class AddPointOrder : public ::testing::TestWithParam<AddPointCase> {};
+
+TEST_P(AddPointOrder, ReturnsIndexAndKeepsAscendingXWithEqualXInAddOrder) {
+  const AddPointCase& c = GetParam();
+  TPointSeries series;
+  std::vector<int> indices;
+  for (std::size_t i = 0; i < c.xs.size(); ++i) {
+    indices.push_back(series.AddXY(c.xs[i], static_cast<double>(i)));
+  }
+  EXPECT_EQ(indices, c.expected_indices);
+  EXPECT_EQ(YValues(series), c.expected_y_order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddPointOrder,
+    ::testing::Values(
+        AddPointCase{"Ascending", {1, 2, 3}, {0, 1, 2}, {0, 1, 2}},
+        AddPointCase{"Descending", {3, 2, 1}, {0, 0, 0}, {2, 1, 0}},
+        AddPointCase{"EqualX", {5, 5, 5}, {0, 1, 2}, {0, 1, 2}},
+        AddPointCase{"EqualGoesAfterAllEquals", {1, 2, 2, 3, 2}, {0, 1, 2, 3, 3}, {0, 1, 2, 4, 3}},
+        AddPointCase{"BelowEveryX", {0.1, 0.2, -0.5}, {0, 1, 0}, {2, 0, 1}},
+        AddPointCase{"NegativeAndPositiveZero", {0.0, -0.0, 0.0}, {0, 1, 2}, {0, 1, 2}}),
+    [](const ::testing::TestParamInfo<AddPointCase>& info) { return info.param.name; });
+
+TEST(PointSeries, SecondRunOfSameVoltagesAlternatesWithTheFirst) {
+  constexpr int kSamples = 1100;
+  TPointSeries series;
+  for (int k = 0; k < kSamples; ++k) series.AddXY(-0.2 + k * 0.001, 1.0);
+  for (int k = 0; k < kSamples; ++k) {
+    ASSERT_EQ(series.AddXY(-0.2 + k * 0.001, 2.0), 2 * k + 1) << "sample " << k;
+  }
+  for (int i = 0; i < series.Count(); ++i) {
+    ASSERT_EQ(series.YValue(i), i % 2 == 0 ? 1.0 : 2.0) << "index " << i;
+  }
+}
+
+// The storage against the literal lists: every returned index and, at the end,
+// every stored point. The sequences mix overlaid runs, draws from a few values
+// (many equal X), descending runs, and the odd NaN or infinity.
+TEST(PointSeries, MatchesLiteralListsOnGeneratedSequences) {
+  constexpr int kSequences = 60;
+  constexpr unsigned kSeed = 20240611;
+  std::mt19937 rng(kSeed);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int sequence = 0; sequence < kSequences; ++sequence) {
+    TPointSeries series;
+    LiteralSeries literal;
+    const int length = std::uniform_int_distribution<int>(1, 4000)(rng);
+    const int pattern = sequence % 4;
+    std::uniform_int_distribution<int> few_values(0, 9);
+    std::uniform_real_distribution<double> any_value(-1, 1);
+    std::uniform_int_distribution<int> rare(0, 999);
+    for (int i = 0; i < length; ++i) {
+      double x = 0;
+      switch (pattern) {
+        case 0: x = -0.2 + (i % 1100) * 0.001; break;  // overlaid runs
+        case 1: x = few_values(rng) * 0.5; break;
+        case 2: x = any_value(rng); break;
+        default: x = -i * 0.25 + few_values(rng); break;
+      }
+      const int odd = rare(rng);
+      if (pattern == 2 && odd == 0) x = nan;
+      if (pattern == 2 && odd == 1) x = inf;
+      if (pattern == 2 && odd == 2) x = -inf;
+      const double y = i;
+      const TColor color = static_cast<TColor>(i % 3 == 0 ? clTeeColor : i);
+      const std::string label = i % 7 == 0 ? std::to_string(i) : std::string();
+      ASSERT_EQ(series.AddXY(x, y, label, color), literal.AddXY(x, y, label, color))
+          << "sequence " << sequence << ", point " << i << ", X " << x;
+    }
+    ASSERT_EQ(series.Count(), static_cast<int>(literal.x.size()));
+    for (int i = 0; i < series.Count(); ++i) {
+      const double x = series.XValue(i);
+      ASSERT_TRUE(x == literal.x[i] || (std::isnan(x) && std::isnan(literal.x[i])))
+          << "sequence " << sequence << ", index " << i;
+      ASSERT_EQ(series.YValue(i), literal.y[i]) << "sequence " << sequence << ", index " << i;
+      ASSERT_EQ(series.ValueColor(i), literal.color[i]);
+      ASSERT_EQ(series.Label(i), literal.label[i]);
+    }
+  }
+}
+
+TEST(PointSeries, SmallestAndLargestYFollowEveryChange) {
+  TPointSeries series;
+  EXPECT_EQ(series.MinYValue(), 0);
+  EXPECT_EQ(series.MaxYValue(), 0);
+  series.AddXY(0.5, -3);
+  EXPECT_EQ(series.MinYValue(), -3);
+  EXPECT_EQ(series.MaxYValue(), -3);
+  series.AddXY(0.1, 7);
+  series.AddXY(0.9, -4);
+  EXPECT_EQ(series.MinYValue(), -4);
+  EXPECT_EQ(series.MaxYValue(), 7);
+  series.Clear();
+  EXPECT_EQ(series.MinYValue(), 0);
+  EXPECT_EQ(series.MaxYValue(), 0);
+}
+
+TEST(PointSeries, ClearEmptiesAndTheSeriesFillsAgain) {
+  TPointSeries series;
+  for (int i = 0; i < 3000; ++i) series.AddXY(-i, i);
+  series.Clear();
+  EXPECT_EQ(series.Count(), 0);
+  EXPECT_EQ(series.AddXY(2, 1), 0);
+  EXPECT_EQ(series.AddXY(1, 1), 0);
+  EXPECT_EQ(XValues(series), (std::vector<double>{1, 2}));
+}
+
+TEST(PointSeries, EveryAddAndClearNotifiesOnce) {
+  TPointSeries series;
+  int changes = 0;
+  series.SetChangeHandler([&changes] { ++changes; });
+  series.AddXY(1, 1);
+  series.AddXY(0, 1);
+  EXPECT_EQ(changes, 2);
+  series.Clear();
+  EXPECT_EQ(changes, 3);
+}
+
+TEST(PointSeries, IndexOutsideThePointsIsAListError) {
+  TPointSeries series;
+  series.AddXY(1, 1);
+  try {
+    series.XValue(1);
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "List index out of bounds (1)");
+  }
+}
+
+}  // namespace
+}  // namespace ivcurve
