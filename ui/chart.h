@@ -24,8 +24,8 @@ class TChart : public QWidget {
 
   QSize sizeHint() const override;
 
-  // Draws the whole chart, as a paint event does, onto any painter whose
-  // device is the chart's size.
+  // Draws the whole chart at the widget's size onto any painter, as a paint
+  // event does.
   void Draw(QPainter& painter) const;
 
  protected:
