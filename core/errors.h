@@ -55,6 +55,14 @@ class ESearchDiverged : public Exception {
       : Exception("電流の探索が収束しません (V = " + voltageText + " V)") {}
 };
 
+// A cell parameter (or voltage) for which the exact curve is not defined, such
+// as a negative series resistance; the message names the field and its value.
+class EInvalidParameter : public Exception {
+ public:
+  EInvalidParameter(const std::string& field, const std::string& valueText)
+      : Exception("厳密解の定義域外のパラメータです (" + field + " = " + valueText + ")") {}
+};
+
 // A sweep that never crossed zero current, so Voc, FF and Roc have no meaning.
 class ENoOpenCircuit : public Exception {
  public:
