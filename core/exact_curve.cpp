@@ -181,19 +181,21 @@ ExactFigures ComputeExactFigures(const CellParameters& params) {
   const Real scCurrent = CurrentAt(c, 0);
   const Real dSc = -c.Rs * scCurrent;
 
-  // Along the curve, parametrised by the junction voltage d: V = d + Rs*h,
-  // I = h, so dP/dd = -[(1 + Rs*g)*h + (d + Rs*h)*g]. P is concave in V and V
-  // rises with d, so the bracket from short to open circuit holds one root.
-  const auto powerSlope = [&](Real d) {
-    const Junction j = JunctionAt(c, d);
-    const Real h = j.current;
-    const Real g = j.conductance;
-    return Sample{(1 + c.Rs * g) * h + (d + c.Rs * h) * g,
-                  2 * g + 2 * c.Rs * g * g + j.conductanceSlope * (d + 2 * c.Rs * h)};
+  // dP/dV = -I - V*dI/dV with dI/dV = g/(1 + Rs*g), g the junction
+  // conductance, and d2I/dV2 = g'/(1 + Rs*g)^3. P is concave for V > 0
+  // (dI/dV > 0 and rising), so dP/dV falls through zero once between short
+  // and open circuit. The search runs in V, not in the junction voltage: with
+  // a large Rs the whole curve maps onto a sliver of junction voltages.
+  const auto powerSlope = [&](Real V) {
+    const Real I = CurrentAt(c, V);
+    const Junction j = JunctionAt(c, V - I * c.Rs);
+    const Real spread = 1 + c.Rs * j.conductance;
+    const Real currentSlope = j.conductance / spread;
+    const Real currentCurvature = j.conductanceSlope / (spread * spread * spread);
+    return Sample{-I - V * currentSlope, -2 * currentSlope - V * currentCurvature};
   };
-  const Real dMp = FindRoot(powerSlope, dSc, voc);
-  const Real mpCurrent = JunctionAt(c, dMp).current;
-  const Real vmp = dMp + c.Rs * mpCurrent;
+  const Real vmp = FindRoot(powerSlope, 0, voc);
+  const Real mpCurrent = CurrentAt(c, vmp);
   const Real pmax = -vmp * mpCurrent;
 
   ExactFigures f;

@@ -204,6 +204,27 @@ TEST(ExactCurve, WithoutDiodeTheCurveIsTheResistiveLine) {
   EXPECT_DOUBLE_EQ(ExactCurrent(cell, -5), (-5 - 250) / 50010.0);
 }
 
+// When the series resistance swamps the diode (a huge Rs, or a diode so steep
+// that it switches at a vanishing voltage), the whole curve from short to open
+// circuit is the line of slope resistance |Roc| through (Voc, 0), whose power
+// peaks at Voc/2.
+TEST(ExactCurve, SeriesResistanceDominatedCellsFollowTheStraightLine) {
+  const struct {
+    const char* name;
+    CellParameters cell;
+  } cells[] = {
+      {"Rs 1e15", {0.5, 10e-3, 1e15, 50e3, 1.5, 300, 10e-13}},
+      {"n 1e-100", {0.5, 10e-3, 10, 50e3, 1e-100, 300, 10e-13}},
+  };
+  for (const auto& [name, cell] : cells) {
+    SCOPED_TRACE(name);
+    const ExactFigures f = ComputeExactFigures(cell);
+    EXPECT_LE(RelativeError(f.Vmp, f.Voc / 2.0L), DoublePrecision);
+    EXPECT_LE(RelativeError(f.FF, 0.25L), DoublePrecision);
+    EXPECT_LE(RelativeError(f.Isc, f.Voc / -static_cast<Real>(f.Roc)), DoublePrecision);
+  }
+}
+
 TEST(ExactCurve, WithoutSeriesResistanceTheCurrentIsTheExplicitFormula) {
   const CellParameters cell{0.5, 10e-3, 0, 50e3, 1.5, 300, 10e-13};
   const Real thermalVoltage = 1.5L * BoltzmannConstant * 300 / ElementaryCharge;
