@@ -20,10 +20,10 @@
 //   FF 0.77387423373504299, Efficiency 6.9099579056351906 %,
 //   Roc -17.785029687221906 Ohm, Rsc 50009.883097259026 Ohm.
 //
-// Domain: S >= 0, Rs >= 0, Rsh > 0 (+infinity: no shunt), n > 0, T > 0,
-// Jo >= 0, Jph and V finite; every other field finite. Outside it the diode
-// equation may have no solution or several, and the functions raise
-// EInvalidParameter naming the field.
+// Domain: S >= 0, Rs >= 0, Rsh > 0, n > 0, T > 0, Jo >= 0, Jph any value, V
+// any value; all finite except Rsh, which may be +infinity (no shunt). Outside
+// it the equation may have no solution or several, and the functions raise
+// EInvalidParameter naming the field and its value.
 
 #include "core/cell_model.h"
 
@@ -50,12 +50,14 @@ struct ExactFigures {
 
 // The cell current at voltage V, forward positive. Raises EInvalidParameter
 // outside the domain and EOverflow when the current lies beyond the double
-// range (only possible with Rs = 0, where the diode current grows unbounded).
+// range (a diode without series resistance far in forward bias, say).
 double ExactCurrent(const CellParameters& params, double V);
 
 // The figures of the exact curve. A cell without photocurrent (Jph <= 0 or
 // S = 0), or without any path that ever balances it (Jo = 0 and no shunt),
-// never reaches open circuit and raises ENoOpenCircuit.
+// never reaches open circuit and raises ENoOpenCircuit. A figure beyond the
+// double range (Rsc of a cell with a vanishing diode and no shunt, say) raises
+// EOverflow.
 ExactFigures ComputeExactFigures(const CellParameters& params);
 
 }  // namespace ivcurve
