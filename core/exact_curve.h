@@ -14,7 +14,9 @@
 // Worked example, the default cell (S 0.5, Jph 10e-3, Rs 10, Rsh 50e3, n 1.5,
 // T 300, Jo 10e-13):
 //   ExactCurrent(cell, 0.5)  = -4.9882859641073420e-3 A
-//   ExactCurrent(cell, 0.899) = 3.3747738087653685e-4 A
+//   ExactCurrent(cell, 0.899) = 3.3747738087653929e-4 A (with the decimal inputs
+//     taken exactly, 3.3747738087653685e-4: near open circuit the rounding of
+//     the inputs to doubles already shows in the 15th digit)
 //   Isc 4.9990001986463037e-3 A, Voc 0.89308308737396966 V,
 //   Pmax 3.4549789528175953e-3 W at Vmp 0.73229074079488331 V, Imp 4.7180426575751892e-3 A,
 //   FF 0.77387423373504299, Efficiency 6.9099579056351906 %,

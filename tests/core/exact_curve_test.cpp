@@ -117,6 +117,10 @@ TEST(ExactCurve, DefaultCellMeetsTheFiftyDigitValues) {
     EXPECT_LE(RelativeError(a.value, a.expected), AnchorTolerance)
         << a.name << " = " << testing::PrintToString(a.value);
   }
+  // The 50-digit values take the decimal inputs exactly. Near open circuit the
+  // rounding of 0.899, 1.602e-19, ... to doubles moves the current by 7e-15;
+  // for the double inputs themselves the 50-digit value is this one.
+  EXPECT_LE(RelativeError(ExactCurrent(DefaultCell, 0.899), 3.3747738087653929e-4L), DoublePrecision);
 }
 
 // --- The solver against the slow reference over orders of magnitude.
