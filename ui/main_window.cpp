@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "ui/chart.h"
 #include "ui/simulation.h"
@@ -37,6 +37,9 @@ constexpr int ContentHeight = 441;  // px
 constexpr char WindowFontFamily[] = "IPAPGothic";
 constexpr int WindowFontPixelHeight = 12;  // px
 constexpr int EditHeight = 20;             // px, the height that suits the window font
+
+// The decimal separator of the numbers in the fields.
+constexpr char DecimalSeparator = '.';
 
 QFont WindowFont() {
   QFont font(QString::fromLatin1(WindowFontFamily));
@@ -91,20 +94,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setFont(WindowFont());
   FillWith(this, clMenuText);
 
-  scroller_ = new QScrollArea(this);
-  scroller_->setFrameShape(QFrame::NoFrame);
-  scroller_->setFocusPolicy(Qt::NoFocus);
-  scroller_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  FillWith(scroller_->viewport(), clMenuText);
+  auto* scroller = new QScrollArea(this);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setFocusPolicy(Qt::NoFocus);
+  scroller->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FillWith(scroller->viewport(), clMenuText);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scroller_);
+  layout->addWidget(scroller);
 
   auto* client = new QWidget;
   client->setFixedSize(ContentWidth, ContentHeight);
   FillWith(client, clMenuText);
   BuildControls(client);
-  scroller_->setWidget(client);
+  scroller->setWidget(client);
 
   SetTabOrder();
   Edit1->setFocus();
@@ -188,15 +191,14 @@ void TForm1::RETURN(int Key) {
 }
 
 void TForm1::Simulate() {
-  constexpr char separator = '.';
   const InputTexts inputs = {Edit1->text().toStdString(), Edit2->text().toStdString(),
                              Edit3->text().toStdString(), Edit4->text().toStdString(),
                              Edit5->text().toStdString(), Edit6->text().toStdString(),
                              Edit7->text().toStdString()};
-  const CellParameters params = ParseCellParameters(inputs, separator);
+  const CellParameters params = ParseCellParameters(inputs, DecimalSeparator);
   const RunOutcome outcome = SimulateCell(
       params, [this](const SweepSample& sample) { Chart1->Series(0).AddXY(sample.V, sample.I); });
-  const ResultTexts results = FormatShownFigures(outcome.Figures, separator);
+  const ResultTexts results = FormatShownFigures(outcome.Figures, DecimalSeparator);
   TEdit* const fields[] = {Edit8, Edit9, Edit10, Edit11, Edit12};
   for (std::size_t i = 0; i < results.size(); ++i) {
     fields[i]->setText(QString::fromStdString(results[i]));

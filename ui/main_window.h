@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class QKeyEvent;
-class QScrollArea;
 
 namespace ivcurve {
 
@@ -84,8 +83,6 @@ class TForm1 : public QWidget {
  private:
   void BuildControls(QWidget* client);
   void SetTabOrder();
-
-  QScrollArea* scroller_;
 };
 
 // The one main window of the application.
