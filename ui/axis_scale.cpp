@@ -94,19 +94,14 @@ std::vector<double> MinorTickValues(const AxisRange& range, const LabelStep& ste
   const auto first = static_cast<long long>(std::floor(range.Minimum / size)) - 1;
   const auto last = static_cast<long long>(std::ceil(range.Maximum / size));
   std::vector<double> values;
-  for (long long k = first; k <= last && values.size() < kMaxLabels * static_cast<std::size_t>(minor_count); ++k) {
+  for (long long k = first;
+       k <= last && values.size() < kMaxLabels * static_cast<std::size_t>(minor_count); ++k) {
     for (int j = 1; j <= minor_count; ++j) {
       const double value = step.Multiple(k) + j * size / (minor_count + 1);
       if (value >= range.Minimum && value <= range.Maximum) values.push_back(value);
     }
   }
   return values;
-}
-
-double AxisMapping::ToPixel(double value) const {
-  const double length = EndPx - StartPx;
-  if (Range.IsSingleValue()) return StartPx + length / 2;
-  return StartPx + (value - Range.Minimum) * length / Range.Span();
 }
 
 std::string FormatAxisLabel(double value, int max_decimals, const std::string& thousands_separator,

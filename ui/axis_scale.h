@@ -73,7 +73,12 @@ struct AxisMapping {
   double StartPx = 0;
   double EndPx = 0;
 
-  double ToPixel(double value) const;
+  // Inline: the chart maps every point through it.
+  double ToPixel(double value) const {
+    const double length = EndPx - StartPx;
+    if (Range.IsSingleValue()) return StartPx + length / 2;
+    return StartPx + (value - Range.Minimum) * length / Range.Span();
+  }
 };
 
 // Writes a label by the formats "#,##0.###" (max_decimals 3) and "#,##0.####"

@@ -2,10 +2,9 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QLine>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
-#include <QVector>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -82,24 +81,31 @@ struct LabelFormat {
   }
 };
 
+int RoundToPixel(double px) { return static_cast<int>(std::nearbyint(px)); }
+
 struct Axis {
   AxisMapping mapping;
-  LabelStep step;
   std::vector<double> labels;
-  std::vector<double> minor_ticks;
+  std::vector<int> label_px;  // where each label, its grid line and its tick stand
+  std::vector<int> minor_px;
 };
+
+std::vector<int> ToPixels(const AxisMapping& mapping, const std::vector<double>& values) {
+  std::vector<int> pixels;
+  for (double value : values) pixels.push_back(RoundToPixel(mapping.ToPixel(value)));
+  return pixels;
+}
 
 Axis MakeAxis(const AxisRange& range, double start_px, double end_px, int minor_count,
               const std::function<double(const LabelStep&)>& label_size_px) {
   Axis axis;
   axis.mapping = {range, start_px, end_px};
-  axis.step = LabelIncrement(range, std::abs(end_px - start_px), label_size_px);
-  axis.labels = LabelValues(range, axis.step);
-  axis.minor_ticks = MinorTickValues(range, axis.step, minor_count);
+  const LabelStep step = LabelIncrement(range, std::abs(end_px - start_px), label_size_px);
+  axis.labels = LabelValues(range, step);
+  axis.label_px = ToPixels(axis.mapping, axis.labels);
+  axis.minor_px = ToPixels(axis.mapping, MinorTickValues(range, step, minor_count));
   return axis;
 }
-
-int RoundToPixel(double px) { return static_cast<int>(std::nearbyint(px)); }
 
 // One drawing of the chart, in the order the chart is always drawn.
 class ChartPainter {
@@ -138,8 +144,8 @@ class ChartPainter {
     const int frame = inset + kBevelWidthPx;
     const int margin_x = area_.width() * kMarginLeftRightPercent / 100;
     const int margin_y = area_.height() * kMarginTopBottomPercent / 100;
-    content_ = outer.adjusted(frame + margin_x, frame + margin_y, -frame - margin_x,
-                              -frame - margin_y);
+    content_ =
+        outer.adjusted(frame + margin_x, frame + margin_y, -frame - margin_x, -frame - margin_y);
   }
 
   // The top and left edges in one colour, the bottom and right in the other.
@@ -166,8 +172,8 @@ class ChartPainter {
     const int plot_bottom = content_.bottom() - text_height - kTextGapPx - text_height -
                             kTextGapPx - kBottomTickLengthPx - kAxisLineWidthPx + 1;
     const int left_length_px = plot_bottom - plot_top_;
-    const AxisRange left_range = AutomaticAxisRange(series_.MinYValue(), series_.MaxYValue(),
-                                                    left_length_px);
+    const AxisRange left_range =
+        AutomaticAxisRange(series_.MinYValue(), series_.MaxYValue(), left_length_px);
     const double label_height = text_height * kLabelRoomFactor;
     left_ = MakeAxis(left_range, plot_bottom, plot_top_, kLeftMinorTickCount,
                      [label_height](const LabelStep&) { return label_height; });
@@ -175,8 +181,8 @@ class ChartPainter {
     for (double value : left_.labels) {
       label_width = std::max(label_width, metrics_.horizontalAdvance(left_format_.Format(value)));
     }
-    const int plot_left = content_.left() + text_height + kTextGapPx + label_width +
-                          kTextGapPx + kLeftTickLengthPx + kAxisLineWidthPx;
+    const int plot_left = content_.left() + text_height + kTextGapPx + label_width + kTextGapPx +
+                          kLeftTickLengthPx + kAxisLineWidthPx;
     plot_ = QRect(QPoint(plot_left, plot_top_), QPoint(content_.right(), plot_bottom));
 
     const AxisRange bottom_range{kBottomAxisMinimum, kBottomAxisMaximum};
@@ -186,9 +192,9 @@ class ChartPainter {
                          // digits and the sign.
                          const std::vector<double> values = LabelValues(bottom_range, step);
                          if (values.empty()) return 0.0;
-                         const int widest =
-                             std::max(metrics_.horizontalAdvance(bottom_format_.Format(values.front())),
-                                      metrics_.horizontalAdvance(bottom_format_.Format(values.back())));
+                         const int widest = std::max(
+                             metrics_.horizontalAdvance(bottom_format_.Format(values.front())),
+                             metrics_.horizontalAdvance(bottom_format_.Format(values.back())));
                          return widest * kLabelRoomFactor;
                        });
   }
@@ -207,28 +213,24 @@ class ChartPainter {
     const int tick_right = line_left - 1;
     const int label_right = tick_right - kLeftTickLengthPx - kTextGapPx;
     painter_.setPen(ToQColor(clBlack));
-    for (double value : left_.labels) {
-      const int y = RoundToPixel(left_.mapping.ToPixel(value));
+    for (std::size_t i = 0; i < left_.labels.size(); ++i) {
+      const int y = left_.label_px[i];
       const QRect box(QPoint(content_.left(), y - metrics_.height()),
                       QPoint(label_right, y + metrics_.height()));
-      painter_.drawText(box, Qt::AlignRight | Qt::AlignVCenter, left_format_.Format(value));
+      painter_.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
+                        left_format_.Format(left_.labels[i]));
     }
+    // A grid line on the wall's edge would hide the black frame.
     painter_.setPen(QPen(grey, 0, Qt::DotLine));
-    for (double value : left_.labels) {
-      const int y = RoundToPixel(left_.mapping.ToPixel(value));
-      if (y > plot_.top() && y < plot_.bottom()) {
+    for (int y : left_.label_px) {
+      if (y > plot_.top() && y < plot_.bottom())
         painter_.drawLine(plot_.left() + 1, y, plot_.right() - 1, y);
-      }
     }
     painter_.setPen(QPen(grey, 0));
-    for (double value : left_.labels) {
-      const int y = RoundToPixel(left_.mapping.ToPixel(value));
+    for (int y : left_.label_px)
       painter_.drawLine(tick_right - kLeftTickLengthPx + 1, y, tick_right, y);
-    }
-    for (double value : left_.minor_ticks) {
-      const int y = RoundToPixel(left_.mapping.ToPixel(value));
+    for (int y : left_.minor_px)
       painter_.drawLine(tick_right - kMinorTickLengthPx + 1, y, tick_right, y);
-    }
     painter_.save();
     painter_.setPen(ToQColor(clBlack));
     const QPoint centre(content_.left() + metrics_.height() / 2, plot_.center().y());
@@ -247,27 +249,22 @@ class ChartPainter {
     const int tick_top = plot_.bottom() + kAxisLineWidthPx;
     const int label_top = tick_top + kBottomTickLengthPx + kTextGapPx;
     painter_.setPen(ToQColor(clBlack));
-    for (double value : bottom_.labels) {
-      const int x = RoundToPixel(bottom_.mapping.ToPixel(value));
+    for (std::size_t i = 0; i < bottom_.labels.size(); ++i) {
+      const int x = bottom_.label_px[i];
       const QRect box(x - area_.width() / 2, label_top, area_.width(), metrics_.height());
-      painter_.drawText(box, Qt::AlignHCenter | Qt::AlignTop, bottom_format_.Format(value));
+      painter_.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
+                        bottom_format_.Format(bottom_.labels[i]));
     }
     painter_.setPen(QPen(grey, 0, Qt::DotLine));
-    for (double value : bottom_.labels) {
-      const int x = RoundToPixel(bottom_.mapping.ToPixel(value));
-      if (x > plot_.left() && x < plot_.right()) {
+    for (int x : bottom_.label_px) {
+      if (x > plot_.left() && x < plot_.right())
         painter_.drawLine(x, plot_.top() + 1, x, plot_.bottom() - 1);
-      }
     }
     painter_.setPen(QPen(grey, 0));
-    for (double value : bottom_.labels) {
-      const int x = RoundToPixel(bottom_.mapping.ToPixel(value));
+    for (int x : bottom_.label_px)
       painter_.drawLine(x, tick_top, x, tick_top + kBottomTickLengthPx - 1);
-    }
-    for (double value : bottom_.minor_ticks) {
-      const int x = RoundToPixel(bottom_.mapping.ToPixel(value));
+    for (int x : bottom_.minor_px)
       painter_.drawLine(x, tick_top, x, tick_top + kMinorTickLengthPx - 1);
-    }
     painter_.setPen(ToQColor(clBlack));
     const QRect title(plot_.left(), label_top + metrics_.height() + kTextGapPx, plot_.width(),
                       metrics_.height());
@@ -277,58 +274,60 @@ class ChartPainter {
 
   // The points from the first X at or above the axis' minimum to the first X
   // at or above its maximum, each a cross in its colour, clipped to the plot.
-  // Crosses go out in batches of one colour; within a batch a cross on a
-  // centre already drawn would only paint the same pixels again.
+  // The crosses are set pixel by pixel into a transparent layer over the plot,
+  // later ones over earlier ones, and the layer is drawn once: the same pixels
+  // as a pair of 1-pixel lines per point, at a fraction of the cost.
   void DrawPoints() {
-    painter_.save();
-    painter_.setClipRect(plot_);
-    const QRect reach = plot_.adjusted(-kMarkerHalfSizePx, -kMarkerHalfSizePx, kMarkerHalfSizePx,
-                                       kMarkerHalfSizePx);
-    std::vector<std::uint32_t> drawn_in_batch(static_cast<std::size_t>(reach.width()) *
-                                              static_cast<std::size_t>(reach.height()));
-    std::uint32_t batch = 1;
-    TColor batch_color = series_.SeriesColor();
-    QVector<QLine> lines;
-    const auto flush = [&] {
-      if (lines.isEmpty()) return;
-      painter_.setPen(QPen(ToQColor(batch_color), 0));
-      painter_.drawLines(lines);
-      lines.clear();
-      ++batch;
-    };
+    // A chart too small for its texts has no plot to draw into.
+    if (plot_.isEmpty()) return;
+    QImage layer(plot_.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    const int width = layer.width();
+    const int height = layer.height();
+    QRgb* const pixels = reinterpret_cast<QRgb*>(layer.bits());
+    const int stride = static_cast<int>(layer.bytesPerLine() / sizeof(QRgb));
     const TColor series_color = series_.SeriesColor();
+    TColor last_color = series_color;
+    QRgb last_rgb = ToQColor(series_color).rgb();
     bool started = false;
     series_.ForEachPoint([&](double x, double y, TColor color) {
       if (!started) {
         if (!(x >= kBottomAxisMinimum)) return true;
         started = true;
       }
-      const double px = bottom_.mapping.ToPixel(x);
-      const double py = left_.mapping.ToPixel(y);
+      const double px = bottom_.mapping.ToPixel(x) - plot_.left();
+      const double py = left_.mapping.ToPixel(y) - plot_.top();
       // Only centres within a marker's reach of the plot show; this also keeps
       // huge or non-finite places out of the integer conversion.
-      if (px >= reach.left() && px <= reach.right() && py >= reach.top() && py <= reach.bottom()) {
-        const QPoint centre(RoundToPixel(px), RoundToPixel(py));
+      if (px >= -kMarkerHalfSizePx && px <= width - 1 + kMarkerHalfSizePx &&
+          py >= -kMarkerHalfSizePx && py <= height - 1 + kMarkerHalfSizePx) {
         const TColor point_color = IsSystemColor(color) ? series_color : color;
-        if (point_color != batch_color) {
-          flush();
-          batch_color = point_color;
+        if (point_color != last_color) {
+          last_color = point_color;
+          last_rgb = ToQColor(point_color).rgb();
         }
-        std::uint32_t& mark =
-            drawn_in_batch[static_cast<std::size_t>(centre.y() - reach.top()) * reach.width() +
-                           static_cast<std::size_t>(centre.x() - reach.left())];
-        if (mark != batch) {
-          mark = batch;
-          lines.append(QLine(centre.x(), centre.y() - kMarkerHalfSizePx, centre.x(),
-                             centre.y() + kMarkerHalfSizePx));
-          lines.append(QLine(centre.x() - kMarkerHalfSizePx, centre.y(),
-                             centre.x() + kMarkerHalfSizePx, centre.y()));
-        }
+        DrawCross(pixels, stride, width, height, RoundToPixel(px), RoundToPixel(py), last_rgb);
       }
       return !(x >= kBottomAxisMaximum);
     });
-    flush();
-    painter_.restore();
+    painter_.drawImage(plot_.topLeft(), layer);
+  }
+
+  // A vertical and a horizontal line through the centre, each reaching
+  // kMarkerHalfSizePx to both sides, cut at the layer's edges.
+  static void DrawCross(QRgb* pixels, int stride, int width, int height, int cx, int cy, QRgb rgb) {
+    if (cx >= 0 && cx < width) {
+      for (int y = std::max(cy - kMarkerHalfSizePx, 0);
+           y <= std::min(cy + kMarkerHalfSizePx, height - 1); ++y) {
+        pixels[y * stride + cx] = rgb;
+      }
+    }
+    if (cy >= 0 && cy < height) {
+      for (int x = std::max(cx - kMarkerHalfSizePx, 0);
+           x <= std::min(cx + kMarkerHalfSizePx, width - 1); ++x) {
+        pixels[cy * stride + x] = rgb;
+      }
+    }
   }
 
   QPainter& painter_;
@@ -360,9 +359,7 @@ TPointSeries& TChart::Series(int index) {
 
 QSize TChart::sizeHint() const { return {kDesignedWidthPx, kDesignedHeightPx}; }
 
-void TChart::Draw(QPainter& painter) const {
-  ChartPainter(painter, rect(), series1_).Draw();
-}
+void TChart::Draw(QPainter& painter) const { ChartPainter(painter, rect(), series1_).Draw(); }
 
 void TChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -28,6 +28,7 @@ int TPointSeries::AddXY(double x, double y, const std::string& label, TColor col
 void TPointSeries::Clear() {
   std::vector<Block>().swap(blocks_);
   std::vector<int>().swap(block_start_);
+  std::vector<std::string>().swap(labels_);
   count_ = 0;
   last_nan_index_ = -1;
   y_extremes_stale_ = true;
@@ -50,8 +51,10 @@ TColor TPointSeries::ValueColor(int index) const {
 }
 
 const std::string& TPointSeries::Label(int index) const {
+  static const std::string kNoLabel;
   const Location at = Locate(index);
-  return blocks_[at.block].label[at.offset];
+  const std::uint32_t number = blocks_[at.block].label[at.offset];
+  return number == 0 ? kNoLabel : labels_[number - 1];
 }
 
 double TPointSeries::MinYValue() const {
@@ -96,14 +99,12 @@ TPointSeries::Location TPointSeries::Locate(int index) const {
   return {block, static_cast<std::size_t>(index - block_start_[block])};
 }
 
-void TPointSeries::InsertAt(int index, double x, double y, const std::string& label,
-                            TColor color) {
+void TPointSeries::InsertAt(int index, double x, double y, const std::string& label, TColor color) {
   std::size_t b = 0;
   std::size_t offset = 0;
   if (index == count_) {
     if (blocks_.empty() || blocks_.back().x.size() >= kMaxBlockPoints) {
-      blocks_.emplace_back();
-      block_start_.push_back(count_);
+      AppendEmptyBlock();
     }
     b = blocks_.size() - 1;
     offset = blocks_[b].x.size();
@@ -117,11 +118,27 @@ void TPointSeries::InsertAt(int index, double x, double y, const std::string& la
   block.x.insert(block.x.begin() + at, x);
   block.y.insert(block.y.begin() + at, y);
   block.color.insert(block.color.begin() + at, color);
-  block.label.insert(block.label.begin() + at, label);
+  std::uint32_t label_number = 0;
+  if (!label.empty()) {
+    labels_.push_back(label);
+    label_number = static_cast<std::uint32_t>(labels_.size());
+  }
+  block.label.insert(block.label.begin() + at, label_number);
   for (std::size_t later = b + 1; later < block_start_.size(); ++later) ++block_start_[later];
   ++count_;
   if (std::isnan(x)) last_nan_index_ = index;
   if (block.x.size() > kMaxBlockPoints) SplitBlock(b);
+}
+
+void TPointSeries::AppendEmptyBlock() {
+  Block block;
+  // A block is filled to the full size by appends and split when it outgrows it.
+  block.x.reserve(kMaxBlockPoints + 1);
+  block.y.reserve(kMaxBlockPoints + 1);
+  block.color.reserve(kMaxBlockPoints + 1);
+  block.label.reserve(kMaxBlockPoints + 1);
+  blocks_.push_back(std::move(block));
+  block_start_.push_back(count_);
 }
 
 void TPointSeries::SplitBlock(std::size_t b) {
@@ -129,8 +146,8 @@ void TPointSeries::SplitBlock(std::size_t b) {
   Block& head = blocks_[b];
   const auto half = static_cast<std::ptrdiff_t>(head.x.size() / 2);
   const auto move_tail = [half](auto& from, auto& to) {
-    to.assign(std::make_move_iterator(from.begin() + half),
-              std::make_move_iterator(from.end()));
+    to.reserve(kMaxBlockPoints + 1);
+    to.assign(std::make_move_iterator(from.begin() + half), std::make_move_iterator(from.end()));
     from.erase(from.begin() + half, from.end());
   };
   move_tail(head.x, tail.x);

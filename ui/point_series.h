@@ -62,12 +62,14 @@ class TPointSeries {
 
  private:
   // The points live in consecutive blocks of bounded size, so that an insert in
-  // the middle of a long series moves at most one block's points.
+  // the middle of a long series moves at most one block's points. A point
+  // holds the number of its label in labels_, so that moving points moves
+  // plain numbers only.
   struct Block {
     std::vector<double> x;
     std::vector<double> y;
     std::vector<TColor> color;
-    std::vector<std::string> label;
+    std::vector<std::uint32_t> label;
   };
   struct Location {
     std::size_t block;
@@ -77,12 +79,14 @@ class TPointSeries {
   int InsertionIndex(double x) const;
   Location Locate(int index) const;
   void InsertAt(int index, double x, double y, const std::string& label, TColor color);
+  void AppendEmptyBlock();
   void SplitBlock(std::size_t block);
   void UpdateYExtremes() const;
   void Changed();
 
   std::vector<Block> blocks_;
-  std::vector<int> block_start_;  // the index of each block's first point
+  std::vector<std::string> labels_;  // number 0, the empty label, is not stored
+  std::vector<int> block_start_;     // the index of each block's first point
   int count_ = 0;
   // A NaN X stops the backward scan: nothing is ever inserted before the last
   // one, and the points after it stay in ascending order.

@@ -1,0 +1,108 @@
+// The chart with a hundred overlaid runs: adding one more run's points, and one
+// drawing of all of them.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <vector>
+
+#include "ui/chart.h"
+#include "ui/point_series.h"
+
+namespace {
+
+// A run like the default one: 1100 voltages from -0.2 V in 1 mV steps, summed
+// as the sweep sums them, and a diode-like current.
+constexpr int kRunSamples = 1100;
+constexpr double kFirstVoltage = -0.2;          // V
+constexpr double kVoltageStep = 0.001;          // V
+constexpr double kPhotocurrent = 0.005;         // A
+constexpr double kSaturationCurrent = 3.3e-18;  // A
+constexpr double kThermalVoltage = 0.0257;      // V
+constexpr int kOverlaidRuns = 100;
+// Setting up a hundred runs takes far longer than the measured run: keep the
+// repetitions few.
+constexpr int kHundredRunsIterations = 30;
+constexpr int kChartWidth = 409;
+constexpr int kChartHeight = 401;
+
+struct Point {
+  double x;
+  double y;
+};
+
+// Run number k draws a curve of its own when distinct, or the default curve.
+std::vector<Point> Run(int k, bool distinct) {
+  const double photocurrent = kPhotocurrent * (distinct ? 1 + 0.01 * k : 1);
+  std::vector<Point> run;
+  double v = kFirstVoltage;
+  for (int i = 0; i < kRunSamples; ++i, v += kVoltageStep) {
+    run.push_back({v, -photocurrent + kSaturationCurrent * std::expm1(v / kThermalVoltage)});
+  }
+  return run;
+}
+
+void AddRun(ivcurve::TPointSeries& series, const std::vector<Point>& run) {
+  for (const Point& p : run) series.AddXY(p.x, p.y);
+}
+
+void BM_AddRunToEmptySeries(benchmark::State& state) {
+  const std::vector<Point> run = Run(0, false);
+  for (auto _ : state) {
+    ivcurve::TPointSeries series;
+    AddRun(series, run);
+    benchmark::DoNotOptimize(series.Count());
+  }
+  state.SetItemsProcessed(state.iterations() * kRunSamples);
+}
+BENCHMARK(BM_AddRunToEmptySeries)->Unit(benchmark::kMicrosecond);
+
+// Each point of the new run lands right after its twin, in the middle of the
+// stored points. The hundred runs are added afresh before each measurement, as
+// a user would have added them (a copy would hold its storage differently).
+void BM_AddRunOntoHundredRuns(benchmark::State& state) {
+  const std::vector<Point> run = Run(0, false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ivcurve::TPointSeries series;
+    for (int k = 0; k < kOverlaidRuns; ++k) AddRun(series, run);
+    state.ResumeTiming();
+    AddRun(series, run);
+    benchmark::DoNotOptimize(series.Count());
+  }
+  state.SetItemsProcessed(state.iterations() * kRunSamples);
+}
+BENCHMARK(BM_AddRunOntoHundredRuns)
+    ->Iterations(kHundredRunsIterations)
+    ->Unit(benchmark::kMicrosecond);
+
+// One drawing of 110,000 points into an image of the chart's size: the same
+// curve a hundred times (arg 0) or a hundred different curves (arg 1).
+void BM_DrawHundredRuns(benchmark::State& state) {
+  const bool distinct = state.range(0) != 0;
+  ivcurve::TChart chart;
+  chart.resize(kChartWidth, kChartHeight);
+  for (int k = 0; k < kOverlaidRuns; ++k) AddRun(chart.Series(0), Run(k, distinct));
+  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    chart.Draw(painter);
+  }
+  state.SetItemsProcessed(state.iterations() * chart.Series(0).Count());
+}
+BENCHMARK(BM_DrawHundredRuns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The drawing needs the application object, not a screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
