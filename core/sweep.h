@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/cell_model.h"
+#include "core/checked_float.h"
 
 namespace ivcurve {
 
@@ -43,6 +44,18 @@ constexpr double EndVoltage = 0.9;              // V, sweep goes on while V <= t
 constexpr double SearchStep = 1e-9;             // A, trial current increment
 constexpr double SearchTolerance = 1e-10;       // A, slack of the stop test
 constexpr double ZeroCurrentThreshold = 1e-11;  // A, below it: not yet past open circuit
+
+// The sweep's voltages in order: a running sum from StartVoltage, each
+// VoltageStep added in extended precision and stored as a double, while the
+// sum is <= EndVoltage. The sum runs a little high, so there are 1100 of them
+// and the last lies just above 0.899 V.
+inline std::vector<double> SweepVoltages() {
+  std::vector<double> voltages;
+  for (double V = StartVoltage; Extended(V) <= EndVoltage; V = ToDouble(Extended(VoltageStep) + V)) {
+    voltages.push_back(V);
+  }
+  return voltages;
+}
 
 // A sweep that makes more model evaluations than this cannot be meant to end;
 // it is stopped with ESearchDiverged. Merely long sweeps (Rsh = 1 Ohm with the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/errors.h"
@@ -50,6 +51,15 @@ TEST_F(DefaultSweep, HasElevenHundredSamplesOnTheRunningVoltageSum) {
   for (size_t i = 1; i < samples.size(); ++i) {
     ASSERT_GT(samples[i].V, samples[i - 1].V);
     ASSERT_GT(samples[i].I, samples[i - 1].I);
+  }
+}
+
+TEST_F(DefaultSweep, SamplesStandOnTheSweepVoltagesBitForBit) {
+  const std::vector<double> voltages = SweepVoltages();
+  const std::vector<SweepSample>& samples = Sweep().samples;
+  ASSERT_EQ(voltages.size(), samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    ASSERT_EQ(std::memcmp(&voltages[i], &samples[i].V, sizeof(double)), 0) << i;
   }
 }
 
