@@ -12,7 +12,9 @@ namespace {
 // decimals as long as the increment's exponent stays within that.
 constexpr int kLargestExactPowerOfTen = 22;
 // Bounds the labels of one axis whatever the caller's measure says.
-constexpr std::size_t kMaxLabels = 1000;
+constexpr int kMaxLabels = 1000;
+// The decimal exponent of the smallest positive double, rounded down.
+constexpr int kSmallestExponent = -324;
 constexpr std::array<int, 3> kRoundMantissas = {1, 2, 5};
 // Digits and sign of a formatted number: enough for the largest double with
 // four decimals.
@@ -35,6 +37,19 @@ std::string GroupThousands(const std::string& digits, const std::string& separat
     grouped += digits[i];
   }
   return grouped;
+}
+
+// Whether the multiples of step over the range are few enough to list and
+// each a double of its own: up to 2^50 a multiple's number times the mantissa
+// (at most 5) stays below 2^53, an exact double.
+bool HasListableMultiples(const AxisRange& range, const LabelStep& step) {
+  constexpr double kLargestExactCount = 1125899906842624.0;  // 2^50
+  const double size = step.Value();
+  if (!step.IsValid() || !(size > 0) || !std::isfinite(size)) return false;
+  const double first = range.Minimum / size;
+  const double last = range.Maximum / size;
+  return std::fabs(first) < kLargestExactCount && std::fabs(last) < kLargestExactCount &&
+         last - first <= static_cast<double>(kMaxLabels);
 }
 
 }  // namespace
@@ -60,7 +75,8 @@ LabelStep LabelIncrement(const AxisRange& range, double axis_length_px,
   if (!(span > 0) || !std::isfinite(span) || !(axis_length_px > 0)) return {0, 0};
   // Start at the round step that puts a label on about every pixel and grow it
   // until the labels no longer overlap or one step covers the whole range.
-  int exponent = static_cast<int>(std::floor(std::log10(span / axis_length_px)));
+  const double finest = span / axis_length_px;
+  int exponent = finest > 0 ? static_cast<int>(std::floor(std::log10(finest))) : kSmallestExponent;
   for (;; ++exponent) {
     for (int mantissa : kRoundMantissas) {
       const LabelStep step{mantissa, exponent};
@@ -72,14 +88,14 @@ LabelStep LabelIncrement(const AxisRange& range, double axis_length_px,
 
 std::vector<double> LabelValues(const AxisRange& range, const LabelStep& step) {
   if (range.IsSingleValue()) return {range.Minimum};
-  if (!step.IsValid()) return {};
+  if (!HasListableMultiples(range, step)) return {};
   const double size = step.Value();
   auto k = static_cast<long long>(std::ceil(range.Minimum / size));
   // The quotient may be off by one rounding: settle k against the multiples.
   while (step.Multiple(k) < range.Minimum) ++k;
   while (step.Multiple(k - 1) >= range.Minimum) --k;
   std::vector<double> values;
-  for (; step.Multiple(k) <= range.Maximum && values.size() < kMaxLabels; ++k) {
+  for (; step.Multiple(k) <= range.Maximum; ++k) {
     values.push_back(step.Multiple(k));
   }
   return values;
@@ -87,15 +103,14 @@ std::vector<double> LabelValues(const AxisRange& range, const LabelStep& step) {
 
 std::vector<double> MinorTickValues(const AxisRange& range, const LabelStep& step,
                                     int minor_count) {
-  if (range.IsSingleValue() || !step.IsValid() || minor_count <= 0) return {};
+  if (range.IsSingleValue() || !HasListableMultiples(range, step) || minor_count <= 0) return {};
   const double size = step.Value();
   // One interval before the first label and the one after the last are
   // partly inside the range.
   const auto first = static_cast<long long>(std::floor(range.Minimum / size)) - 1;
   const auto last = static_cast<long long>(std::ceil(range.Maximum / size));
   std::vector<double> values;
-  for (long long k = first;
-       k <= last && values.size() < kMaxLabels * static_cast<std::size_t>(minor_count); ++k) {
+  for (long long k = first; k <= last; ++k) {
     for (int j = 1; j <= minor_count; ++j) {
       const double value = step.Multiple(k) + j * size / (minor_count + 1);
       if (value >= range.Minimum && value <= range.Maximum) values.push_back(value);

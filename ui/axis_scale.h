@@ -55,8 +55,9 @@ struct LabelStep {
 LabelStep LabelIncrement(const AxisRange& range, double axis_length_px,
                          const std::function<double(const LabelStep&)>& label_size_px);
 
-// The multiples of step that lie within the range, ascending. A single-value
-// range has the one label at its value.
+// The multiples of step that lie within the range, ascending; none when they
+// would be more than a thousand. A single-value range has the one label at its
+// value.
 // Example: {-0.02, 0.45} with step 0.2 gives {0, 0.2, 0.4}.
 std::vector<double> LabelValues(const AxisRange& range, const LabelStep& step);
 

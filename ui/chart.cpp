@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -191,7 +192,7 @@ class ChartPainter {
                          // The widest labels are those at the ends, with the most
                          // digits and the sign.
                          const std::vector<double> values = LabelValues(bottom_range, step);
-                         if (values.empty()) return 0.0;
+                         if (values.empty()) return std::numeric_limits<double>::infinity();
                          const int widest = std::max(
                              metrics_.horizontalAdvance(bottom_format_.Format(values.front())),
                              metrics_.horizontalAdvance(bottom_format_.Format(values.back())));

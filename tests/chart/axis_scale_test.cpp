@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         LabelsCase{{0.3, 0.7}, {1, -1}, {0.3, 0.4, 0.5, 0.6, 0.7}},
         LabelsCase{{-1500, 2500}, {1, 3}, {-1000, 0, 1000, 2000}},
         LabelsCase{{0.01, 0.09}, {1, -1}, {}},
+        LabelsCase{{0, 2000}, {1, 0}, {}},             // more than a thousand: none
+        LabelsCase{{1e20, 1.0000000001e20}, {5, 3}, {}},  // too far from zero to count exactly
         LabelsCase{{0, 0}, {0, 0}, {0}},  // the empty chart's one label
         LabelsCase{{-0.005, -0.005}, {0, 0}, {-0.005}}));
 
