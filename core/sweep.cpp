@@ -1,18 +1,13 @@
 #include "core/sweep.h"
 
-#include <cstdio>
-
 #include "core/checked_float.h"
 #include "core/errors.h"
+#include "ui/field_text.h"
 
 namespace ivcurve {
 namespace {
 
-std::string VoltageText(double V) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.15g", V);
-  return text;
-}
+std::string VoltageText(double V) { return FormatFieldNumber(V, '.'); }
 
 // The voltage loop shared by both search methods: counters, maximum power and
 // crossing capture, one sample per pass.
