@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/chart.h"
+#include "tests/chart/literal_point_series.h"
 #include "ui/point_series.h"
 
 namespace {
@@ -45,7 +46,8 @@ std::vector<Point> Run(int k, bool distinct) {
   return run;
 }
 
-void AddRun(ivcurve::TPointSeries& series, const std::vector<Point>& run) {
+template <typename Series>
+void AddRun(Series& series, const std::vector<Point>& run) {
   for (const Point& p : run) series.AddXY(p.x, p.y);
 }
 
@@ -60,22 +62,41 @@ void BM_AddRunToEmptySeries(benchmark::State& state) {
 }
 BENCHMARK(BM_AddRunToEmptySeries)->Unit(benchmark::kMicrosecond);
 
+// The hundred runs, added as a user would have added them (a copy would hold
+// its storage differently).
+void FillHundredRuns(ivcurve::TPointSeries& series, const std::vector<Point>& run) {
+  for (int k = 0; k < kOverlaidRuns; ++k) AddRun(series, run);
+}
+
+// The literal lists end up the same however they were filled: fill them in
+// their final order, which spares the quadratic cost of adding them.
+void FillHundredRuns(ivcurve::LiteralPointSeries& series, const std::vector<Point>& run) {
+  for (const Point& p : run) {
+    for (int k = 0; k < kOverlaidRuns; ++k) series.AddXY(p.x, p.y);
+  }
+}
+
 // Each point of the new run lands right after its twin, in the middle of the
-// stored points. The hundred runs are added afresh before each measurement, as
-// a user would have added them (a copy would hold its storage differently).
-void BM_AddRunOntoHundredRuns(benchmark::State& state) {
+// stored points: the series against the literal lists.
+template <typename Series>
+void AddRunOntoHundredRuns(benchmark::State& state) {
   const std::vector<Point> run = Run(0, false);
   for (auto _ : state) {
     state.PauseTiming();
-    ivcurve::TPointSeries series;
-    for (int k = 0; k < kOverlaidRuns; ++k) AddRun(series, run);
+    Series series;
+    FillHundredRuns(series, run);
     state.ResumeTiming();
     AddRun(series, run);
-    benchmark::DoNotOptimize(series.Count());
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kRunSamples);
 }
-BENCHMARK(BM_AddRunOntoHundredRuns)
+BENCHMARK(AddRunOntoHundredRuns<ivcurve::TPointSeries>)
+    ->Name("BM_AddRunOntoHundredRuns/Series")
+    ->Iterations(kHundredRunsIterations)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(AddRunOntoHundredRuns<ivcurve::LiteralPointSeries>)
+    ->Name("BM_AddRunOntoHundredRuns/LiteralLists")
     ->Iterations(kHundredRunsIterations)
     ->Unit(benchmark::kMicrosecond);
 

@@ -9,32 +9,10 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "tests/chart/literal_point_series.h"
 
 namespace ivcurve {
 namespace {
-
-// The add-point rule written out literally: four plain lists and a backward
-// scan over the X values.
-struct LiteralSeries {
-  std::vector<double> x, y;
-  std::vector<TColor> color;
-  std::vector<std::string> label;
-
-  int AddXY(double new_x, double new_y, const std::string& new_label, TColor new_color) {
-    const int n = static_cast<int>(x.size());
-    int index = n;
-    if (n > 0 && !(new_x >= x[n - 1])) {
-      int t = n - 1;
-      while (t >= 0 && x[t] > new_x) --t;
-      index = t + 1;
-    }
-    x.insert(x.begin() + index, new_x);
-    y.insert(y.begin() + index, new_y);
-    color.insert(color.begin() + index, new_color);
-    label.insert(label.begin() + index, new_label);
-    return index;
-  }
-};
 
 std::vector<double> XValues(const TPointSeries& series) {
   std::vector<double> xs;
@@ -102,7 +80,7 @@ TEST(PointSeries, MatchesLiteralListsOnGeneratedSequences) {
   const double inf = std::numeric_limits<double>::infinity();
   for (int sequence = 0; sequence < kSequences; ++sequence) {
     TPointSeries series;
-    LiteralSeries literal;
+    LiteralPointSeries literal;
     const int length = std::uniform_int_distribution<int>(1, 4000)(rng);
     const int pattern = sequence % 4;
     std::uniform_int_distribution<int> few_values(0, 9);

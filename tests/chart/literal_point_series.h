@@ -1,0 +1,36 @@
+#pragma once
+
+// The add-point rule written out literally: four plain lists, a backward scan
+// over the X values and an insert that moves every later point. The reference
+// for the series' storage in the tests, and its yardstick in the benchmarks.
+
+#include <string>
+#include <vector>
+
+#include "ui/point_series.h"
+
+namespace ivcurve {
+
+struct LiteralPointSeries {
+  std::vector<double> x, y;
+  std::vector<TColor> color;
+  std::vector<std::string> label;
+
+  int AddXY(double new_x, double new_y, const std::string& new_label = {},
+            TColor new_color = clTeeColor) {
+    const int n = static_cast<int>(x.size());
+    int index = n;
+    if (n > 0 && !(new_x >= x[n - 1])) {
+      int t = n - 1;
+      while (t >= 0 && x[t] > new_x) --t;
+      index = t + 1;
+    }
+    x.insert(x.begin() + index, new_x);
+    y.insert(y.begin() + index, new_y);
+    color.insert(color.begin() + index, new_color);
+    label.insert(label.begin() + index, new_label);
+    return index;
+  }
+};
+
+}  // namespace ivcurve
