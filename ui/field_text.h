@@ -8,11 +8,18 @@
 
 namespace ivcurve {
 
-// Reads a field text as a number. Raises EConvertError for a text that is not a
-// number and EOverflow for one too large for a double.
+// Reads a field text as a number: blanks (spaces only) around it, an optional
+// sign, digits with at most one separator, an optional exponent. Raises
+// EConvertError for a text that is not a number and EOverflow for one too large
+// for a double; a value too small for a double becomes zero or subnormal.
+// Examples with '.': " 1.5 " -> 1.5, "." -> 0, "1e" -> 1, "1e-400" -> 0,
+// "1,5" and "1e5000" -> EConvertError, "1e500" -> EOverflow.
 double ParseFieldNumber(std::string_view text, char separator);
 
-// Writes a number in the general format with 15 significant digits.
+// Writes a number in the general format with 15 significant digits: fixed
+// notation from 0.0001 up to, not including, 1E15, scientific otherwise.
+// Examples with '.': 1.0 / 3 -> "0.333333333333333", 1e15 -> "1E15",
+// 0.00001 -> "1E-5", -0.0 -> "0", infinity -> "INF", a NaN -> "NAN".
 std::string FormatFieldNumber(double value, char separator);
 
 }  // namespace ivcurve
