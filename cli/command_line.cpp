@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 namespace ivcurve::cli {
@@ -34,6 +35,34 @@ SearchMethod ReadSearchMethod(std::string_view value) {
   throw UsageError("--search takes literal or fast, not " + Quoted(value));
 }
 
+CurveMethod ReadCurveMethod(std::string_view value) {
+  if (value == "sweep") return CurveMethod::Sweep;
+  if (value == "exact") return CurveMethod::Exact;
+  throw UsageError("--method takes sweep or exact, not " + Quoted(value));
+}
+
+// One side of a picture size: decimal digits only, 1 to MaxPlotSidePx.
+std::optional<int> ReadPlotSide(std::string_view text) {
+  int side = 0;
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), side);
+  if (text.empty() || text[0] == '-' || problem != std::errc() || end != text.data() + text.size() ||
+      side < 1 || side > MaxPlotSidePx) {
+    return std::nullopt;
+  }
+  return side;
+}
+
+PlotSize ReadPlotSize(std::string_view value) {
+  const std::size_t cross = value.find('x');
+  const auto width = ReadPlotSide(value.substr(0, cross));
+  const auto height = cross == std::string_view::npos ? std::nullopt : ReadPlotSide(value.substr(cross + 1));
+  if (!width || !height) {
+    throw UsageError("--size takes WIDTHxHEIGHT in pixels, each 1 to " + std::to_string(MaxPlotSidePx) +
+                     ", not " + Quoted(value));
+  }
+  return {*width, *height};
+}
+
 bool* FlagOf(CommandLine& line, std::string_view name) {
   if (name == "samples") return &line.Samples;
   if (name == "stats") return &line.Stats;
@@ -43,7 +72,7 @@ bool* FlagOf(CommandLine& line, std::string_view name) {
 
 bool IsValueOption(std::string_view name) {
   return ParameterIndex(name) || name == "decimal-separator" || name == "search" ||
-         name == "batch";
+         name == "method" || name == "batch" || name == "plot" || name == "size";
 }
 
 void TakeValueOption(CommandLine& line, std::string_view name, std::string_view value) {
@@ -53,6 +82,13 @@ void TakeValueOption(CommandLine& line, std::string_view name, std::string_view 
     line.DecimalSeparator = ReadDecimalSeparator(value);
   } else if (name == "search") {
     line.Search = ReadSearchMethod(value);
+  } else if (name == "method") {
+    line.Method = ReadCurveMethod(value);
+  } else if (name == "size") {
+    line.PlotPixels = ReadPlotSize(value);
+  } else if (name == "plot") {
+    if (value.empty()) throw UsageError("--plot needs a file name");
+    line.PlotFile = std::string(value);
   } else {
     if (value.empty()) throw UsageError("--batch needs a file name, or - for standard input");
     line.BatchInput = std::string(value);
@@ -104,6 +140,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                      " cannot be used with --batch");
   }
   if (line.Samples && line.Stats) throw UsageError("--samples and --stats cannot be combined");
+  if (line.Method == CurveMethod::Exact) {
+    // The exact curve has no search and no evaluation count, and its figures
+    // do not fit the batch table's columns.
+    for (const char* sweepOnly : {"--search", "--stats", "--batch"}) {
+      if (seen.count(sweepOnly) != 0) throw UsageError(std::string(sweepOnly) + " cannot be used with --method=exact");
+    }
+  }
+  if (line.BatchInput && line.PlotFile) throw UsageError("--plot cannot be used with --batch");
+  if (seen.count("--size") != 0 && !line.PlotFile) throw UsageError("--size needs --plot");
   return line;
 }
 
@@ -112,9 +157,12 @@ std::string UsageText() {
   for (int i = 0; i < InputFieldCount; ++i) {
     defaults += (i == 0 ? "" : ", ") + std::string(ParameterNames[i]) + " " + DefaultInputTexts[i];
   }
+  const PlotSize chart;
+  const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);
   return "Usage: ivcurve-cli [--S=TEXT] [--Jph=TEXT] [--Rs=TEXT] [--Rsh=TEXT] [--n=TEXT] [--T=TEXT]\n"
          "                   [--Jo=TEXT] [--decimal-separator=C] [--search=literal|fast]\n"
-         "                   [--samples] [--stats] [--batch=FILE] [--help]\n"
+         "                   [--method=sweep|exact] [--samples] [--stats] [--batch=FILE]\n"
+         "                   [--plot=FILE.png [--size=WxH]] [--help]\n"
          "\n"
          "Simulates the I-V curve of an illuminated solar cell with the single-diode model\n"
          "and prints Pmax, FF, Efficiency, Roc, Rsc, Isc and Voc, one \"name text\" per line.\n"
@@ -125,15 +173,34 @@ std::string UsageText() {
          "                          (default \".\")\n"
          "  --search=literal|fast   the current search: the literal upward scan, or the fast\n"
          "                          search that finds the same currents (default fast)\n"
-         "  --samples               print the curve as CSV (V,I) instead of the figures\n"
+         "  --method=sweep|exact    sweep: the window's sweep on its 1 nA search grid and its\n"
+         "                          figures (default); exact: the current that solves the\n"
+         "                          cell's equation to full double precision, and the figures\n"
+         "                          of that continuous curve: Isc, Voc, Pmax, Vmp, Imp, FF,\n"
+         "                          Efficiency, Roc, Rsc, each with 17 significant digits and\n"
+         "                          \".\" as decimal point. Isc and Imp are generated currents,\n"
+         "                          positive for an illuminated cell; Rsc is +dV/dI at short\n"
+         "                          circuit (positive) and Roc is -dV/dI at open circuit\n"
+         "                          (negative), the signs of the window's figures\n"
+         "  --samples               print the curve as CSV (V,I) instead of the figures; with\n"
+         "                          --method=exact the exact curve at the sweep's voltages\n"
          "  --stats                 after the figures, print the model evaluations and samples\n"
+         "                          (not with --method=exact)\n"
          "  --batch=FILE            run every parameter set of a CSV file (- for standard\n"
          "                          input) whose header names some of S, Jph, Rs, Rsh, n, T\n"
-         "                          and Jo, and print the results as a CSV table\n"
+         "                          and Jo, and print the results as a CSV table (not with\n"
+         "                          --method=exact)\n"
+         "  --plot=FILE.png         also draw the run's points on the window's chart and write\n"
+         "                          it as a PNG file, replaced whole or not at all. A run that\n"
+         "                          fails once its curve has begun still writes the chart of\n"
+         "                          the points it found, as the window keeps them, and exits 1\n"
+         "  --size=WxH              the picture size of --plot in pixels (default " + chartSize + ",\n"
+         "                          the window's chart)\n"
          "  --help                  print this help\n"
          "\n"
          "Exit status: 0 done (in a batch, also when sets failed); 1 the run failed (its\n"
-         "message on standard error) or the batch file cannot be read; 2 a usage mistake.\n";
+         "message on standard error), the batch file cannot be read or the picture cannot\n"
+         "be written; 2 a usage mistake.\n";
 }
 
 }  // namespace ivcurve::cli

@@ -19,14 +19,33 @@ namespace ivcurve::cli {
 constexpr std::array<std::string_view, InputFieldCount> ParameterNames = {"S", "Jph", "Rs", "Rsh",
                                                                           "n", "T",   "Jo"};
 
+// Which curve a run computes.
+enum class CurveMethod {
+  Sweep,  // the window's sweep and figures
+  Exact,  // the exact curve and its figures, to full double precision
+};
+
+// The picture size of --plot, in pixels; by default that of the window's chart.
+struct PlotSize {
+  int Width = 409;
+  int Height = 401;
+};
+
+// The largest picture side --size takes, in pixels: far beyond any screen,
+// small enough that the picture fits in memory.
+constexpr int MaxPlotSidePx = 10000;
+
 struct CommandLine {
   InputTexts Parameters = DefaultInputTexts;  // the texts given, else the window's defaults
   char DecimalSeparator = '.';
   SearchMethod Search = SearchMethod::Fast;
+  CurveMethod Method = CurveMethod::Sweep;
   bool Samples = false;                   // print the curve instead of the figures
   bool Stats = false;                     // print the evaluation and sample counts too
   bool Help = false;                      // print the usage and nothing else
   std::optional<std::string> BatchInput;  // a file name, or "-" for standard input
+  std::optional<std::string> PlotFile;    // the PNG file to draw the run's chart into
+  PlotSize PlotPixels;
 };
 
 // A mistake in the arguments; the message is one line.

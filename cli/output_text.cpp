@@ -1,29 +1,12 @@
 #include "cli/output_text.h"
 
 #include <algorithm>
-#include <charconv>
-#include <iterator>
 
+#include "ui/curve_csv.h"
 #include "ui/field_text.h"
 #include "ui/simulation.h"
 
 namespace ivcurve::cli {
-
-namespace {
-
-// Enough for any double: 17 digits, signs, point, exponent.
-constexpr std::size_t SampleValueBufferSize = 32;
-// Round-trip exact for every double.
-constexpr int SampleSignificantDigits = 17;
-
-std::string RoundTripText(double value) {
-  char buffer[SampleValueBufferSize];
-  const auto written = std::to_chars(std::begin(buffer), std::end(buffer), value,
-                                     std::chars_format::general, SampleSignificantDigits);
-  return std::string(buffer, written.ptr);
-}
-
-}  // namespace
 
 static_assert(PrintedFigureCount == ResultFieldCount + 2, "the shown figures, then Isc and Voc");
 
@@ -36,8 +19,13 @@ FigureTexts FormatFigures(const FiguresOfMerit& figures, char separator) {
   return texts;
 }
 
-std::string FormatSampleLine(const SweepSample& sample) {
-  return RoundTripText(sample.V) + "," + RoundTripText(sample.I);
+ExactFigureTexts FormatExactFigures(const ExactFigures& figures) {
+  const double values[ExactFigureCount] = {figures.Isc, figures.Voc, figures.Pmax,
+                                           figures.Vmp, figures.Imp, figures.FF,
+                                           figures.Efficiency, figures.Roc, figures.Rsc};
+  ExactFigureTexts texts;
+  std::transform(std::begin(values), std::end(values), texts.begin(), RoundTripNumberText);
+  return texts;
 }
 
 }  // namespace ivcurve::cli

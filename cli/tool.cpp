@@ -1,6 +1,7 @@
 #include "cli/tool.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "cli/batch.h"
@@ -8,7 +9,9 @@
 #include "cli/output_text.h"
 #include "cli/progress_line.h"
 #include "core/errors.h"
+#include "core/exact_curve.h"
 #include "core/math_error_report.h"
+#include "ui/curve_csv.h"
 #include "ui/error_text.h"
 #include "ui/simulation.h"
 
@@ -31,15 +34,29 @@ class ScopedMathErrorReport {
   MathErrorReport outer_;
 };
 
-void RunOnce(const CommandLine& line, std::ostream& out) {
-  const CellParameters params = ParseCellParameters(line.Parameters, line.DecimalSeparator);
-  if (line.Samples) out << "V,I\n";
+// The run's points for its chart; set once the curve has begun, so that a run
+// that fails after that still has the chart of the points it found.
+using ChartPoints = std::optional<std::vector<SweepSample>>;
+
+// Prints the CSV header when the samples are asked for, and returns the sink
+// that prints each sample then and keeps it for the chart when there is one.
+SampleSink BeginCurve(const CommandLine& line, std::ostream& out, ChartPoints& chartPoints) {
+  if (line.PlotFile) chartPoints.emplace();
+  if (line.Samples) out << CurveCsvHeader << '\n';
+  return [&line, &out, &chartPoints](const SweepSample& sample) {
+    if (line.Samples) out << CurveCsvLine(sample) << '\n';
+    if (chartPoints) chartPoints->push_back(sample);
+  };
+}
+
+void RunSweepMethod(const CommandLine& line, const CellParameters& params, const SampleSink& sink,
+                    std::ostream& out) {
   std::int64_t sampleCount = 0;
   const RunOutcome outcome = SimulateCell(
       params,
       [&](const SweepSample& sample) {
         ++sampleCount;
-        if (line.Samples) out << FormatSampleLine(sample) << '\n';
+        sink(sample);
       },
       line.Search);
   if (line.Samples) return;
@@ -50,19 +67,65 @@ void RunOnce(const CommandLine& line, std::ostream& out) {
   }
 }
 
-int RunCommandLine(const CommandLine& line, const ToolStreams& streams, ProgressLine& progress) {
+// The exact curve, when it is printed or drawn, at the sweep's voltages, then
+// the exact figures, which are computed also when only the curve is printed
+// so that the run fails as the sweep's run would.
+void RunExactMethod(const CommandLine& line, const CellParameters& params, const SampleSink& sink,
+                    std::ostream& out) {
+  if (line.Samples || line.PlotFile) {
+    for (const double V : SweepVoltages()) sink({V, ExactCurrent(params, V)});
+  }
+  const ExactFigures figures = ComputeExactFigures(params);
+  if (line.Samples) return;
+  const ExactFigureTexts texts = FormatExactFigures(figures);
+  for (int i = 0; i < ExactFigureCount; ++i) out << ExactFigureNames[i] << ' ' << texts[i] << '\n';
+}
+
+void RunOnce(const CommandLine& line, std::ostream& out, ChartPoints& chartPoints) {
+  const CellParameters params = ParseCellParameters(line.Parameters, line.DecimalSeparator);
+  const SampleSink sink = BeginCurve(line, out, chartPoints);
+  if (line.Method == CurveMethod::Exact) {
+    RunExactMethod(line, params, sink, out);
+  } else {
+    RunSweepMethod(line, params, sink, out);
+  }
+}
+
+void ReportFailure(const Exception& failure, const ToolStreams& streams) {
+  streams.Out.flush();
+  streams.Err << ApplyPeriodRule(failure.Message()) << '\n';
+}
+
+// One run, then its chart when one is asked for and the curve has begun.
+int RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
+  int status = ExitSuccess;
+  ChartPoints chartPoints;
   try {
-    if (!line.BatchInput) {
-      RunOnce(line, streams.Out);
-      return ExitSuccess;
-    }
+    RunOnce(line, streams.Out, chartPoints);
+  } catch (const Exception& failure) {
+    ReportFailure(failure, streams);
+    status = ExitRunFailed;
+  }
+  if (!chartPoints) return status;
+  try {
+    writeChartPng(*chartPoints, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
+  } catch (const Exception& failure) {
+    ReportFailure(failure, streams);
+    status = ExitRunFailed;
+  }
+  return status;
+}
+
+int RunCommandLine(const CommandLine& line, const ToolStreams& streams, ProgressLine& progress,
+                   const ChartPngWriter& writeChartPng) {
+  if (!line.BatchInput) return RunSingle(line, streams, writeChartPng);
+  try {
     const std::string text = ReadBatchInput(*line.BatchInput, streams.In);
     RunBatch(text, BatchSourceName(*line.BatchInput),
              {line.Parameters, line.DecimalSeparator, line.Search}, streams.Out, progress);
     return ExitSuccess;
   } catch (const Exception& failure) {
-    streams.Out.flush();
-    streams.Err << ApplyPeriodRule(failure.Message()) << '\n';
+    ReportFailure(failure, streams);
   } catch (const BatchFileError& failure) {
     streams.Err << MessagePrefix << failure.what() << '\n';
   }
@@ -71,12 +134,18 @@ int RunCommandLine(const CommandLine& line, const ToolStreams& streams, Progress
 
 }  // namespace
 
-int RunTool(const std::vector<std::string>& arguments, const ToolStreams& streams) {
+int RunTool(const std::vector<std::string>& arguments, const ToolStreams& streams,
+            const ChartPngWriter& writeChartPng) {
   CommandLine line;
   try {
     line = ParseCommandLine(arguments);
   } catch (const UsageError& mistake) {
     streams.Err << MessagePrefix << mistake.what() << " (see --help)\n";
+    return ExitUsageError;
+  }
+  if (line.PlotFile && !writeChartPng) {
+    streams.Err << MessagePrefix << "--plot needs the window's chart, and this ivcurve-cli was built "
+                                    "without the window\n";
     return ExitUsageError;
   }
   int status = ExitSuccess;
@@ -89,7 +158,7 @@ int RunTool(const std::vector<std::string>& arguments, const ToolStreams& stream
           progress.Clear();
           streams.Err << function << ": " << condition << " error\n";
         });
-    status = RunCommandLine(line, streams, progress);
+    status = RunCommandLine(line, streams, progress, writeChartPng);
   }
   if (!streams.Out.flush()) {
     streams.Err << MessagePrefix << "cannot write standard output\n";

@@ -3,10 +3,13 @@
 // ivcurve-cli as a whole, from its arguments to its exit status, on streams
 // that the caller gives.
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "core/sweep.h"
 
 namespace ivcurve::cli {
 
@@ -23,9 +26,16 @@ struct ToolStreams {
   bool ErrIsTerminal;  // a progress line is shown for long batches only on a terminal
 };
 
+// Draws points on the window's chart, width x height pixels, and writes it to
+// file as a PNG picture; raises an Exception naming the file when it cannot.
+using ChartPngWriter = std::function<void(const std::vector<SweepSample>& points,
+                                          const std::string& file, int width, int height)>;
+
 // Reads the arguments after the program name, does what they ask and returns
 // the exit status. While it runs, an overflowing exponential is reported on
-// streams.Err, at most once per run.
-int RunTool(const std::vector<std::string>& arguments, const ToolStreams& streams);
+// streams.Err, at most once per run. --plot needs writeChartPng; a build
+// without the window has none and calls --plot a usage mistake.
+int RunTool(const std::vector<std::string>& arguments, const ToolStreams& streams,
+            const ChartPngWriter& writeChartPng = {});
 
 }  // namespace ivcurve::cli
