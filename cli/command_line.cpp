@@ -45,8 +45,7 @@ CurveMethod ReadCurveMethod(std::string_view value) {
 std::optional<int> ReadPlotSide(std::string_view text) {
   int side = 0;
   const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), side);
-  if (text.empty() || text[0] == '-' || problem != std::errc() || end != text.data() + text.size() ||
-      side < 1 || side > MaxPlotSidePx) {
+  if (problem != std::errc() || end != text.data() + text.size() || side < 1 || side > MaxPlotSidePx) {
     return std::nullopt;
   }
   return side;

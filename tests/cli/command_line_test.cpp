@@ -19,6 +19,10 @@ TEST(ParseCommandLineTest, NoArgumentsGiveTheWindowsDefaults) {
   EXPECT_FALSE(line.Stats);
   EXPECT_FALSE(line.Help);
   EXPECT_FALSE(line.BatchInput.has_value());
+  EXPECT_EQ(line.Method, CurveMethod::Sweep);
+  EXPECT_FALSE(line.PlotFile.has_value());
+  EXPECT_EQ(line.PlotPixels.Width, 409);
+  EXPECT_EQ(line.PlotPixels.Height, 401);
 }
 
 TEST(ParseCommandLineTest, EachParameterOptionSetsItsOwnFieldTextAsGiven) {
@@ -43,6 +47,20 @@ TEST(ParseCommandLineTest, ReadsTheOtherOptions) {
   EXPECT_EQ(ParseCommandLine({"--search=fast"}).Search, SearchMethod::Fast);
   EXPECT_EQ(ParseCommandLine({"--batch=-"}).BatchInput, "-");
   EXPECT_EQ(ParseCommandLine({"--batch=sets.csv"}).BatchInput, "sets.csv");
+}
+
+TEST(ParseCommandLineTest, ReadsTheMethodAndThePicture) {
+  EXPECT_EQ(ParseCommandLine({"--method=exact"}).Method, CurveMethod::Exact);
+  EXPECT_EQ(ParseCommandLine({"--method=sweep", "--stats"}).Method, CurveMethod::Sweep);
+  const CommandLine line = ParseCommandLine({"--size=1x10000", "--plot=a b.png", "--samples"});
+  EXPECT_EQ(line.PlotFile, "a b.png");
+  EXPECT_EQ(line.PlotPixels.Width, 1);
+  EXPECT_EQ(line.PlotPixels.Height, 10000);
+  EXPECT_TRUE(line.Samples);
+  const CommandLine exact = ParseCommandLine({"--method=exact", "--plot=-", "--size=800x600"});
+  EXPECT_EQ(exact.PlotFile, "-");
+  EXPECT_EQ(exact.PlotPixels.Width, 800);
+  EXPECT_EQ(exact.PlotPixels.Height, 600);
 }
 
 TEST(ParseCommandLineTest, HelpWinsOverEverythingElse) {
@@ -78,6 +96,26 @@ TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
       {{"--batch=a.csv", "--samples"}, "--samples cannot be used with --batch"},
       {{"--stats", "--batch=a.csv"}, "--stats cannot be used with --batch"},
       {{"--samples", "--stats"}, "--samples and --stats cannot be combined"},
+      {{"--method=Exact"}, "--method takes sweep or exact, not 'Exact'"},
+      {{"--method="}, "--method takes sweep or exact, not ''"},
+      {{"--method=exact", "--stats"}, "--stats cannot be used with --method=exact"},
+      {{"--search=fast", "--method=exact"}, "--search cannot be used with --method=exact"},
+      {{"--method=exact", "--batch=a.csv"}, "--batch cannot be used with --method=exact"},
+      {{"--plot"}, "--plot needs a value: --plot=..."},
+      {{"--plot="}, "--plot needs a file name"},
+      {{"--plot=a.png", "--batch=a.csv"}, "--plot cannot be used with --batch"},
+      {{"--size=800x600"}, "--size needs --plot"},
+      {{"--plot=a.png", "--size=800"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '800'"},
+      {{"--plot=a.png", "--size=0x600"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '0x600'"},
+      {{"--plot=a.png", "--size=800x10001"},
+       "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '800x10001'"},
+      {{"--plot=a.png", "--size=-8x6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '-8x6'"},
+      {{"--plot=a.png", "--size=8x+6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '8x+6'"},
+      {{"--plot=a.png", "--size=8X6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '8X6'"},
+      {{"--plot=a.png", "--size=8x6x"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '8x6x'"},
+      {{"--plot=a.png", "--size=x6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not 'x6'"},
+      {{"--plot=a.png", "--size=99999999999x6"},
+       "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '99999999999x6'"},
   };
   for (const MistakeCase& c : cases) {
     try {

@@ -1,106 +1,25 @@
 // Runs the built ivcurve-cli as a script would and checks what it prints and
 // its exit status.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "run_cli.h"
 #include "ui/simulation.h"
-
-extern char** environ;
 
 namespace ivcurve {
 namespace {
 
-constexpr const char* CliPath = IVCURVE_CLI_PATH;
 constexpr const char* UnwritableFile = "/dev/full";
-
-using Arguments = std::vector<std::string>;
-
-struct Finished {
-  int Status;  // the exit status, or -1 when the tool did not exit normally
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-// A scratch file in the test's temporary folder, removed afterwards.
-class ScratchFile {
- public:
-  explicit ScratchFile(const std::string& content = "") {
-    std::string pattern = ::testing::TempDir() + "ivcurve-cli-XXXXXX";
-    const int descriptor = mkstemp(pattern.data());
-    EXPECT_GE(descriptor, 0) << std::strerror(errno);
-    close(descriptor);
-    path_ = pattern;
-    std::ofstream(path_, std::ios::binary) << content;
-  }
-  ~ScratchFile() { unlink(path_.c_str()); }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// Runs the tool with input on standard input and standard output going to
-// outPath (a scratch file when empty).
-Finished RunCli(const Arguments& arguments, const std::string& input = "",
-                const std::string& outPath = "") {
-  const ScratchFile in(input), out, err;
-  const std::string& outTarget = outPath.empty() ? out.Path() : outPath;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.Path().c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outTarget.c_str(), O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.Path().c_str(), O_WRONLY | O_TRUNC, 0);
-  std::vector<std::string> words{CliPath};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, CliPath, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0) << std::strerror(spawned);
-  int wait = 0;
-  waitpid(child, &wait, 0);
-  return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, ReadWhole(out.Path()), ReadWhole(err.Path())};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 // The window's defaults, except a cell small and dark enough to sweep in a few
 // thousand evaluations.
 const Arguments QuickCell = {"--Jph=1e-6", "--Jo=1e-20"};
-
-Arguments With(Arguments arguments, const Arguments& more) {
-  arguments.insert(arguments.end(), more.begin(), more.end());
-  return arguments;
-}
 
 constexpr const char* DefaultFigureLines =
     "Pmax 0.00345497338793009\n"

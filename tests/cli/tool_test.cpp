@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
+#include "core/exact_curve.h"
 #include "core/math_error_report.h"
+#include "ui/simulation.h"
 
 namespace ivcurve::cli {
 namespace {
@@ -41,6 +46,129 @@ TEST_F(RunToolTest, TheReportInstalledBeforeIsBackAfterwards) {
   CallMathErrorReport("exp", "OVERFLOW");
   InstallMathErrorReport(before);
   EXPECT_EQ(outerReports, std::vector<std::string>{"exp"});
+}
+
+// The window's defaults, except a cell small and dark enough to sweep in a few
+// thousand evaluations.
+const std::vector<std::string> QuickCell = {"--Jph=1e-6", "--Jo=1e-20"};
+const InputTexts QuickCellTexts = {"0.5", "1e-6", "10", "50e3", "1.5", "300", "1e-20"};
+
+std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+std::size_t LineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Keeps what the tool hands to the chart writer instead of drawing it.
+class ChartPlotTest : public RunToolTest {
+ protected:
+  struct Drawing {
+    std::vector<SweepSample> Points;
+    std::string File;
+    int Width;
+    int Height;
+  };
+
+  int RunPlotting(const std::vector<std::string>& arguments) {
+    return RunTool(arguments, {in_, out_, err_, false},
+                   [this](const std::vector<SweepSample>& points, const std::string& file, int width,
+                          int height) {
+                     drawings_.push_back({points, file, width, height});
+                     if (failDrawing_) throw EFileWriteFailure(file);
+                   });
+  }
+
+  static std::vector<SweepSample> SweptPoints(const InputTexts& texts) {
+    std::vector<SweepSample> points;
+    RunSweep(ParseCellParameters(texts, '.'), [&](const SweepSample& sample) { points.push_back(sample); });
+    return points;
+  }
+
+  static void ExpectSamePoints(const std::vector<SweepSample>& actual, const std::vector<SweepSample>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+      ASSERT_TRUE(SameBits(actual[i].V, expected[i].V) && SameBits(actual[i].I, expected[i].I)) << i;
+    }
+  }
+
+  // Stands for a writer that cannot write its file.
+  class EFileWriteFailure : public Exception {
+   public:
+    explicit EFileWriteFailure(const std::string& file) : Exception("'" + file + "' に書き込めません: Disk full") {}
+  };
+
+  std::vector<Drawing> drawings_;
+  bool failDrawing_ = false;
+};
+
+TEST_F(ChartPlotTest, TheSweepsPointsGoToTheChartAtTheWindowsChartSize) {
+  EXPECT_EQ(RunPlotting(With(QuickCell, {"--plot=iv.png"})), ExitSuccess);
+  ASSERT_EQ(drawings_.size(), 1u);
+  EXPECT_EQ(drawings_[0].File, "iv.png");
+  EXPECT_EQ(drawings_[0].Width, 409);
+  EXPECT_EQ(drawings_[0].Height, 401);
+  ExpectSamePoints(drawings_[0].Points, SweptPoints(QuickCellTexts));
+  EXPECT_EQ(LineCount(out_.str()), 7u);  // the figures as without --plot
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(ChartPlotTest, TheExactCurvesPointsGoToTheChartAtTheGivenSize) {
+  EXPECT_EQ(RunPlotting({"--method=exact", "--plot=iv.png", "--size=640x480"}), ExitSuccess);
+  ASSERT_EQ(drawings_.size(), 1u);
+  EXPECT_EQ(drawings_[0].Width, 640);
+  EXPECT_EQ(drawings_[0].Height, 480);
+  const CellParameters cell = ParseCellParameters(DefaultInputTexts, '.');
+  std::vector<SweepSample> exact;
+  for (const double V : SweepVoltages()) exact.push_back({V, ExactCurrent(cell, V)});
+  ExpectSamePoints(drawings_[0].Points, exact);
+  EXPECT_EQ(LineCount(out_.str()), 9u);
+}
+
+TEST_F(ChartPlotTest, ARunThatFailsAfterItsCurveBeganStillDrawsItsPoints) {
+  EXPECT_EQ(RunPlotting({"--Jph=0", "--Jo=1e-20", "--plot=iv.png"}), ExitRunFailed);
+  ASSERT_EQ(drawings_.size(), 1u);
+  ExpectSamePoints(drawings_[0].Points, SweptPoints({"0.5", "0", "10", "50e3", "1.5", "300", "1e-20"}));
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(), "開放電圧が掃引範囲内にありません.\n");
+}
+
+TEST_F(ChartPlotTest, ARunThatFailsAtItsFirstSampleDrawsAnEmptyChart) {
+  EXPECT_EQ(RunPlotting({"--Jph=1e8", "--plot=iv.png"}), ExitRunFailed);
+  ASSERT_EQ(drawings_.size(), 1u);
+  EXPECT_TRUE(drawings_[0].Points.empty());
+  EXPECT_EQ(err_.str(), "電流の探索が収束しません (V = -0.2 V)\n");
+}
+
+TEST_F(ChartPlotTest, UnreadableParametersDrawNothing) {
+  EXPECT_EQ(RunPlotting({"--Rs=x", "--plot=iv.png"}), ExitRunFailed);
+  EXPECT_TRUE(drawings_.empty());
+  EXPECT_EQ(err_.str(), "'x' は浮動小数点数ではありません.\n");
+}
+
+TEST_F(ChartPlotTest, AChartThatCannotBeWrittenFailsTheRunWithItsMessage) {
+  failDrawing_ = true;
+  EXPECT_EQ(RunPlotting(With(QuickCell, {"--plot=iv.png", "--samples"})), ExitRunFailed);
+  EXPECT_EQ(LineCount(out_.str()), 1101u);
+  EXPECT_EQ(err_.str(), "'iv.png' に書き込めません: Disk full.\n");
+}
+
+TEST_F(ChartPlotTest, BothFailuresAreReportedRunFirst) {
+  failDrawing_ = true;
+  EXPECT_EQ(RunPlotting({"--Jph=1e8", "--plot=iv.png"}), ExitRunFailed);
+  EXPECT_EQ(err_.str(),
+            "電流の探索が収束しません (V = -0.2 V)\n"
+            "'iv.png' に書き込めません: Disk full.\n");
+}
+
+TEST_F(RunToolTest, PlotWithoutAChartWriterIsAUsageMistake) {
+  EXPECT_EQ(Run({"--plot=iv.png"}), ExitUsageError);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(),
+            "ivcurve-cli: --plot needs the window's chart, and this ivcurve-cli was built without the "
+            "window\n");
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// ivcurve-cli --method=exact, run as a script would run it: the exact figures
+// against values computed independently with 50-digit arithmetic, and the
+// exact curve against the solver itself.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/exact_curve.h"
+#include "run_cli.h"
+#include "ui/simulation.h"
+
+namespace ivcurve {
+namespace {
+
+constexpr double AnchorTolerance = 1e-12;  // relative
+
+// A printed value, read whole.
+double ValueOf(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  EXPECT_TRUE(!text.empty() && *end == '\0') << "'" << text << "'";
+  return value;
+}
+
+struct Anchor {
+  const char* Name;
+  double Value;
+};
+
+// The default cell; Roc carries the window's sign, its magnitude is |dV/dI|.
+const Anchor DefaultCellAnchors[] = {
+    {"Isc", 4.9990001986463037e-3},  {"Voc", 0.89308308737396966},
+    {"Pmax", 3.4549789528175953e-3}, {"Vmp", 0.73229074079488331},
+    {"Imp", 4.7180426575751892e-3},  {"FF", 0.77387423373504299},
+    {"Efficiency", 6.9099579056351906}, {"Roc", -17.785029687221906},
+    {"Rsc", 50009.883097259026},
+};
+
+TEST(IvcurveCliExactTest, PrintsTheExactFiguresInOrderWithinTheAnchors) {
+  const Finished run = RunCli({"--method=exact"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), std::size(DefaultCellAnchors)) << run.Out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Anchor& anchor = DefaultCellAnchors[i];
+    const std::string prefix = std::string(anchor.Name) + " ";
+    ASSERT_EQ(lines[i].rfind(prefix, 0), 0u) << lines[i];
+    const std::string text = lines[i].substr(prefix.size());
+    EXPECT_EQ(text.find(','), std::string::npos) << text;
+    EXPECT_NEAR(ValueOf(text), anchor.Value, std::abs(anchor.Value) * AnchorTolerance) << lines[i];
+  }
+}
+
+TEST(IvcurveCliExactTest, FiguresAreTheSolversToTheLastBitWhateverTheSeparator) {
+  const Finished run =
+      RunCli({"--method=exact", "--decimal-separator=,", "--S=0,25", "--Rs=2,5", "--n=1,25"});
+  EXPECT_EQ(run.Status, 0);
+  const ExactFigures expected =
+      ComputeExactFigures(ParseCellParameters({"0.25", "10e-3", "2.5", "50e3", "1.25", "300", "10e-13"}, '.'));
+  const double values[] = {expected.Isc, expected.Voc, expected.Pmax, expected.Vmp,       expected.Imp,
+                           expected.FF,  expected.Efficiency, expected.Roc, expected.Rsc};
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), std::size(values)) << run.Out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const double printed = ValueOf(lines[i].substr(lines[i].find(' ') + 1));
+    EXPECT_EQ(std::memcmp(&printed, &values[i], sizeof printed), 0) << lines[i];
+  }
+}
+
+TEST(IvcurveCliExactTest, SamplesAreTheExactCurrentOnTheSweepsVoltagesBitForBit) {
+  const Finished run = RunCli({"--method=exact", "--samples"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  const CellParameters cell = ParseCellParameters(DefaultInputTexts, '.');
+  const std::vector<double> voltages = SweepVoltages();
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), 1101u);
+  ASSERT_EQ(voltages.size(), 1100u);
+  EXPECT_EQ(lines[0], "V,I");
+  for (std::size_t i = 0; i < voltages.size(); ++i) {
+    const std::string& line = lines[i + 1];
+    const std::size_t comma = line.find(',');
+    ASSERT_NE(comma, std::string::npos) << line;
+    const double V = ValueOf(line.substr(0, comma));
+    const double I = ValueOf(line.substr(comma + 1));
+    const double expectedI = ExactCurrent(cell, voltages[i]);
+    EXPECT_EQ(std::memcmp(&V, &voltages[i], sizeof V), 0) << i << ": " << line;
+    EXPECT_EQ(std::memcmp(&I, &expectedI, sizeof I), 0) << i << ": " << line;
+  }
+  // Two points of the curve against their 50-digit values at 0.5 V and 0.899 V,
+  // from which the sweep's voltages differ by a few units in the last place.
+  const struct {
+    std::size_t Line;
+    double I;
+  } anchors[] = {{701, -4.9882859641073420e-3}, {1100, 3.3747738087653685e-4}};
+  for (const auto& anchor : anchors) {
+    const std::string& line = lines[anchor.Line];
+    EXPECT_NEAR(ValueOf(line.substr(line.find(',') + 1)), anchor.I, std::abs(anchor.I) * AnchorTolerance)
+        << line;
+  }
+}
+
+struct FailureCase {
+  Arguments Given;
+  std::size_t OutLines;
+  std::string Err;
+};
+
+TEST(IvcurveCliExactTest, AFailedRunPrintsTheMessageOnStandardErrorAndExitsOne) {
+  const FailureCase cases[] = {
+      {{"--Rs=-1"}, 0, "厳密解の定義域外のパラメータです (Rs = -1)\n"},
+      {{"--Rs=x"}, 0, "'x' は浮動小数点数ではありません.\n"},
+      {{"--Jph=0"}, 0, "開放電圧が掃引範囲内にありません.\n"},
+      // The curve is written, then its figures fail as the sweep's would.
+      {{"--Jph=0", "--samples"}, 1101, "開放電圧が掃引範囲内にありません.\n"},
+      // A diode without series resistance whose current leaves the double
+      // range part way through the sweep: the lines before it stay.
+      {{"--Rs=0", "--n=0.01", "--Jo=1", "--samples"}, 385, "浮動小数点数のオーバーフロー.\n"},
+  };
+  for (const FailureCase& c : cases) {
+    const Finished run = RunCli(With({"--method=exact"}, c.Given));
+    EXPECT_EQ(run.Status, 1) << c.Given.front();
+    EXPECT_EQ(Lines(run.Out).size(), c.OutLines) << c.Given.front();
+    EXPECT_EQ(run.Err, c.Err) << c.Given.front();
+  }
+}
+
+TEST(IvcurveCliExactTest, OptionsOfTheSweepAloneAreUsageMistakes) {
+  const Finished run = RunCli({"--method=exact", "--stats"});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, "ivcurve-cli: --stats cannot be used with --method=exact (see --help)\n");
+}
+
+}  // namespace
+}  // namespace ivcurve

@@ -1,0 +1,206 @@
+// The chart as a PNG picture: drawn directly, and written by ivcurve-cli
+// --plot, read back and checked by its pixels.
+
+#include "cli/plot_png.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_cli.h"
+#include "ui/chart.h"
+
+namespace ivcurve {
+namespace {
+
+constexpr int ChartWidthPx = 409;  // the window's chart
+constexpr int ChartHeightPx = 401;
+// Inside the three 1-pixel rings of the chart's frame: outer bevel, band, inner bevel.
+constexpr int InsideFramePx = 3;
+const QColor ChartColor(128, 128, 192);
+const QColor BackWallColor(64, 128, 128);
+const QColor Red(255, 0, 0);
+// 920 crosses of 13 pixels overlap along the curve, yet cover far more than this.
+constexpr int ManyRedPixels = 1000;
+
+QImage PngImage(const std::string& bytes) {
+  return QImage::fromData(QByteArray(bytes.data(), static_cast<int>(bytes.size())), "PNG");
+}
+
+struct RedPixels {
+  int Count = 0;
+  int LeftmostX = -1;
+};
+
+RedPixels FindRed(const QImage& image) {
+  RedPixels red;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) != Red) continue;
+      ++red.Count;
+      if (red.LeftmostX < 0 || x < red.LeftmostX) red.LeftmostX = x;
+    }
+  }
+  return red;
+}
+
+// The left frame line of the plot rectangle: just left of the back wall's
+// first pixel in the middle row. The point at -0.02 V stands on it.
+int PlotLeftFrameX(const QImage& image) {
+  const int y = image.height() / 2;
+  for (int x = 0; x < image.width(); ++x) {
+    if (image.pixelColor(x, y) == BackWallColor) return x - 1;
+  }
+  ADD_FAILURE() << "no back wall in the middle row";
+  return -1;
+}
+
+void ExpectChartColourInsideTheCorners(const QImage& image) {
+  const int right = image.width() - 1 - InsideFramePx;
+  const int bottom = image.height() - 1 - InsideFramePx;
+  EXPECT_EQ(image.pixelColor(InsideFramePx, InsideFramePx), ChartColor);
+  EXPECT_EQ(image.pixelColor(right, InsideFramePx), ChartColor);
+  EXPECT_EQ(image.pixelColor(InsideFramePx, bottom), ChartColor);
+  EXPECT_EQ(image.pixelColor(right, bottom), ChartColor);
+}
+
+// --- Drawn directly
+
+TEST(RenderChartPngTest, IsTheChartWidgetDrawnWithThePoints) {
+  const std::vector<SweepSample> points = {{-0.1, -0.004}, {0.2, -0.003}, {0.45, 0.001}, {0.95, 0.002}};
+  const QImage image = PngImage(cli::RenderChartPng(points, 300, 200));
+  ASSERT_EQ(image.size(), QSize(300, 200));
+  TChart chart;
+  chart.resize(300, 200);
+  for (const SweepSample& point : points) chart.Series(0).AddXY(point.V, point.I);
+  EXPECT_EQ(image, chart.grab().toImage().convertToFormat(image.format()));
+  // Two whole crosses: -0.1 V lies left of the voltage axis, 0.95 V beyond its end.
+  EXPECT_EQ(FindRed(image).Count, 2 * 13);
+}
+
+TEST(RenderChartPngTest, AnEmptyRunGivesTheEmptyChart) {
+  const QImage image = PngImage(cli::RenderChartPng({}, ChartWidthPx, ChartHeightPx));
+  ASSERT_EQ(image.size(), QSize(ChartWidthPx, ChartHeightPx));
+  ExpectChartColourInsideTheCorners(image);
+  EXPECT_EQ(FindRed(image).Count, 0);
+}
+
+// --- Written by ivcurve-cli --plot
+
+class PlotOptionTest : public ::testing::Test {
+ protected:
+  PlotOptionTest() : file_(scratch_.Path() + ".png") {}
+  ~PlotOptionTest() override { unlink(file_.c_str()); }
+
+  QImage Picture() const { return QImage(QString::fromStdString(file_), "PNG"); }
+
+  const ScratchFile scratch_;  // reserves a unique name for the picture
+  const std::string file_;
+};
+
+TEST_F(PlotOptionTest, DrawsTheSweepAtTheWindowsChartSize) {
+  const Finished run = RunCli({"--plot=" + file_});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(Lines(run.Out).size(), 7u);
+  EXPECT_EQ(run.Err, "");
+  const QImage image = Picture();
+  ASSERT_EQ(image.size(), QSize(ChartWidthPx, ChartHeightPx));
+  ExpectChartColourInsideTheCorners(image);
+  const RedPixels red = FindRed(image);
+  EXPECT_GT(red.Count, ManyRedPixels);
+  // The 180 points left of -0.02 V are not drawn, and no cross reaches out.
+  EXPECT_GE(red.LeftmostX, PlotLeftFrameX(image));
+}
+
+TEST_F(PlotOptionTest, TakesTheGivenSize) {
+  const Finished run = RunCli({"--plot=" + file_, "--size=640x300", "--method=exact"});
+  EXPECT_EQ(run.Status, 0);
+  const QImage image = Picture();
+  ASSERT_EQ(image.size(), QSize(640, 300));
+  ExpectChartColourInsideTheCorners(image);
+  EXPECT_GT(FindRed(image).Count, ManyRedPixels);
+}
+
+TEST_F(PlotOptionTest, DrawsTheExactCurveWhereTheSweepFailsAtOnce) {
+  // A photocurrent of 50 MA: the 1 nA search step vanishes against the
+  // current, while the exact curve has no trouble.
+  const Finished exact = RunCli({"--plot=" + file_, "--Jph=1e8", "--method=exact"});
+  EXPECT_EQ(exact.Status, 0);
+  EXPECT_GT(FindRed(Picture()).Count, ManyRedPixels);
+  const Finished sweep = RunCli({"--plot=" + file_, "--Jph=1e8"});
+  EXPECT_EQ(sweep.Status, 1);
+  EXPECT_EQ(sweep.Err, "電流の探索が収束しません (V = -0.2 V)\n");
+  // The failed run's chart is written all the same, with the points it found: none.
+  const QImage image = Picture();
+  ASSERT_EQ(image.size(), QSize(ChartWidthPx, ChartHeightPx));
+  EXPECT_EQ(FindRed(image).Count, 0);
+}
+
+TEST_F(PlotOptionTest, APictureThatCannotBeWrittenLeavesNothingAndFailsTheRun) {
+  const std::string underAFile = scratch_.Path() + "/iv.png";
+  const Finished run = RunCli({"--plot=" + underAFile});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(Lines(run.Out).size(), 7u);  // the run itself completed
+  EXPECT_EQ(run.Err, "'" + underAFile + "' に書き込めません: Not a directory.\n");
+  EXPECT_EQ(ReadWhole(scratch_.Path()), "");
+}
+
+// Unsets an environment variable for its lifetime.
+class UnsetVariable {
+ public:
+  explicit UnsetVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) before_ = value;
+    unsetenv(name);
+  }
+  ~UnsetVariable() {
+    if (before_) setenv(name_, before_->c_str(), 1);
+  }
+  UnsetVariable(const UnsetVariable&) = delete;
+  UnsetVariable& operator=(const UnsetVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+TEST_F(PlotOptionTest, NeedsNoScreenAndNamesNoPlatform) {
+  const UnsetVariable platform("QT_QPA_PLATFORM");
+  const UnsetVariable display("DISPLAY");
+  const Finished run = RunCli({"--plot=" + file_, "--Jph=1e-6", "--Jo=1e-20"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(Picture().size(), QSize(ChartWidthPx, ChartHeightPx));
+}
+
+// The direct drawings need the application object; it is made only when tests
+// run, so that listing them needs no platform.
+class ApplicationEnvironment : public ::testing::Environment {
+ public:
+  ApplicationEnvironment(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int& argc_;
+  char** argv_;
+  std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace
+}  // namespace ivcurve
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new ivcurve::ApplicationEnvironment(argc, argv));
+  return RUN_ALL_TESTS();
+}
