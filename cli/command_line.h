@@ -31,9 +31,9 @@ struct PlotSize {
   int Height = 401;
 };
 
-// The largest picture side --size takes, in pixels: far beyond any screen,
-// small enough that the picture fits in memory.
-constexpr int MaxPlotSidePx = 10000;
+// The largest picture side --size takes, in pixels: wider than the widest
+// screens (7680), small enough that the picture (4 bytes a pixel) fits in memory.
+constexpr int MaxPlotSidePx = 8192;
 
 struct CommandLine {
   InputTexts Parameters = DefaultInputTexts;  // the texts given, else the window's defaults

@@ -52,10 +52,10 @@ TEST(ParseCommandLineTest, ReadsTheOtherOptions) {
 TEST(ParseCommandLineTest, ReadsTheMethodAndThePicture) {
   EXPECT_EQ(ParseCommandLine({"--method=exact"}).Method, CurveMethod::Exact);
   EXPECT_EQ(ParseCommandLine({"--method=sweep", "--stats"}).Method, CurveMethod::Sweep);
-  const CommandLine line = ParseCommandLine({"--size=1x10000", "--plot=a b.png", "--samples"});
+  const CommandLine line = ParseCommandLine({"--size=1x8192", "--plot=a b.png", "--samples"});
   EXPECT_EQ(line.PlotFile, "a b.png");
   EXPECT_EQ(line.PlotPixels.Width, 1);
-  EXPECT_EQ(line.PlotPixels.Height, 10000);
+  EXPECT_EQ(line.PlotPixels.Height, 8192);
   EXPECT_TRUE(line.Samples);
   const CommandLine exact = ParseCommandLine({"--method=exact", "--plot=-", "--size=800x600"});
   EXPECT_EQ(exact.PlotFile, "-");
@@ -105,17 +105,17 @@ TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
       {{"--plot="}, "--plot needs a file name"},
       {{"--plot=a.png", "--batch=a.csv"}, "--plot cannot be used with --batch"},
       {{"--size=800x600"}, "--size needs --plot"},
-      {{"--plot=a.png", "--size=800"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '800'"},
-      {{"--plot=a.png", "--size=0x600"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '0x600'"},
-      {{"--plot=a.png", "--size=800x10001"},
-       "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '800x10001'"},
-      {{"--plot=a.png", "--size=-8x6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '-8x6'"},
-      {{"--plot=a.png", "--size=8x+6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '8x+6'"},
-      {{"--plot=a.png", "--size=8X6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '8X6'"},
-      {{"--plot=a.png", "--size=8x6x"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '8x6x'"},
-      {{"--plot=a.png", "--size=x6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not 'x6'"},
+      {{"--plot=a.png", "--size=800"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 8192, not '800'"},
+      {{"--plot=a.png", "--size=0x600"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 8192, not '0x600'"},
+      {{"--plot=a.png", "--size=800x8193"},
+       "--size takes WIDTHxHEIGHT in pixels, each 1 to 8192, not '800x8193'"},
+      {{"--plot=a.png", "--size=-8x6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 8192, not '-8x6'"},
+      {{"--plot=a.png", "--size=8x+6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 8192, not '8x+6'"},
+      {{"--plot=a.png", "--size=8X6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 8192, not '8X6'"},
+      {{"--plot=a.png", "--size=8x6x"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 8192, not '8x6x'"},
+      {{"--plot=a.png", "--size=x6"}, "--size takes WIDTHxHEIGHT in pixels, each 1 to 8192, not 'x6'"},
       {{"--plot=a.png", "--size=99999999999x6"},
-       "--size takes WIDTHxHEIGHT in pixels, each 1 to 10000, not '99999999999x6'"},
+       "--size takes WIDTHxHEIGHT in pixels, each 1 to 8192, not '99999999999x6'"},
   };
   for (const MistakeCase& c : cases) {
     try {
