@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/exact_curve.h"
 #include "core/math_error_report.h"
+#include "ui/atomic_file.h"
 #include "ui/simulation.h"
 
 namespace ivcurve::cli {
@@ -77,7 +77,7 @@ class ChartPlotTest : public RunToolTest {
                    [this](const std::vector<SweepSample>& points, const std::string& file, int width,
                           int height) {
                      drawings_.push_back({points, file, width, height});
-                     if (failDrawing_) throw EFileWriteFailure(file);
+                     if (failDrawing_) throw EFileWriteError(file, "Disk full");
                    });
   }
 
@@ -93,12 +93,6 @@ class ChartPlotTest : public RunToolTest {
       ASSERT_TRUE(SameBits(actual[i].V, expected[i].V) && SameBits(actual[i].I, expected[i].I)) << i;
     }
   }
-
-  // Stands for a writer that cannot write its file.
-  class EFileWriteFailure : public Exception {
-   public:
-    explicit EFileWriteFailure(const std::string& file) : Exception("'" + file + "' に書き込めません: Disk full") {}
-  };
 
   std::vector<Drawing> drawings_;
   bool failDrawing_ = false;
