@@ -21,26 +21,39 @@ std::uint32_t HighWord(double x) {
   return static_cast<std::uint32_t>(bits >> 32);
 }
 
+// The voltage across the junction, V - I * Rs.
+Extended Junction(const CellParameters& params, double V, double I) {
+  return Extended(V) - Extended(I) * params.Rs;
+}
+
 }  // namespace
 
-long double GuardedExp(double x) {
+bool ExpOverflows(double x) {
   const std::uint32_t high = HighWord(x);
-  const std::uint32_t magnitude = high & 0x7FFFFFFFu;
   const bool negative = (high & 0x80000000u) != 0;
-  if (!negative && magnitude >= OverflowHighWord) {
+  return !negative && (high & 0x7FFFFFFFu) >= OverflowHighWord;
+}
+
+long double GuardedExp(double x) {
+  if (ExpOverflows(x)) {
     CallMathErrorReport("exp", "OVERFLOW");
     return std::numeric_limits<long double>::infinity();
   }
-  if (negative && magnitude >= UnderflowHighWord) return 0.0L;
+  const std::uint32_t high = HighWord(x);
+  const bool negative = (high & 0x80000000u) != 0;
+  if (negative && (high & 0x7FFFFFFFu) >= UnderflowHighWord) return 0.0L;
   return std::exp(static_cast<long double>(x));
 }
 
+double JunctionExponent(const CellParameters& params, double V, double I) {
+  return ToDouble(Junction(params, V, I) * ElementaryCharge / params.n / BoltzmannConstant / params.T);
+}
+
 double ModelCurrent(const CellParameters& params, double V, double I) {
-  const Extended junction = Extended(V) - Extended(I) * params.Rs;
-  const double x = ToDouble(junction * ElementaryCharge / params.n / BoltzmannConstant / params.T);
+  const double x = JunctionExponent(params, V, I);
   const Extended diode = (Extended(GuardedExp(x)) - 1) * (Extended(params.Jo) * params.S);
   const Extended photo = -Extended(params.Jph) * params.S;
-  const Extended shunt = (Extended(V) - Extended(I) * params.Rs) / params.Rsh;
+  const Extended shunt = Junction(params, V, I) / params.Rsh;
   return ToDouble(diode + photo + shunt);
 }
 

@@ -29,6 +29,10 @@ constexpr double BoltzmannConstant = 1.381e-23;  // J/K
 // fixed point. Raises the fault-table errors where the arithmetic faults.
 double ModelCurrent(const CellParameters& params, double V, double I);
 
+// The exponent x of ModelCurrent, computed exactly as ModelCurrent computes it,
+// so a caller can tell before an evaluation whether it would overflow.
+double JunctionExponent(const CellParameters& params, double V, double I);
+
 // -I * V, the power the cell delivers, in W.
 double DeliveredPower(double V, double I);
 
@@ -37,6 +41,9 @@ double DeliveredPower(double V, double I);
 constexpr double GuardedExpOverflowStart = 709.7822265625;
 // x at or below this underflows to 0 without a report.
 constexpr double GuardedExpUnderflowStart = -708.39599609375;
+
+// Whether GuardedExp(x) overflows, that is reports and returns +infinity.
+bool ExpOverflows(double x);
 
 // e^x in extended precision with the range behaviour above.
 long double GuardedExp(double x);

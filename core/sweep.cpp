@@ -2,6 +2,8 @@
 
 #include "core/checked_float.h"
 #include "core/errors.h"
+#include "core/fast_search.h"
+#include "core/trial_currents.h"
 #include "ui/field_text.h"
 
 namespace ivcurve {
@@ -42,33 +44,14 @@ class SweepState {
   std::int64_t ocCounter_ = 0;
 };
 
-}  // namespace
-
-SearchOutcome SearchCurrentLiteral(const CellParameters& params, double V, double previousI,
-                                   std::int64_t evaluationBudget) {
-  SearchOutcome outcome{previousI, {}};
-  double& I = outcome.I;
-  SearchCount& count = outcome.Count;
-  double model;
-  do {
-    const double raised = ToDouble(Extended(SearchStep) + I);
-    if (raised == I || count.Evaluations >= evaluationBudget) throw ESearchDiverged(VoltageText(V));
-    I = raised;
-    model = ModelCurrent(params, V, I);
-    ++count.Steps;
-    ++count.Evaluations;
-  } while (Extended(model) - SearchTolerance > I);
-  return outcome;
-}
-
-SweepResult RunSweep(const CellParameters& params, const SampleSink& sink, SearchMethod method,
-                     std::vector<SearchCount>* perSample) {
-  (void)method;
+// One sweep, with search(V, previousI) finding each sample's current.
+template <typename SampleSearch>
+SweepResult Sweep(const CellParameters& params, const SampleSink& sink, std::vector<SearchCount>* perSample,
+                  SampleSearch search) {
   SweepState state;
   double I = ToDouble(-Extended(params.Jph) * params.S);
   for (double V = StartVoltage; Extended(V) <= EndVoltage; V = ToDouble(Extended(VoltageStep) + V)) {
-    const std::int64_t budget = MaxSweepEvaluations - state.Result().Evaluations;
-    const SearchOutcome found = SearchCurrentLiteral(params, V, I, budget);
+    const SearchOutcome found = search(V, I);
     I = found.I;
     state.Result().Evaluations += found.Count.Evaluations;
     if (perSample) perSample->push_back(found.Count);
@@ -77,6 +60,44 @@ SweepResult RunSweep(const CellParameters& params, const SampleSink& sink, Searc
     sink(sample);
   }
   return state.Result();
+}
+
+}  // namespace
+
+ESearchDiverged DivergedSearchError(double V) { return ESearchDiverged(VoltageText(V)); }
+
+SearchOutcome SearchCurrentLiteral(const CellParameters& params, double V, double previousI,
+                                   std::int64_t evaluationBudget) {
+  SearchOutcome outcome{previousI, {}};
+  double& I = outcome.I;
+  SearchCount& count = outcome.Count;
+  double model;
+  do {
+    const double raised = RaisedTrialCurrent(I);
+    if (raised == I || count.Evaluations >= evaluationBudget) throw DivergedSearchError(V);
+    I = raised;
+    model = ModelCurrent(params, V, I);
+    ++count.Steps;
+    ++count.Evaluations;
+  } while (ScanGoesOn(model, I));
+  return outcome;
+}
+
+SweepResult RunFastSweep(const CellParameters& params, const SampleSink& sink, TrustCheck trust,
+                         std::vector<SearchCount>* perSample) {
+  FastCurrentSearch fast(params, trust);
+  return Sweep(params, sink, perSample, [&](double V, double I) { return fast.Search(V, I); });
+}
+
+SweepResult RunSweep(const CellParameters& params, const SampleSink& sink, SearchMethod method,
+                     std::vector<SearchCount>* perSample) {
+  if (method == SearchMethod::Fast) return RunFastSweep(params, sink, TrustCheck::Applied, perSample);
+  std::int64_t budget = MaxSweepEvaluations;
+  return Sweep(params, sink, perSample, [&](double V, double I) {
+    const SearchOutcome found = SearchCurrentLiteral(params, V, I, budget);
+    budget -= found.Count.Evaluations;
+    return found;
+  });
 }
 
 }  // namespace ivcurve

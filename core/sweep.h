@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/cell_model.h"
+#include "core/errors.h"
 #include "core/checked_float.h"
 
 namespace ivcurve {
@@ -91,5 +92,8 @@ struct SearchOutcome {
 };
 SearchOutcome SearchCurrentLiteral(const CellParameters& params, double V, double previousI,
                                    std::int64_t evaluationBudget);
+
+// The error of a current search at voltage V that cannot end.
+ESearchDiverged DivergedSearchError(double V);
 
 }  // namespace ivcurve

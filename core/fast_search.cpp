@@ -1,0 +1,228 @@
+#include "core/fast_search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/trial_currents.h"
+
+namespace ivcurve {
+namespace {
+
+// Relative error allowed to the library's extended exponential. It is good to
+// about one unit in 2^-64; the proof allows 64 such units.
+constexpr long double ExpRelativeError = 0x1p-58L;
+// Relative rounding of one extended operation, of a store to double.
+constexpr long double ExtendedRounding = 0x1p-64L;
+constexpr long double DoubleRounding = 0x1p-53L;
+// Absolute rounding below the normal range of double, A; covers every subnormal
+// result and an exponential that underflows to zero.
+constexpr long double SubnormalRounding = 0x1p-1020L;
+// Beyond this error of x (absolute) the linear bounds on e^x no longer hold.
+constexpr long double LargestExponentError = 0x1p-20L;
+// A model current beyond this, A, could overflow a double once noise is added.
+constexpr long double LargestModelCurrent = 0x1p1000L;
+// Widens every bound for the roundings of its own computation.
+constexpr long double BoundSlack = 1 + 0x1p-20L;
+
+// Steps beyond the last probe that goes on which a probe may reach before the
+// bracket is found, as a multiple of the current minimal advance.
+constexpr std::int64_t LargestJumpFactor = std::int64_t{1} << 20;
+// The minimal advance doubles with every probe that still goes on, up to this.
+constexpr std::int64_t LargestAdvance = std::int64_t{1} << 40;
+// Largest step index a secant estimate is allowed to name.
+constexpr long double LargestStepEstimate = 0x1p62L;
+
+bool ModelFallsAsCurrentRises(const CellParameters& p) {
+  const double fields[] = {p.S, p.Jph, p.Rs, p.Rsh, p.n, p.T, p.Jo};
+  for (const double field : fields) {
+    if (!std::isfinite(field)) return false;
+  }
+  return p.Rs >= 0 && p.Rsh > 0 && p.n > 0 && p.T > 0 && static_cast<long double>(p.Jo) * p.S >= 0;
+}
+
+}  // namespace
+
+// The state of one sample's search: its trial currents and the evaluations made.
+class FastCurrentSearch::SampleSearch {
+  const CellParameters& params_;
+  double V_;
+
+ public:
+  SampleSearch(const CellParameters& params, double V, double start) : params_(params), V_(V), trials(start) {}
+
+  Probe Evaluate(std::int64_t k) {
+    const double I = trials.At(k);
+    const double model = ModelCurrent(params_, V_, I);
+    ++evaluations;
+    return {k, ScanGoesOn(model, I), static_cast<long double>(model) - SearchTolerance - I};
+  }
+
+  // Whether every step from 1 to before.k - 1 goes on, given that step
+  // before.k does and that the first step's exponential does not overflow.
+  //
+  // With D the exact diode term, M the exact model current and m the computed
+  // one, |m - M| <= D * relativeNoise + otherNoise along the sample. M falls and
+  // D rises as the trial current falls, so for an earlier step k
+  //   m_k - m_before >= -2 * relativeNoise * D_before - 2 * otherNoise,
+  // and the step goes on as long as that stays below the rise of the trial
+  // current from step k to step before.k, at least its last step.
+  bool ProvesEarlierStepsGoOn(const Probe& before) {
+    const CellParameters& p = params_;
+    const double first = trials.At(1);
+    const double last = trials.At(before.k);
+    const long double rise = static_cast<long double>(last) - trials.At(before.k - 1);
+    const double xFirst = JunctionExponent(p, V_, first);
+    const double xLast = JunctionExponent(p, V_, last);
+
+    const long double junctionScale =
+        std::max(std::fabs(V_) + 2 * std::fabs(static_cast<long double>(first)) * p.Rs,
+                 std::fabs(V_) + 2 * std::fabs(static_cast<long double>(last)) * p.Rs);
+    const long double xPerVolt = static_cast<long double>(ElementaryCharge) / p.n / BoltzmannConstant / p.T;
+    const long double xError = std::max(std::fabs(xFirst), std::fabs(xLast)) * 2 * DoubleRounding +
+                               xPerVolt * junctionScale * 4 * ExtendedRounding + SubnormalRounding;
+    if (!(xError < LargestExponentError)) return false;
+
+    const long double saturation = std::fabs(static_cast<long double>(p.Jo) * p.S);
+    const long double photo = std::fabs(static_cast<long double>(p.Jph) * p.S);
+    const long double shunt = junctionScale / p.Rsh;
+    const long double expBound = 1 + 4 * ExpRelativeError;
+    const long double diodeLast = saturation * std::exp(xLast + xError) * expBound;
+    const long double diodeFirst = saturation * std::exp(xFirst + xError) * expBound;
+
+    const long double relativeNoise = 2 * ExpRelativeError + 3 * xError + 4 * DoubleRounding;
+    const long double otherNoise = saturation * 4 * ExtendedRounding + shunt * 4 * ExtendedRounding +
+                                   (saturation + photo + shunt) * 4 * DoubleRounding + SubnormalRounding;
+    const long double gridNoise =
+        std::max(std::fabs(first), std::fabs(last)) * 4 * ExtendedRounding + SubnormalRounding;
+    const long double noise = (2 * relativeNoise * diodeLast + 2 * otherNoise + gridNoise) * BoundSlack;
+    return diodeFirst + saturation + photo + shunt < LargestModelCurrent && noise * BoundSlack < rise;
+  }
+
+  TrialCurrents trials;
+  std::int64_t evaluations = 0;
+};
+
+FastCurrentSearch::FastCurrentSearch(const CellParameters& params, TrustCheck trust)
+    : params_(params), trust_(trust), monotone_(ModelFallsAsCurrentRises(params)) {}
+
+SearchOutcome FastCurrentSearch::Literal(double V, double previousI, std::int64_t evaluationsMade) {
+  SearchOutcome outcome = SearchCurrentLiteral(params_, V, previousI, literalBudget_);
+  literalBudget_ -= outcome.Count.Evaluations;
+  outcome.Count.Evaluations += evaluationsMade;
+  knownFixedPoints_ = 0;
+  previousSteps_ = outcome.Count.Steps;
+  return outcome;
+}
+
+void FastCurrentSearch::Remember(const Probe& before, const Probe& stop, double beforeI, double stopI) {
+  previousSteps_ = stop.k;
+  if (before.k == 0) {
+    knownFixedPoints_ = 0;
+    return;
+  }
+  std::copy_backward(fixedPoints_, fixedPoints_ + RememberedFixedPoints - 1, fixedPoints_ + RememberedFixedPoints);
+  fixedPoints_[0] = beforeI + (static_cast<long double>(stopI) - beforeI) * before.margin / (before.margin - stop.margin);
+  knownFixedPoints_ = std::min(knownFixedPoints_ + 1, RememberedFixedPoints);
+  marginPerStep_ = stop.margin - before.margin;
+}
+
+std::int64_t FastCurrentSearch::PredictedStop(TrialCurrents& trials) const {
+  long double predicted;
+  switch (knownFixedPoints_) {
+    case 0:
+      return std::max<std::int64_t>(1, previousSteps_);
+    case 1:
+      predicted = fixedPoints_[0];
+      break;
+    case 2:
+      predicted = 2 * fixedPoints_[0] - fixedPoints_[1];
+      break;
+    default:
+      predicted = 3 * fixedPoints_[0] - 3 * fixedPoints_[1] + fixedPoints_[2];
+      break;
+  }
+  if (!(std::fabs(predicted) < LargestModelCurrent)) return 1;
+  return std::max<std::int64_t>(1, trials.FirstIndexAtOrAbove(static_cast<double>(predicted)));
+}
+
+bool FastCurrentSearch::EarlierStepsGoOn(SampleSearch& sample, const Probe& before) const {
+  if (before.k <= 1) return true;
+  if (trust_ == TrustCheck::ForcedToFail) return false;
+  // Without series resistance the model current does not depend on the trial current.
+  return params_.Rs == 0 || sample.ProvesEarlierStepsGoOn(before);
+}
+
+SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
+  if (!monotone_) return Literal(V, previousI, 0);
+  SampleSearch sample(params_, V, previousI);
+  TrialCurrents& trials = sample.trials;
+  try {
+    if (trials.Reach(1) < 1 || ExpOverflows(JunctionExponent(params_, V, trials.At(1)))) {
+      return Literal(V, previousI, 0);
+    }
+    // Step 0 is the start, where the scan always goes on.
+    Probe lo{0, true, 0};
+    Probe hi{0, false, 0};
+    bool bracketed = false;
+    Probe previous{0, true, 0};
+    bool hasPrevious = false;
+    std::int64_t advance = 1;
+    std::int64_t halvingTarget = 0;
+    int probesSinceHalving = 0;
+    std::int64_t k = PredictedStop(trials);
+    for (;;) {
+      k = trials.Reach(k);
+      const Probe probe = sample.Evaluate(k);
+      (probe.goesOn ? lo : hi) = probe;
+      if (!probe.goesOn && !bracketed) {
+        bracketed = true;
+        halvingTarget = (hi.k - lo.k) / 2;
+      }
+      if (bracketed && hi.k == lo.k + 1) break;
+      // A scan that goes on where a step no longer raises the current never ends.
+      if (!bracketed && trials.Reach(k + 1) == k) {
+        if (EarlierStepsGoOn(sample, probe)) throw DivergedSearchError(V);
+        return Literal(V, previousI, sample.evaluations);
+      }
+
+      // Secant on the margin, through the newest two probes where possible.
+      long double marginPerStep = marginPerStep_;
+      if (hasPrevious && previous.k != probe.k) {
+        marginPerStep = (probe.margin - previous.margin) / static_cast<long double>(probe.k - previous.k);
+      }
+      if (!(marginPerStep < 0)) marginPerStep = -SearchStep;
+      const long double crossing = std::clamp(probe.k + probe.margin / -marginPerStep, -LargestStepEstimate,
+                                              LargestStepEstimate);
+      const std::int64_t firstStop = static_cast<std::int64_t>(std::ceil(crossing));
+      // Aim at the pair of steps around the stop: the one before it after a
+      // probe that goes on, the stop itself after one that stops.
+      std::int64_t next = probe.goesOn ? firstStop - 1 : firstStop;
+      if (bracketed) {
+        if (hi.k - lo.k <= halvingTarget) {
+          halvingTarget = (hi.k - lo.k) / 2;
+          probesSinceHalving = 0;
+        } else if (++probesSinceHalving >= 2) {
+          next = lo.k + (hi.k - lo.k) / 2;
+        }
+        next = std::clamp(next, lo.k + 1, hi.k - 1);
+      } else {
+        if (hasPrevious) advance = std::min(2 * advance, LargestAdvance);
+        next = std::clamp(next, lo.k + advance, lo.k + advance * LargestJumpFactor);
+      }
+      previous = probe;
+      hasPrevious = true;
+      k = next;
+    }
+    if (EarlierStepsGoOn(sample, lo)) {
+      const double stopI = trials.At(hi.k);
+      Remember(lo, hi, trials.At(lo.k), stopI);
+      return {stopI, {hi.k, sample.evaluations}};
+    }
+  } catch (const EMathError&) {
+    // A probe beyond the stopping step may fault where the scan never evaluates.
+  }
+  return Literal(V, previousI, sample.evaluations);
+}
+
+}  // namespace ivcurve

@@ -1,0 +1,75 @@
+#pragma once
+
+// The fast current search: the same trial currents and the same stop test as
+// the upward scan, with the step where the scan stops found by a handful of
+// model evaluations instead of one per step.
+//
+// Where the model current provably falls as the trial current rises (Rs >= 0,
+// Rsh > 0, n > 0, T > 0, Jo * S >= 0), the scan goes on for a leading run of
+// steps and stops after it. The search predicts the stopping step from the
+// samples before, refines it with secant steps on the stop test's margin, and
+// brackets it between an evaluated step that goes on and the next one, which
+// stops. It then proves that no earlier step could stop: the rounding noise of
+// the evaluated model current, bounded from the parameters, must stay below
+// the rise of the trial current over one step. A sample the proof does not
+// cover, one whose first evaluation would overflow the exponential (so that
+// the scan's overflow reports stay exactly its own), one whose probes fault,
+// and every sample outside that domain are scanned literally.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/cell_model.h"
+#include "core/sweep.h"
+
+namespace ivcurve {
+
+class TrialCurrents;
+
+// ForcedToFail lets tests send every sample that needs the proof through the
+// literal fallback.
+enum class TrustCheck { Applied, ForcedToFail };
+
+// One sweep's fast search; it carries what the samples before tell about the
+// next one.
+class FastCurrentSearch {
+ public:
+  FastCurrentSearch(const CellParameters& params, TrustCheck trust);
+
+  // The outcome of SearchCurrentLiteral at this voltage, bit for bit. Only
+  // literal scans count against MaxSweepEvaluations.
+  SearchOutcome Search(double V, double previousI);
+
+ private:
+  struct Probe {
+    std::int64_t k;
+    bool goesOn;
+    long double margin;  // model - SearchTolerance - I_k, the stop test's margin
+  };
+  class SampleSearch;
+
+  SearchOutcome Literal(double V, double previousI, std::int64_t evaluationsMade);
+  void Remember(const Probe& before, const Probe& stop, double beforeI, double stopI);
+  std::int64_t PredictedStop(TrialCurrents& trials) const;
+  // Whether every step before before.k goes on, given that before.k does.
+  bool EarlierStepsGoOn(SampleSearch& sample, const Probe& before) const;
+
+  CellParameters params_;
+  TrustCheck trust_;
+  bool monotone_;
+  std::int64_t literalBudget_ = MaxSweepEvaluations;
+
+  // The previous samples' fixed points (where the margin crosses zero), newest
+  // first, and the margin's change per step at the last one.
+  static constexpr int RememberedFixedPoints = 3;
+  long double fixedPoints_[RememberedFixedPoints] = {};
+  int knownFixedPoints_ = 0;
+  long double marginPerStep_ = 0;
+  std::int64_t previousSteps_ = 1;
+};
+
+// RunSweep with SearchMethod::Fast, whose trust check can be forced to fail.
+SweepResult RunFastSweep(const CellParameters& params, const SampleSink& sink, TrustCheck trust,
+                         std::vector<SearchCount>* perSample = nullptr);
+
+}  // namespace ivcurve

@@ -1,0 +1,198 @@
+// The fast search against the literal scan, sample by sample and bit for bit:
+// samples, search steps, crossings, Pmax, figures of merit, errors and the
+// math-error reports along the way.
+
+#include "core/fast_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/figures_of_merit.h"
+#include "core/math_error_report.h"
+#include "core/sweep.h"
+
+namespace ivcurve {
+namespace {
+
+constexpr CellParameters DefaultCell{0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13};
+
+std::uint64_t Bits(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+std::string ErrorText(const Exception& error) { return std::string(typeid(error).name()) + ": " + error.Message(); }
+
+// Everything a sweep and the figures after it let a caller see.
+struct ObservedRun {
+  std::vector<SweepSample> samples;
+  std::vector<SearchCount> counts;
+  std::int64_t reports = 0;
+  SweepResult sweep;
+  std::string sweepError;  // empty when the sweep completed
+  FiguresOfMerit figures{};
+  std::string figuresError;
+  std::int64_t evaluations = 0;
+};
+
+enum class Search { Literal, Fast, FastDistrusted };
+
+ObservedRun Observe(const CellParameters& cell, Search search) {
+  ObservedRun run;
+  const MathErrorReport outer =
+      InstallMathErrorReport([&](std::string_view, std::string_view) { ++run.reports; });
+  const SampleSink sink = [&](const SweepSample& sample) { run.samples.push_back(sample); };
+  try {
+    switch (search) {
+      case Search::Literal:
+        run.sweep = RunSweep(cell, sink, SearchMethod::Literal, &run.counts);
+        break;
+      case Search::Fast:
+        run.sweep = RunSweep(cell, sink, SearchMethod::Fast, &run.counts);
+        break;
+      case Search::FastDistrusted:
+        run.sweep = RunFastSweep(cell, sink, TrustCheck::ForcedToFail, &run.counts);
+        break;
+    }
+    run.evaluations = run.sweep.Evaluations;
+    try {
+      run.figures = ComputeFiguresOfMerit(cell.S, run.sweep);
+    } catch (const Exception& error) {
+      run.figuresError = ErrorText(error);
+    }
+  } catch (const Exception& error) {
+    run.sweepError = ErrorText(error);
+  }
+  InstallMathErrorReport(outer);
+  return run;
+}
+
+void ExpectSameSample(const SweepSample& expected, const SweepSample& actual, const std::string& where) {
+  EXPECT_EQ(Bits(expected.V), Bits(actual.V)) << where << " V";
+  EXPECT_EQ(Bits(expected.I), Bits(actual.I)) << where << " I " << expected.I << " vs " << actual.I;
+}
+
+void ExpectSameRun(const ObservedRun& literal, const ObservedRun& fast) {
+  ASSERT_EQ(literal.samples.size(), fast.samples.size());
+  for (size_t i = 0; i < literal.samples.size(); ++i) {
+    ExpectSameSample(literal.samples[i], fast.samples[i], "sample " + std::to_string(i + 1));
+    ASSERT_EQ(literal.counts[i].Steps, fast.counts[i].Steps) << "sample " << i + 1;
+    if (testing::Test::HasFailure()) return;
+  }
+  EXPECT_EQ(literal.reports, fast.reports);
+  EXPECT_EQ(literal.sweepError, fast.sweepError);
+  const CrossingSamples& a = literal.sweep.Crossings;
+  const CrossingSamples& b = fast.sweep.Crossings;
+  ExpectSameSample(a.ScBefore, b.ScBefore, "ScBefore");
+  ExpectSameSample(a.ScAfter, b.ScAfter, "ScAfter");
+  ExpectSameSample(a.OcBefore, b.OcBefore, "OcBefore");
+  ExpectSameSample(a.OcAfter, b.OcAfter, "OcAfter");
+  EXPECT_EQ(a.HasOcBefore, b.HasOcBefore);
+  EXPECT_EQ(a.HasOcAfter, b.HasOcAfter);
+  EXPECT_EQ(Bits(literal.sweep.Pmax), Bits(fast.sweep.Pmax));
+  EXPECT_EQ(literal.figuresError, fast.figuresError);
+  const double expected[] = {literal.figures.Pmax, literal.figures.Isc, literal.figures.Voc, literal.figures.FF,
+                             literal.figures.Efficiency, literal.figures.Roc, literal.figures.Rsc};
+  const double actual[] = {fast.figures.Pmax, fast.figures.Isc, fast.figures.Voc, fast.figures.FF,
+                           fast.figures.Efficiency, fast.figures.Roc, fast.figures.Rsc};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(Bits(expected[i]), Bits(actual[i])) << "figure " << i;
+}
+
+CellParameters With(double CellParameters::*field, double value) {
+  CellParameters cell = DefaultCell;
+  cell.*field = value;
+  return cell;
+}
+
+struct NamedCell {
+  const char* name;
+  CellParameters cell;
+};
+
+const NamedCell NamedCells[] = {
+    {"Defaults", DefaultCell},
+    {"NoSeriesResistance", With(&CellParameters::Rs, 0)},
+    {"SeriesResistance1000", With(&CellParameters::Rs, 1000)},
+    {"Dark", With(&CellParameters::Jph, 0)},
+    {"NoArea", With(&CellParameters::S, 0)},
+    {"OpenCircuitAboveTheSweep", With(&CellParameters::Jo, 1e-14)},
+    {"OverflowingSeriesResistance5600", With(&CellParameters::Rs, 5600)},
+    {"NegativeIdealityOutsideTheDomain", With(&CellParameters::n, -1.5)},
+    {"ZeroTemperature", With(&CellParameters::T, 0)},
+};
+
+class NamedCellDifferential : public testing::TestWithParam<NamedCell> {};
+
+TEST_P(NamedCellDifferential, FastSearchGivesTheLiteralRunBitForBit) {
+  const ObservedRun literal = Observe(GetParam().cell, Search::Literal);
+  const ObservedRun fast = Observe(GetParam().cell, Search::Fast);
+  ExpectSameRun(literal, fast);
+  EXPECT_LE(fast.evaluations, literal.evaluations);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, NamedCellDifferential, testing::ValuesIn(NamedCells),
+                         [](const testing::TestParamInfo<NamedCell>& info) { return info.param.name; });
+
+// The scan makes one evaluation per step, and both searches take the same steps.
+TEST(FastSearch, DefaultSweepNeedsAThousandTimesFewerEvaluations) {
+  const ObservedRun fast = Observe(DefaultCell, Search::Fast);
+  std::int64_t steps = 0;
+  for (const SearchCount& count : fast.counts) steps += count.Steps;
+  EXPECT_GE(steps, 1000 * fast.evaluations) << steps << " steps, " << fast.evaluations << " evaluations";
+}
+
+TEST(FastSearch, TrustCheckForcedToFailStillGivesTheLiteralRun) {
+  for (const NamedCell& named : {NamedCells[0], NamedCells[5]}) {
+    SCOPED_TRACE(named.name);
+    ExpectSameRun(Observe(named.cell, Search::Literal), Observe(named.cell, Search::FastDistrusted));
+  }
+}
+
+// Parameter sets spread over orders of magnitude; those whose literal sweep
+// would take more than LiteralStepBudget steps are skipped, so the test runs in seconds.
+constexpr int GeneratedCellCount = 300;
+constexpr std::int64_t LiteralStepBudget = 40'000;
+constexpr std::uint32_t GeneratorSeed = 20240607;
+
+TEST(FastSearch, GeneratedCellsGiveTheLiteralRunBitForBit) {
+  std::mt19937_64 random(GeneratorSeed);
+  auto logUniform = [&](double low, double high) {
+    return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
+  };
+  int compared = 0;
+  int attempts = 0;
+  while (compared < GeneratedCellCount) {
+    ASSERT_LT(++attempts, 50 * GeneratedCellCount) << "too few cheap cells";
+    const CellParameters cell{logUniform(1e-3, 10),
+                              logUniform(1e-7, 1e-2),
+                              random() % 8 == 0 ? 0 : logUniform(1e-2, 1e5),
+                              logUniform(1e-1, 1e8),
+                              logUniform(0.5, 4),
+                              logUniform(150, 500),
+                              logUniform(1e-18, 1e-6)};
+    // A start whose exponential overflows is scanned literally by both; the named cells cover it.
+    if (ExpOverflows(JunctionExponent(cell, StartVoltage, -cell.Jph * cell.S))) continue;
+    const ObservedRun fast = Observe(cell, Search::Fast);
+    std::int64_t steps = 0;
+    for (const SearchCount& count : fast.counts) steps += count.Steps;
+    if (steps > LiteralStepBudget) continue;
+    SCOPED_TRACE(testing::Message() << "S=" << cell.S << " Jph=" << cell.Jph << " Rs=" << cell.Rs
+                                    << " Rsh=" << cell.Rsh << " n=" << cell.n << " T=" << cell.T
+                                    << " Jo=" << cell.Jo);
+    ExpectSameRun(Observe(cell, Search::Literal), fast);
+    if (testing::Test::HasFailure()) return;
+    ++compared;
+  }
+}
+
+}  // namespace
+}  // namespace ivcurve
