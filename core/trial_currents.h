@@ -14,8 +14,9 @@
 // zero are taken literally; after a tie the currents sit on even multiples of u
 // and the increment is even, so the rule holds again from the next step on.
 //
-// Example: from I_0 = -5e-3 every step adds 1.0000000000000000209e-9 - exactly
-// 1152921504606847 units of 2^-70 - until the sums fall below 2^-8 in magnitude.
+// Example: from I_0 = -5e-3 the sums lie between 2^-8 and 2^-7 in magnitude, on
+// the grid 2^-60, and every step adds 1152921505 units of it
+// (1.0000000003410059e-9) until the sums fall below 2^-8.
 
 #include <cstdint>
 #include <vector>
