@@ -58,6 +58,54 @@ class FastCurrentSearch::SampleSearch {
     return {k, ScanGoesOn(model, I), static_cast<long double>(model) - SearchTolerance - I};
   }
 
+  // The last step that goes on and the first that stops, by secant steps on
+  // the margin from the predicted stop, safeguarded by galloping until the
+  // stop is bracketed and by bisection once it is. endless: the scan still
+  // goes on (goesOn) where a step no longer raises the current.
+  Bracket FindStop(std::int64_t predicted, long double marginPerStepBefore) {
+    Probe lo{0, true, 0};  // step 0 is the start, where the scan always goes on
+    Probe hi{0, false, 0};
+    bool bracketed = false;
+    Probe previous{0, true, 0};
+    bool hasPrevious = false;
+    std::int64_t advance = 1;
+    std::int64_t halvingTarget = 0;
+    int probesSinceHalving = 0;
+    std::int64_t k = predicted;
+    for (;;) {
+      k = trials.Reach(k);
+      const Probe probe = Evaluate(k);
+      (probe.goesOn ? lo : hi) = probe;
+      if (!probe.goesOn && !bracketed) {
+        bracketed = true;
+        halvingTarget = (hi.k - lo.k) / 2;
+      }
+      if (bracketed && hi.k == lo.k + 1) return {lo, hi, false};
+      if (!bracketed && trials.Reach(k + 1) == k) return {lo, hi, true};
+
+      long double marginPerStep = marginPerStepBefore;
+      if (hasPrevious && previous.k != probe.k) {
+        marginPerStep = (probe.margin - previous.margin) / static_cast<long double>(probe.k - previous.k);
+      }
+      std::int64_t next = AimedStep(probe, marginPerStep);
+      if (bracketed) {
+        if (hi.k - lo.k <= halvingTarget) {
+          halvingTarget = (hi.k - lo.k) / 2;
+          probesSinceHalving = 0;
+        } else if (++probesSinceHalving >= 2) {
+          next = lo.k + (hi.k - lo.k) / 2;
+        }
+        next = std::clamp(next, lo.k + 1, hi.k - 1);
+      } else {
+        if (hasPrevious) advance = std::min(2 * advance, LargestAdvance);
+        next = std::clamp(next, lo.k + advance, lo.k + advance * LargestJumpFactor);
+      }
+      previous = probe;
+      hasPrevious = true;
+      k = next;
+    }
+  }
+
   // Whether every step from 1 to before.k - 1 goes on, given that step
   // before.k does and that the first step's exponential does not overflow.
   //
@@ -91,17 +139,30 @@ class FastCurrentSearch::SampleSearch {
     const long double diodeFirst = saturation * std::exp(xFirst + xError) * expBound;
 
     const long double relativeNoise = 2 * ExpRelativeError + 3 * xError + 4 * DoubleRounding;
-    const long double otherNoise = saturation * 4 * ExtendedRounding + shunt * 4 * ExtendedRounding +
-                                   (saturation + photo + shunt) * 4 * DoubleRounding + SubnormalRounding;
+    const long double otherNoise = saturation * (4 * ExtendedRounding + SubnormalRounding) +
+                                   shunt * 4 * ExtendedRounding + (saturation + photo + shunt) * 4 * DoubleRounding +
+                                   SubnormalRounding;
     const long double gridNoise =
         std::max(std::fabs(first), std::fabs(last)) * 4 * ExtendedRounding + SubnormalRounding;
     const long double noise = (2 * relativeNoise * diodeLast + 2 * otherNoise + gridNoise) * BoundSlack;
-    return diodeFirst + saturation + photo + shunt < LargestModelCurrent && noise * BoundSlack < rise;
+    return diodeFirst + saturation + photo + shunt < LargestModelCurrent && noise < rise;
   }
 
   TrialCurrents trials;
   std::int64_t evaluations = 0;
 };
+
+// The step to probe next, from a probe and the margin's change per step: the
+// step before the estimated stop after a probe that goes on, the estimated
+// stop itself after one that stops, so that the last two probes can be the
+// pair around the stop.
+std::int64_t FastCurrentSearch::AimedStep(const Probe& probe, long double marginPerStep) {
+  if (!(marginPerStep < 0)) marginPerStep = -SearchStep;
+  const long double crossing =
+      std::clamp(probe.k + probe.margin / -marginPerStep, -LargestStepEstimate, LargestStepEstimate);
+  const auto firstStop = static_cast<std::int64_t>(std::ceil(crossing));
+  return probe.goesOn ? firstStop - 1 : firstStop;
+}
 
 FastCurrentSearch::FastCurrentSearch(const CellParameters& params, TrustCheck trust)
     : params_(params), trust_(trust), monotone_(ModelFallsAsCurrentRises(params)) {}
@@ -142,8 +203,9 @@ std::int64_t FastCurrentSearch::PredictedStop(TrialCurrents& trials) const {
       predicted = 3 * fixedPoints_[0] - 3 * fixedPoints_[1] + fixedPoints_[2];
       break;
   }
-  if (!(std::fabs(predicted) < LargestModelCurrent)) return 1;
-  return std::max<std::int64_t>(1, trials.FirstIndexAtOrAbove(static_cast<double>(predicted)));
+  const double target = static_cast<double>(predicted);
+  if (!std::isfinite(target)) return 1;
+  return std::max<std::int64_t>(1, trials.FirstIndexAtOrAbove(target));
 }
 
 bool FastCurrentSearch::EarlierStepsGoOn(SampleSearch& sample, const Probe& before) const {
@@ -156,68 +218,17 @@ bool FastCurrentSearch::EarlierStepsGoOn(SampleSearch& sample, const Probe& befo
 SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
   if (!monotone_) return Literal(V, previousI, 0);
   SampleSearch sample(params_, V, previousI);
-  TrialCurrents& trials = sample.trials;
   try {
-    if (trials.Reach(1) < 1 || ExpOverflows(JunctionExponent(params_, V, trials.At(1)))) {
+    if (sample.trials.Reach(1) < 1 || ExpOverflows(JunctionExponent(params_, V, sample.trials.At(1)))) {
       return Literal(V, previousI, 0);
     }
-    // Step 0 is the start, where the scan always goes on.
-    Probe lo{0, true, 0};
-    Probe hi{0, false, 0};
-    bool bracketed = false;
-    Probe previous{0, true, 0};
-    bool hasPrevious = false;
-    std::int64_t advance = 1;
-    std::int64_t halvingTarget = 0;
-    int probesSinceHalving = 0;
-    std::int64_t k = PredictedStop(trials);
-    for (;;) {
-      k = trials.Reach(k);
-      const Probe probe = sample.Evaluate(k);
-      (probe.goesOn ? lo : hi) = probe;
-      if (!probe.goesOn && !bracketed) {
-        bracketed = true;
-        halvingTarget = (hi.k - lo.k) / 2;
-      }
-      if (bracketed && hi.k == lo.k + 1) break;
-      // A scan that goes on where a step no longer raises the current never ends.
-      if (!bracketed && trials.Reach(k + 1) == k) {
-        if (EarlierStepsGoOn(sample, probe)) throw DivergedSearchError(V);
-        return Literal(V, previousI, sample.evaluations);
-      }
-
-      // Secant on the margin, through the newest two probes where possible.
-      long double marginPerStep = marginPerStep_;
-      if (hasPrevious && previous.k != probe.k) {
-        marginPerStep = (probe.margin - previous.margin) / static_cast<long double>(probe.k - previous.k);
-      }
-      if (!(marginPerStep < 0)) marginPerStep = -SearchStep;
-      const long double crossing = std::clamp(probe.k + probe.margin / -marginPerStep, -LargestStepEstimate,
-                                              LargestStepEstimate);
-      const std::int64_t firstStop = static_cast<std::int64_t>(std::ceil(crossing));
-      // Aim at the pair of steps around the stop: the one before it after a
-      // probe that goes on, the stop itself after one that stops.
-      std::int64_t next = probe.goesOn ? firstStop - 1 : firstStop;
-      if (bracketed) {
-        if (hi.k - lo.k <= halvingTarget) {
-          halvingTarget = (hi.k - lo.k) / 2;
-          probesSinceHalving = 0;
-        } else if (++probesSinceHalving >= 2) {
-          next = lo.k + (hi.k - lo.k) / 2;
-        }
-        next = std::clamp(next, lo.k + 1, hi.k - 1);
-      } else {
-        if (hasPrevious) advance = std::min(2 * advance, LargestAdvance);
-        next = std::clamp(next, lo.k + advance, lo.k + advance * LargestJumpFactor);
-      }
-      previous = probe;
-      hasPrevious = true;
-      k = next;
-    }
-    if (EarlierStepsGoOn(sample, lo)) {
-      const double stopI = trials.At(hi.k);
-      Remember(lo, hi, trials.At(lo.k), stopI);
-      return {stopI, {hi.k, sample.evaluations}};
+    const Bracket bracket = sample.FindStop(PredictedStop(sample.trials), marginPerStep_);
+    if (bracket.endless) {
+      if (EarlierStepsGoOn(sample, bracket.goesOn)) throw DivergedSearchError(V);
+    } else if (EarlierStepsGoOn(sample, bracket.goesOn)) {
+      const double stopI = sample.trials.At(bracket.stops.k);
+      Remember(bracket.goesOn, bracket.stops, sample.trials.At(bracket.goesOn.k), stopI);
+      return {stopI, {bracket.stops.k, sample.evaluations}};
     }
   } catch (const EMathError&) {
     // A probe beyond the stopping step may fault where the scan never evaluates.

@@ -46,7 +46,14 @@ class FastCurrentSearch {
     bool goesOn;
     long double margin;  // model - SearchTolerance - I_k, the stop test's margin
   };
+  struct Bracket {
+    Probe goesOn;
+    Probe stops;
+    bool endless;
+  };
   class SampleSearch;
+
+  static std::int64_t AimedStep(const Probe& probe, long double marginPerStep);
 
   SearchOutcome Literal(double V, double previousI, std::int64_t evaluationsMade);
   void Remember(const Probe& before, const Probe& stop, double beforeI, double stopI);
