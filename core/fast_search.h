@@ -14,7 +14,9 @@
 // the rise of the trial current over one step. A sample the proof does not
 // cover, one whose first evaluation would overflow the exponential (so that
 // the scan's overflow reports stay exactly its own), one whose probes fault,
-// and every sample outside that domain are scanned literally.
+// and every sample outside that domain are scanned literally. A scan proven to
+// go on up to where a step no longer raises the current raises ESearchDiverged
+// at once, as the scan would when it got there.
 
 #include <cstdint>
 #include <vector>
