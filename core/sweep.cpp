@@ -50,7 +50,7 @@ SweepResult Sweep(const CellParameters& params, const SampleSink& sink, std::vec
                   SampleSearch search) {
   SweepState state;
   double I = ToDouble(-Extended(params.Jph) * params.S);
-  for (double V = StartVoltage; Extended(V) <= EndVoltage; V = ToDouble(Extended(VoltageStep) + V)) {
+  for (const double V : SweepVoltages()) {
     const SearchOutcome found = search(V, I);
     I = found.I;
     state.Result().Evaluations += found.Count.Evaluations;
@@ -63,6 +63,14 @@ SweepResult Sweep(const CellParameters& params, const SampleSink& sink, std::vec
 }
 
 }  // namespace
+
+std::vector<double> SweepVoltages() {
+  std::vector<double> voltages;
+  for (double V = StartVoltage; Extended(V) <= EndVoltage; V = ToDouble(Extended(VoltageStep) + V)) {
+    voltages.push_back(V);
+  }
+  return voltages;
+}
 
 ESearchDiverged DivergedSearchError(double V) { return ESearchDiverged(VoltageText(V)); }
 

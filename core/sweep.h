@@ -10,7 +10,6 @@
 
 #include "core/cell_model.h"
 #include "core/errors.h"
-#include "core/checked_float.h"
 
 namespace ivcurve {
 
@@ -50,13 +49,7 @@ constexpr double ZeroCurrentThreshold = 1e-11;  // A, below it: not yet past ope
 // VoltageStep added in extended precision and stored as a double, while the
 // sum is <= EndVoltage. The sum runs a little high, so there are 1100 of them
 // and the last lies just above 0.899 V.
-inline std::vector<double> SweepVoltages() {
-  std::vector<double> voltages;
-  for (double V = StartVoltage; Extended(V) <= EndVoltage; V = ToDouble(Extended(VoltageStep) + V)) {
-    voltages.push_back(V);
-  }
-  return voltages;
-}
+std::vector<double> SweepVoltages();
 
 // A sweep that makes more model evaluations than this cannot be meant to end;
 // it is stopped with ESearchDiverged. Merely long sweeps (Rsh = 1 Ohm with the
