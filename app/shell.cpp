@@ -6,6 +6,7 @@
 
 #include "core/math_error_report.h"
 #include "ui/error_text.h"
+#include "ui/event_guard.h"
 #include "ui/main_window.h"
 
 namespace ivcurve {
@@ -60,9 +61,13 @@ void ReportMathError(std::string_view function, std::string_view condition) {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   InstallMathErrorReport(ReportMathError);
+  InstallEventErrorHandler([this](const std::exception& error) { HandleEventException(error); });
 }
 
-TApplication::~TApplication() { InstallMathErrorReport(nullptr); }
+TApplication::~TApplication() {
+  InstallEventErrorHandler(nullptr);
+  InstallMathErrorReport(nullptr);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {

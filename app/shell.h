@@ -51,12 +51,15 @@ void ReportMathError(std::string_view function, std::string_view condition);
 
 class TApplication : public QApplication {
  public:
-  // Installs ReportMathError as the report of an overflowing exponential.
+  // Installs ReportMathError as the report of an overflowing exponential, and
+  // HandleEventException as the handler of errors that leave the window's
+  // event handlers.
   TApplication(int& argc, char** argv);
   ~TApplication() override;
 
   // Delivers the event; an error that escapes its handler is reported and the
-  // loop goes on with the next event.
+  // loop goes on with the next event. The window's own handlers report their
+  // errors before these reach Qt's code; this catches whatever else escapes.
   bool notify(QObject* receiver, QEvent* event) override;
   // Releases any mouse grab and shows the error with ReportException.
   void HandleEventException(const std::exception& error);

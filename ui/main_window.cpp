@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "ui/chart.h"
+#include "ui/event_guard.h"
 #include "ui/simulation.h"
 #include "ui/window_controls.h"
 
@@ -166,10 +167,10 @@ void TForm1::BuildControls(QWidget* client) {
   Button2 = AddButton(client, "Button2", QRect(112, 248, 75, 25), "clear");
 
   for (TEdit* input : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7}) {
-    connect(input, &TEdit::KeyUp, this, &TForm1::RETURN);
+    connect(input, &TEdit::KeyUp, this, [this](int key) { RunEventHandler([&] { RETURN(key); }); });
   }
-  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(Button1, &QPushButton::clicked, this, [this] { RunEventHandler([&] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { RunEventHandler([&] { Button2Click(); }); });
 }
 
 // Panel1's fields, "start", Panel2's fields, "clear", and round again to Edit1.
@@ -208,7 +209,9 @@ void TForm1::Simulate() {
 // Keys reach the window itself only while none of its controls has the focus;
 // keys that a focused control passes on to its parents are not the window's.
 void TForm1::keyPressEvent(QKeyEvent* event) {
-  if (focusWidget() == nullptr || focusWidget() == this) RETURN(event->key());
+  if (focusWidget() == nullptr || focusWidget() == this) {
+    RunEventHandler([&] { RETURN(event->key()); });
+  }
   QWidget::keyPressEvent(event);
 }
 

@@ -1,7 +1,6 @@
 #include "app/shell.h"
 
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -126,15 +125,20 @@ TEST(ShowMessageBoxTest, ShowsAModalBoxWithOneOkButtonAndReturnsWhenItIsPressed)
   EXPECT_EQ(icon, QMessageBox::Critical);
 }
 
-// A widget whose mouse handler grabs the mouse and then fails.
+// A widget that grabs the mouse and then fails while it handles an event of
+// its own kind, outside the window's guarded handlers.
 class FailingWidget : public QWidget {
  public:
+  static constexpr QEvent::Type FailEvent = QEvent::User;
+
   explicit FailingWidget(std::function<void()> fail) : fail_(std::move(fail)) { resize(50, 50); }
 
  protected:
-  void mousePressEvent(QMouseEvent*) override {
+  bool event(QEvent* event) override {
+    if (event->type() != FailEvent) return QWidget::event(event);
     grabMouse();
     fail_();
+    return true;
   }
 
  private:
@@ -156,11 +160,12 @@ TEST(EventLoopGuardTest, ReportsAnErrorEscapingAHandlerOnceAndReleasesTheMouse) 
     FailingWidget widget(c.Fail);
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QEvent fail(FailingWidget::FailEvent);
+    QApplication::sendEvent(&widget, &fail);
     ASSERT_EQ(reports.Boxes().size(), 1u);
     EXPECT_EQ(reports.Boxes().front().Text, c.Shown);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-    QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(reports.Boxes().size(), 1u);
   }
 }
