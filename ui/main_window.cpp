@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "ui/chart.h"
+#include "ui/chart_menu.h"
 #include "ui/event_guard.h"
 #include "ui/simulation.h"
 #include "ui/window_controls.h"
@@ -148,6 +149,7 @@ void TForm1::BuildControls(QWidget* client) {
   Chart1->setGeometry(232, 24, 409, 401);
   Chart1->setFocusPolicy(Qt::NoFocus);
   Series1 = &Chart1->Series(0);
+  new TChartMenu(Chart1);  // owned by the chart
 
   Panel2 = AddPanel(client, "Panel2", QRect(8, 280, 201, 161), QString());
   Label8 = AddLabel(Panel2, "Label8", 8, 24, "Pmax");
