@@ -12,10 +12,12 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -233,6 +235,35 @@ INSTANTIATE_TEST_SUITE_P(BothFiles, ChartMenuSaveTest,
                          ::testing::Values(SaveAction{"CSV", &TChartMenu::SavePointsAsCsvAction},
                                            SaveAction{"PNG", &TChartMenu::SaveChartAsPngAction}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Once the file dialog is up, does with it what the user would.
+void WhenTheDialogShows(const std::function<void(QFileDialog&)>& answer) {
+  QTimer::singleShot(0, [answer] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return WhenTheDialogShows(answer);
+    answer(*dialog);
+  });
+}
+
+TEST_F(ChartMenuTest, FileDialogAsksToSaveAndAddsTheSuffixToANameWithout) {
+  const SaveFileQuestion question = {QStringLiteral("Save points as CSV"),
+                                     QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")};
+  const std::string folder = PathOf("");
+  WhenTheDialogShows([&](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.windowTitle(), question.Caption);
+    EXPECT_EQ(dialog.nameFilters(), QStringList({question.NameFilter}));
+    dialog.setDirectory(QString::fromStdString(folder));
+    dialog.selectFile(QStringLiteral("curve"));
+    QMetaObject::invokeMethod(&dialog, "accept");  // the Save button
+  });
+  EXPECT_EQ(AskSaveFileName(Window().Chart1, question), PathOf("curve.csv"));
+}
+
+TEST_F(ChartMenuTest, FileDialogCancelledChoosesNothing) {
+  WhenTheDialogShows([](QFileDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(AskSaveFileName(Window().Chart1, {}), std::nullopt);
+}
 
 int CountPixels(const QImage& image, const QColor& colour) {
   int count = 0;
