@@ -100,7 +100,8 @@ std::vector<std::string> RunSet(const CsvRecord& record, const BatchHeader& head
     }
     try {
       const CellParameters params = ParseCellParameters(texts, settings.DecimalSeparator);
-      const RunOutcome outcome = SimulateCell(params, [](const SweepSample&) {}, settings.Search);
+      const RunOutcome outcome =
+          SimulateCell(params, [](const SweepSample&) {}, settings.Search, settings.EvaluationBudget);
       figures = FormatFigures(outcome.Figures, settings.DecimalSeparator);
     } catch (const Exception& failure) {
       error = failure.Message();

@@ -4,6 +4,7 @@
 // table. The file's header names some of the parameters (S, Jph, Rs, Rsh, n, T,
 // Jo) in any order; each further record is one set.
 
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
@@ -27,6 +28,7 @@ struct BatchSettings {
   InputTexts BaseTexts;  // the texts of the parameters that the header does not name
   char DecimalSeparator;
   SearchMethod Search;
+  std::int64_t EvaluationBudget = MaxSweepEvaluations;  // of each set's run, as for RunSweep
 };
 
 // The name under which messages refer to a batch input ("-" is standard input).

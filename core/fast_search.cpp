@@ -164,8 +164,9 @@ std::int64_t FastCurrentSearch::AimedStep(const Probe& probe, long double margin
   return probe.goesOn ? firstStop - 1 : firstStop;
 }
 
-FastCurrentSearch::FastCurrentSearch(const CellParameters& params, TrustCheck trust)
-    : params_(params), trust_(trust), monotone_(ModelFallsAsCurrentRises(params)) {}
+FastCurrentSearch::FastCurrentSearch(const CellParameters& params, TrustCheck trust,
+                                     std::int64_t evaluationBudget)
+    : params_(params), trust_(trust), monotone_(ModelFallsAsCurrentRises(params)), literalBudget_(evaluationBudget) {}
 
 SearchOutcome FastCurrentSearch::Literal(double V, double previousI, std::int64_t evaluationsMade) {
   SearchOutcome outcome = SearchCurrentLiteral(params_, V, previousI, literalBudget_);

@@ -36,10 +36,11 @@ enum class TrustCheck { Applied, ForcedToFail };
 // next one.
 class FastCurrentSearch {
  public:
-  FastCurrentSearch(const CellParameters& params, TrustCheck trust);
+  FastCurrentSearch(const CellParameters& params, TrustCheck trust,
+                    std::int64_t evaluationBudget = MaxSweepEvaluations);
 
   // The outcome of SearchCurrentLiteral at this voltage, bit for bit. Only
-  // literal scans count against MaxSweepEvaluations.
+  // literal scans count against the evaluation budget.
   SearchOutcome Search(double V, double previousI);
 
  private:
@@ -66,7 +67,7 @@ class FastCurrentSearch {
   CellParameters params_;
   TrustCheck trust_;
   bool monotone_;
-  std::int64_t literalBudget_ = MaxSweepEvaluations;
+  std::int64_t literalBudget_;
 
   // The previous samples' fixed points (where the margin crosses zero), newest
   // first, and the margin's change per step at the last one.
@@ -79,6 +80,7 @@ class FastCurrentSearch {
 
 // RunSweep with SearchMethod::Fast, whose trust check can be forced to fail.
 SweepResult RunFastSweep(const CellParameters& params, const SampleSink& sink, TrustCheck trust,
-                         std::vector<SearchCount>* perSample = nullptr);
+                         std::vector<SearchCount>* perSample = nullptr,
+                         std::int64_t evaluationBudget = MaxSweepEvaluations);
 
 }  // namespace ivcurve

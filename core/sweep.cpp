@@ -1,5 +1,7 @@
 #include "core/sweep.h"
 
+#include <limits>
+
 #include "core/checked_float.h"
 #include "core/errors.h"
 #include "core/fast_search.h"
@@ -62,6 +64,23 @@ SweepResult Sweep(const CellParameters& params, const SampleSink& sink, std::vec
   return state.Result();
 }
 
+// Whether a scan whose model current has just become +infinity at trial
+// current I (the exponential overflowed, and Jo * S > 0) stays there for all of
+// the given further steps, or until a step no longer raises the current; it can
+// then only run out of them. The exponent is monotone in the trial current
+// (V - I * Rs and each product and quotient after it round monotonically) and
+// the other terms of the model stay finite, so it is enough that the exponent
+// still overflows at the last trial current those steps reach.
+bool OverflowOutlastsSteps(const CellParameters& params, double V, double I, std::int64_t steps) {
+  TrialCurrents trials(I);
+  const double last = trials.At(trials.Reach(steps));
+  try {
+    return ExpOverflows(JunctionExponent(params, V, last));
+  } catch (const EMathError&) {
+    return false;  // the exponent leaves the double range first: the scan meets that fault
+  }
+}
+
 }  // namespace
 
 std::vector<double> SweepVoltages() {
@@ -80,6 +99,7 @@ SearchOutcome SearchCurrentLiteral(const CellParameters& params, double V, doubl
   double& I = outcome.I;
   SearchCount& count = outcome.Count;
   double model;
+  bool overflowSeen = false;
   do {
     const double raised = RaisedTrialCurrent(I);
     if (raised == I || count.Evaluations >= evaluationBudget) throw DivergedSearchError(V);
@@ -87,20 +107,26 @@ SearchOutcome SearchCurrentLiteral(const CellParameters& params, double V, doubl
     model = ModelCurrent(params, V, I);
     ++count.Steps;
     ++count.Evaluations;
+    if (!overflowSeen && model == std::numeric_limits<double>::infinity()) {
+      overflowSeen = true;
+      if (OverflowOutlastsSteps(params, V, I, evaluationBudget - count.Evaluations)) throw DivergedSearchError(V);
+    }
   } while (ScanGoesOn(model, I));
   return outcome;
 }
 
 SweepResult RunFastSweep(const CellParameters& params, const SampleSink& sink, TrustCheck trust,
-                         std::vector<SearchCount>* perSample) {
-  FastCurrentSearch fast(params, trust);
+                         std::vector<SearchCount>* perSample, std::int64_t evaluationBudget) {
+  FastCurrentSearch fast(params, trust, evaluationBudget);
   return Sweep(params, sink, perSample, [&](double V, double I) { return fast.Search(V, I); });
 }
 
 SweepResult RunSweep(const CellParameters& params, const SampleSink& sink, SearchMethod method,
-                     std::vector<SearchCount>* perSample) {
-  if (method == SearchMethod::Fast) return RunFastSweep(params, sink, TrustCheck::Applied, perSample);
-  std::int64_t budget = MaxSweepEvaluations;
+                     std::vector<SearchCount>* perSample, std::int64_t evaluationBudget) {
+  if (method == SearchMethod::Fast) {
+    return RunFastSweep(params, sink, TrustCheck::Applied, perSample, evaluationBudget);
+  }
+  std::int64_t budget = evaluationBudget;
   return Sweep(params, sink, perSample, [&](double V, double I) {
     const SearchOutcome found = SearchCurrentLiteral(params, V, I, budget);
     budget -= found.Count.Evaluations;

@@ -71,14 +71,19 @@ struct SearchCount {
 // Runs one sweep, handing every sample to sink in order of rising voltage.
 // Errors from the model or the sink end the sweep at once; the sink keeps what
 // it received. perSample, when given, receives one SearchCount per sample.
+// evaluationBudget bounds the evaluations of the sweep's literal scans; a
+// smaller one lets callers such as fuzzers keep every run short.
 SweepResult RunSweep(const CellParameters& params, const SampleSink& sink,
                      SearchMethod method = SearchMethod::Fast,
-                     std::vector<SearchCount>* perSample = nullptr);
+                     std::vector<SearchCount>* perSample = nullptr,
+                     std::int64_t evaluationBudget = MaxSweepEvaluations);
 
 // The upward scan at one voltage, from the previous sample's current: raise I by
 // SearchStep and evaluate the model until ModelCurrent - SearchTolerance <= I.
 // evaluationBudget bounds the evaluations it may make; it raises ESearchDiverged
-// when the budget runs out or a step no longer changes I.
+// when the budget runs out or a step no longer changes I, and as soon as the
+// exponential overflows at a step from which the budget cannot lead out of the
+// overflow (the model current stays +infinity, so the scan could only go on).
 struct SearchOutcome {
   double I;
   SearchCount Count;

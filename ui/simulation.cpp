@@ -15,10 +15,11 @@ CellParameters ParseCellParameters(const InputTexts& texts, char separator) {
   return params;
 }
 
-RunOutcome SimulateCell(const CellParameters& params, const SampleSink& sink, SearchMethod method) {
+RunOutcome SimulateCell(const CellParameters& params, const SampleSink& sink, SearchMethod method,
+                        std::int64_t evaluationBudget) {
   const OneMathErrorReportPerRun oneReport;
   RunOutcome outcome;
-  outcome.Sweep = RunSweep(params, sink, method);
+  outcome.Sweep = RunSweep(params, sink, method, nullptr, evaluationBudget);
   outcome.Figures = ComputeFiguresOfMerit(params.S, outcome.Sweep);
   return outcome;
 }

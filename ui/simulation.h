@@ -5,6 +5,7 @@
 // road, so they show the same numbers.
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "core/figures_of_merit.h"
@@ -32,8 +33,10 @@ struct RunOutcome {
 
 // Sweeps the cell, handing every sample to sink as it is found, then computes
 // the figures of merit. An overflowing exponential is reported once per run.
+// evaluationBudget bounds the sweep's literal scans, as for RunSweep.
 RunOutcome SimulateCell(const CellParameters& params, const SampleSink& sink,
-                        SearchMethod method = SearchMethod::Fast);
+                        SearchMethod method = SearchMethod::Fast,
+                        std::int64_t evaluationBudget = MaxSweepEvaluations);
 
 // The five figures the window shows, as their fields write them.
 ResultTexts FormatShownFigures(const FiguresOfMerit& figures, char separator);

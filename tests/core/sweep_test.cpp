@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/math_error_report.h"
 #include "support/expect_error.h"
 
 namespace ivcurve {
@@ -177,6 +178,28 @@ TEST(SearchCurrentLiteral, StopsWithTheErrorWhenItsBudgetRunsOut) {
                "電流の探索が収束しません (V = -0.2 V)");
   const SearchOutcome found = SearchCurrentLiteral(DefaultCell, -0.2, -5e-3, 1);
   EXPECT_EQ(found.Count.Evaluations, 1);
+}
+
+// With Rs = 1 MOhm the exponent starts at about 709.99 and falls 0.0258 per
+// step, so the first eight steps overflow and the scan then goes on to the
+// current. A budget of five steps cannot lead out of the overflow: the scan
+// stops after its first step instead of reporting the overflow five times.
+TEST(SearchCurrentLiteral, StopsAtOnceWhenItsBudgetCannotLeadOutOfTheOverflow) {
+  CellParameters cell = DefaultCell;
+  cell.Rs = 1e6;
+  const double start = -2.7742e-5;
+  int reports = 0;
+  const MathErrorReport outer = InstallMathErrorReport([&](std::string_view, std::string_view) { ++reports; });
+  EXPECT_ERROR(SearchCurrentLiteral(cell, -0.2, start, 5), ESearchDiverged, "電流の探索が収束しません (V = -0.2 V)");
+  EXPECT_EQ(reports, 1);
+  reports = 0;
+  EXPECT_ERROR(SearchCurrentLiteral(cell, -0.2, start, 1000), ESearchDiverged, "電流の探索が収束しません (V = -0.2 V)");
+  EXPECT_EQ(reports, 8);
+  reports = 0;
+  const SearchOutcome found = SearchCurrentLiteral(cell, -0.2, start, MaxSweepEvaluations);
+  InstallMathErrorReport(outer);
+  EXPECT_EQ(reports, 8);
+  EXPECT_EQ(found.Count.Steps, 26649);
 }
 
 TEST(SearchCurrentLiteral, TakesAtLeastOneStepAndStopsOnTheGrid) {
