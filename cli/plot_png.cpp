@@ -1,13 +1,9 @@
 #include "cli/plot_png.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
 #include <QtGlobal>
 #include <optional>
 
-#include "core/errors.h"
 #include "ui/atomic_file.h"
 #include "ui/chart.h"
 
@@ -17,7 +13,6 @@ namespace {
 
 constexpr const char* PlatformVariable = "QT_QPA_PLATFORM";
 constexpr const char* OffscreenPlatform = "offscreen";
-constexpr const char* PngFormat = "PNG";
 
 QtMessageHandler outerMessageHandler = nullptr;
 
@@ -58,13 +53,7 @@ std::string RenderChartPng(const std::vector<SweepSample>& points, int width, in
   chart.resize(width, height);
   TPointSeries& series = chart.Series(0);
   for (const SweepSample& point : points) series.AddXY(point.V, point.I);
-  QImage image(width, height, QImage::Format_RGB32);
-  chart.render(&image);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, PngFormat)) throw Exception("グラフを PNG 画像にできません");
-  return bytes.toStdString();
+  return ChartPng(chart);
 }
 
 void WriteChartPng(const std::vector<SweepSample>& points, const std::string& file, int width,

@@ -1,5 +1,7 @@
 #include "ui/chart.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -365,6 +367,15 @@ void TChart::Draw(QPainter& painter) const { ChartPainter(painter, rect(), serie
 void TChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   Draw(painter);
+}
+
+std::string ChartPng(TChart& chart) {
+  const QImage image = chart.grab().toImage();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) throw Exception("グラフを PNG 画像にできません");
+  return bytes.toStdString();
 }
 
 }  // namespace ivcurve

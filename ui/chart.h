@@ -5,6 +5,7 @@
 // TPointSeries and the axis arithmetic in axis_scale.
 
 #include <QWidget>
+#include <string>
 
 #include "ui/point_series.h"
 
@@ -34,5 +35,8 @@ class TChart : public QWidget {
  private:
   TPointSeries series1_;
 };
+
+// The chart as it is drawn now, at its size, encoded as PNG.
+std::string ChartPng(TChart& chart);
 
 }  // namespace ivcurve

@@ -1,15 +1,11 @@
 #include "ui/chart_menu.h"
 
 #include <QAction>
-#include <QBuffer>
-#include <QByteArray>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMenu>
-#include <QPixmap>
 #include <utility>
 
 #include "core/errors.h"
@@ -22,7 +18,6 @@ namespace ivcurve {
 
 namespace {
 
-constexpr const char* PngFormat = "PNG";
 
 // The menu's texts, in the language of the window's captions.
 constexpr char CopyPointsText[] = "Copy points";
@@ -79,15 +74,6 @@ std::vector<SweepSample> SeriesPoints(const TPointSeries& series) {
     return true;
   });
   return points;
-}
-
-std::string ChartPng(TChart& chart) {
-  const QImage image = chart.grab().toImage();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, PngFormat)) throw Exception("グラフを PNG 画像にできません");
-  return bytes.toStdString();
 }
 
 TChartMenu::TChartMenu(TChart* chart) : QObject(chart), chart_(chart), menu_(new QMenu(chart)) {

@@ -44,9 +44,6 @@ std::optional<std::string> AskSaveFileName(QWidget* parent, const SaveFileQuesti
 // Every point of the series in index order.
 std::vector<SweepSample> SeriesPoints(const TPointSeries& series);
 
-// The chart as it is drawn now, at its size, encoded as PNG.
-std::string ChartPng(TChart& chart);
-
 class TChartMenu : public QObject {
   Q_OBJECT
 
