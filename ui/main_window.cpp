@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPalette>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -39,9 +40,6 @@ constexpr int ContentHeight = 441;  // px
 constexpr char WindowFontFamily[] = "IPAPGothic";
 constexpr int WindowFontPixelHeight = 12;  // px
 constexpr int EditHeight = 20;             // px, the height that suits the window font
-
-// The decimal separator of the numbers in the fields.
-constexpr char DecimalSeparator = '.';
 
 QFont WindowFont() {
   QFont font(QString::fromLatin1(WindowFontFamily));
@@ -95,6 +93,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setWindowTitle(QStringLiteral("I-V"));
   setFont(WindowFont());
   FillWith(this, clMenuText);
+  ReadDecimalSeparator();
 
   auto* scroller = new QScrollArea(this);
   scroller->setFrameShape(QFrame::NoFrame);
@@ -198,10 +197,10 @@ void TForm1::Simulate() {
                              Edit3->text().toStdString(), Edit4->text().toStdString(),
                              Edit5->text().toStdString(), Edit6->text().toStdString(),
                              Edit7->text().toStdString()};
-  const CellParameters params = ParseCellParameters(inputs, DecimalSeparator);
+  const CellParameters params = ParseCellParameters(inputs, decimalSeparator_);
   const RunOutcome outcome = SimulateCell(
       params, [this](const SweepSample& sample) { Chart1->Series(0).AddXY(sample.V, sample.I); });
-  const ResultTexts results = FormatShownFigures(outcome.Figures, DecimalSeparator);
+  const ResultTexts results = FormatShownFigures(outcome.Figures, decimalSeparator_);
   TEdit* const fields[] = {Edit8, Edit9, Edit10, Edit11, Edit12};
   for (std::size_t i = 0; i < results.size(); ++i) {
     fields[i]->setText(QString::fromStdString(results[i]));
@@ -215,6 +214,18 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     RunEventHandler([&] { RETURN(event->key()); });
   }
   QWidget::keyPressEvent(event);
+}
+
+// The window follows the default locale, which is the user's regional setting
+// unless the program sets another; Qt announces a change of either to every
+// window that has no locale of its own.
+void TForm1::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) ReadDecimalSeparator();
+  QWidget::changeEvent(event);
+}
+
+void TForm1::ReadDecimalSeparator() {
+  decimalSeparator_ = FieldDecimalSeparator(locale().decimalPoint());
 }
 
 }  // namespace ivcurve

@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+#include "ui/decimal_separator.h"
+
+class QEvent;
 class QKeyEvent;
 
 namespace ivcurve {
@@ -79,10 +82,16 @@ class TForm1 : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // A change of the user's regional settings: the decimal separator is read again.
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildControls(QWidget* client);
   void SetTabOrder();
+  void ReadDecimalSeparator();
+
+  // The separator of the numbers in the fields, from the user's regional settings.
+  char decimalSeparator_ = FallbackDecimalSeparator;
 };
 
 // The one main window of the application.
