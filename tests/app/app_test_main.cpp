@@ -1,3 +1,4 @@
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -11,7 +12,12 @@ namespace {
 class ApplicationEnvironment : public ::testing::Environment {
  public:
   ApplicationEnvironment(int& argc, char** argv) : argc_(argc), argv_(argv) {}
-  void SetUp() override { app_ = std::make_unique<ivcurve::TApplication>(argc_, argv_); }
+  // The tests read and write numbers with "." whatever the regional settings
+  // of the machine they run on.
+  void SetUp() override {
+    app_ = std::make_unique<ivcurve::TApplication>(argc_, argv_);
+    QLocale::setDefault(QLocale::c());
+  }
   void TearDown() override { app_.reset(); }
 
  private:
