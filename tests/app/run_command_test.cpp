@@ -145,25 +145,15 @@ TEST_F(RunCommandTest, ClearEmptiesTheChartAndTheResultFieldsOnly) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>());
 }
 
-TEST_F(RunCommandTest, AnOverflowingExponentialIsReportedOncePerRunAndTheRunCompletes) {
+// An overflowing exponential is reported once per run and the run goes on.
+// The report comes in the middle of the run; a click on "start" given then
+// waits, and starts a further run once the first has ended.
+TEST_F(RunCommandTest, AnOverflowIsReportedOncePerRunAndAClickDuringTheRunRunsAfterIt) {
   Form().Edit3->setText(QStringLiteral("5600"));
-  for (int run = 1; run <= 2; ++run) {
-    SCOPED_TRACE(run);
-    ClickStart();
-    ASSERT_EQ(int(Reports().Boxes().size()), run);
-    EXPECT_EQ(Reports().Boxes().back().Text, "exp: OVERFLOW error");
-    EXPECT_EQ(Reports().Boxes().back().Caption, ExecutableFileName(ThisExecutable()));
-    EXPECT_EQ(Form().Series1->Count(), run * PointsPerRun);
-    EXPECT_EQ(Form().Edit8->text(), QStringLiteral("3.5557061950068E-5"));
-  }
-}
-
-// Input that arrives while a run works is handled after it: a click on "start"
-// posted from inside a run starts a further run once the first has ended.
-TEST_F(RunCommandTest, AClickDuringARunStartsAnotherRunAfterIt) {
-  Form().Edit3->setText(QStringLiteral("5600"));  // the overflow report calls back mid-run
   int pointsWhenClicked = -1;
-  const MessageBoxReporter captured = InstallMessageBoxReporter([&](const MessageBoxContent&) {
+  MessageBoxReporter captured;
+  captured = InstallMessageBoxReporter([&](const MessageBoxContent& content) {
+    captured(content);
     if (pointsWhenClicked >= 0) return;
     pointsWhenClicked = Form().Series1->Count();
     const QPoint centre = Form().Button1->rect().center();
@@ -173,12 +163,19 @@ TEST_F(RunCommandTest, AClickDuringARunStartsAnotherRunAfterIt) {
                                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     }
   });
+
   ClickStart();
   EXPECT_GE(pointsWhenClicked, 0);
   EXPECT_LT(pointsWhenClicked, PointsPerRun);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"exp: OVERFLOW error"});
+  EXPECT_EQ(Reports().Boxes().front().Caption, ExecutableFileName(ThisExecutable()));
   EXPECT_EQ(Form().Series1->Count(), PointsPerRun);
+  EXPECT_EQ(Form().Edit8->text(), QStringLiteral("3.5557061950068E-5"));
+
   QCoreApplication::processEvents();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>(2, "exp: OVERFLOW error"));
   EXPECT_EQ(Form().Series1->Count(), 2 * PointsPerRun);
+  EXPECT_EQ(Form().Edit8->text(), QStringLiteral("3.5557061950068E-5"));
   InstallMessageBoxReporter(captured);
 }
 

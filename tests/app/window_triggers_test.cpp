@@ -13,10 +13,15 @@
 namespace ivcurve {
 namespace {
 
+// A key event enters the window as the window system delivers it, and reaches
+// the control that has the focus, or the window itself when none has it: target
+// says which one the test means it for.
 void Send(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
           bool autoRepeat = false) {
-  QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
-  QApplication::sendEvent(target, &event);
+  const QWidget* focused = QApplication::focusWidget();
+  EXPECT_EQ(focused ? focused : target->window(), target);
+  QTest::simulateEvent(target->window()->windowHandle(), type == QEvent::KeyPress, key, modifiers,
+                       QString(), autoRepeat);
 }
 
 // Press and release, as one stroke of a key.
@@ -71,6 +76,12 @@ const Trigger Triggers[] = {
        Send(w.Edit6, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
      },
      1},
+    {"Enter pressed in Edit1, not yet released",
+     [](TForm1& w) {
+       w.Edit1->setFocus();
+       Send(w.Edit1, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+     },
+     0},
     {"Enter released in Edit1 after a press elsewhere",
      [](TForm1& w) {
        w.Edit1->setFocus();
@@ -86,6 +97,12 @@ const Trigger Triggers[] = {
     {"Enter on start", [](TForm1& w) { Stroke(w.Button1, Qt::Key_Return); }, 1},
     {"keypad Enter on start",
      [](TForm1& w) { Stroke(w.Button1, Qt::Key_Enter, Qt::KeypadModifier); }, 1},
+    {"Enter pressed on start, not yet released",
+     [](TForm1& w) {
+       w.Button1->setFocus();
+       Send(w.Button1, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+     },
+     1},
     {"Shift+Enter on start", [](TForm1& w) { Stroke(w.Button1, Qt::Key_Return, Qt::ShiftModifier); },
      0},
     {"Ctrl+Enter on start",
@@ -131,6 +148,8 @@ TEST(ClearCommandTest, EnterOnFocusedClearEmptiesTheChartAndTheResultFieldsOnly)
   }
   window.Edit3->setText(QStringLiteral("12"));
   window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   Stroke(window.Button2, Qt::Key_Return);
   EXPECT_EQ(window.Series1->Count(), 0);
   for (TEdit* result : {window.Edit8, window.Edit9, window.Edit10, window.Edit11, window.Edit12}) {
