@@ -216,9 +216,9 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-// The window follows the default locale, which is the user's regional setting
-// unless the program sets another; Qt announces a change of either to every
-// window that has no locale of its own.
+// The window follows the default locale, the user's regional settings unless
+// the program sets another. When the application learns that the settings
+// changed, Qt passes the news on to every window without a locale of its own.
 void TForm1::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) ReadDecimalSeparator();
   QWidget::changeEvent(event);
