@@ -12,7 +12,6 @@
 #include <QColor>
 #include <QImage>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,25 +181,5 @@ TEST_F(PlotOptionTest, NeedsNoScreenAndNamesNoPlatform) {
   EXPECT_EQ(Picture().size(), QSize(ChartWidthPx, ChartHeightPx));
 }
 
-// The direct drawings need the application object; it is made only when tests
-// run, so that listing them needs no platform.
-class ApplicationEnvironment : public ::testing::Environment {
- public:
-  ApplicationEnvironment(int& argc, char** argv) : argc_(argc), argv_(argv) {}
-  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int& argc_;
-  char** argv_;
-  std::unique_ptr<QApplication> app_;
-};
-
 }  // namespace
 }  // namespace ivcurve
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new ivcurve::ApplicationEnvironment(argc, argv));
-  return RUN_ALL_TESTS();
-}

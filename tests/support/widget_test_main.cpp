@@ -4,8 +4,8 @@
 
 namespace {
 
-// The widget tests need the application object; it is made only when tests
-// run, so that listing them needs no display.
+// main() of the widget tests. They need the application object; it is made
+// only when tests run, so that listing them needs no display.
 class ApplicationEnvironment : public ::testing::Environment {
  public:
   ApplicationEnvironment(int& argc, char** argv) : argc_(argc), argv_(argv) {}
