@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/checked_float.h"
+#include "core/endless_scan.h"
 #include "core/errors.h"
 #include "core/fast_search.h"
 #include "core/trial_currents.h"
@@ -64,22 +65,9 @@ SweepResult Sweep(const CellParameters& params, const SampleSink& sink, std::vec
   return state.Result();
 }
 
-// Whether a scan whose model current has just become +infinity at trial
-// current I (the exponential overflowed, and Jo * S > 0) stays there for all of
-// the given further steps, or until a step no longer raises the current; it can
-// then only run out of them. The exponent is monotone in the trial current
-// (V - I * Rs and each product and quotient after it round monotonically) and
-// the other terms of the model stay finite, so it is enough that the exponent
-// still overflows at the last trial current those steps reach.
-bool OverflowOutlastsSteps(const CellParameters& params, double V, double I, std::int64_t steps) {
-  TrialCurrents trials(I);
-  const double last = trials.At(trials.Reach(steps));
-  try {
-    return ExpOverflows(JunctionExponent(params, V, last));
-  } catch (const EMathError&) {
-    return false;  // the exponent leaves the double range first: the scan meets that fault
-  }
-}
+// The scan looks for a proof that it cannot end at its first overflowing step
+// and at these counts of evaluations, so the proofs cost next to nothing.
+bool IsRunawayCheckpoint(std::int64_t evaluations) { return (evaluations & (evaluations - 1)) == 0; }
 
 }  // namespace
 
@@ -98,21 +86,24 @@ SearchOutcome SearchCurrentLiteral(const CellParameters& params, double V, doubl
   SearchOutcome outcome{previousI, {}};
   double& I = outcome.I;
   SearchCount& count = outcome.Count;
-  double model;
   bool overflowSeen = false;
-  do {
+  for (;;) {
     const double raised = RaisedTrialCurrent(I);
     if (raised == I || count.Evaluations >= evaluationBudget) throw DivergedSearchError(V);
     I = raised;
-    model = ModelCurrent(params, V, I);
+    const double model = ModelCurrent(params, V, I);
     ++count.Steps;
     ++count.Evaluations;
-    if (!overflowSeen && model == std::numeric_limits<double>::infinity()) {
+    if (!ScanGoesOn(model, I)) return outcome;
+    // A scan that provably cannot end before its budget runs out stops now.
+    const std::int64_t remaining = evaluationBudget - count.Evaluations;
+    if (model == std::numeric_limits<double>::infinity()) {
+      if (!overflowSeen && OverflowOutlastsSteps(params, V, I, remaining)) throw DivergedSearchError(V);
       overflowSeen = true;
-      if (OverflowOutlastsSteps(params, V, I, evaluationBudget - count.Evaluations)) throw DivergedSearchError(V);
+    } else if (IsRunawayCheckpoint(count.Evaluations) && RunawayOutlastsSteps(params, V, I, model, remaining)) {
+      throw DivergedSearchError(V);
     }
-  } while (ScanGoesOn(model, I));
-  return outcome;
+  }
 }
 
 SweepResult RunFastSweep(const CellParameters& params, const SampleSink& sink, TrustCheck trust,

@@ -81,9 +81,8 @@ SweepResult RunSweep(const CellParameters& params, const SampleSink& sink,
 // The upward scan at one voltage, from the previous sample's current: raise I by
 // SearchStep and evaluate the model until ModelCurrent - SearchTolerance <= I.
 // evaluationBudget bounds the evaluations it may make; it raises ESearchDiverged
-// when the budget runs out or a step no longer changes I, and as soon as the
-// exponential overflows at a step from which the budget cannot lead out of the
-// overflow (the model current stays +infinity, so the scan could only go on).
+// when the budget runs out or a step no longer changes I, and as soon as it is
+// certain that the scan cannot end before then (see endless_scan.h).
 struct SearchOutcome {
   double I;
   SearchCount Count;

@@ -202,6 +202,22 @@ TEST(SearchCurrentLiteral, StopsAtOnceWhenItsBudgetCannotLeadOutOfTheOverflow) {
   EXPECT_EQ(found.Count.Steps, 26649);
 }
 
+// With Rs = -1 kOhm the junction voltage rises with the current, so from 0.9 V
+// across the junction the diode runs away: the model current outruns the trial
+// current for good. Left alone the scan would climb 26 million steps into the
+// overflow of the exponential and only then give up; it stops at once, before
+// any overflow is reported.
+TEST(SearchCurrentLiteral, StopsOnceTheModelCurrentProvablyOutrunsTheTrialCurrent) {
+  CellParameters cell = DefaultCell;
+  cell.Rs = -1000;
+  int reports = 0;
+  const MathErrorReport outer = InstallMathErrorReport([&](std::string_view, std::string_view) { ++reports; });
+  EXPECT_ERROR(SearchCurrentLiteral(cell, 0.5, 4e-4, MaxSweepEvaluations), ESearchDiverged,
+               "電流の探索が収束しません (V = 0.5 V)");
+  InstallMathErrorReport(outer);
+  EXPECT_EQ(reports, 0);
+}
+
 TEST(SearchCurrentLiteral, TakesAtLeastOneStepAndStopsOnTheGrid) {
   const double start = -4.9e-3;
   const SearchOutcome found = SearchCurrentLiteral(DefaultCell, 0.5, start, MaxSweepEvaluations);
