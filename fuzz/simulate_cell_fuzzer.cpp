@@ -64,7 +64,9 @@ RunRecord Run(const CellParameters& params, SearchMethod method, std::int64_t bu
         params, [&record](const SweepSample& sample) { record.samples.push_back(sample); }, method, budget);
     record.completed = true;
     record.figures = outcome.Figures;
-    FormatShownFigures(outcome.Figures, DecimalSeparator);
+    for (const std::string& text : FormatShownFigures(outcome.Figures, DecimalSeparator)) {
+      Require(!text.empty(), "a figure written as an empty text");
+    }
   } catch (const Exception& error) {
     record.errorClass = &typeid(error);
     record.errorMessage = error.Message();
