@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/math_error_report.h"
 #include "core/trial_currents.h"
 
 namespace ivcurve {
@@ -50,6 +51,8 @@ class FastCurrentSearch::SampleSearch {
 
  public:
   SampleSearch(const CellParameters& params, double V, double start) : params_(params), V_(V), trials(start) {}
+
+  double V() const { return V_; }
 
   Probe Evaluate(std::int64_t k) {
     const double I = trials.At(k);
@@ -138,10 +141,23 @@ class FastCurrentSearch::SampleSearch {
     const long double diodeLast = saturation * std::exp(xLast + xError) * expBound;
     const long double diodeFirst = saturation * std::exp(xFirst + xError) * expBound;
 
+    // The store to double rounds relative to the size of the sum, so it needs
+    // the shunt term's size, not the scale of its rounding (shunt above, far
+    // larger when V and I * Rs nearly cancel over a tiny Rsh). The exact term
+    // (V - I * Rs) / Rsh is linear in I, so over the trial currents from first
+    // to last its size is at most the larger one at the two ends; the computed
+    // term differs from it by its extended roundings, at most
+    // shunt * 4 * ExtendedRounding, and computing the ends here rounds by less
+    // than that again.
+    const long double shuntAtEnds =
+        std::max(std::fabs(V_ - static_cast<long double>(first) * p.Rs),
+                 std::fabs(V_ - static_cast<long double>(last) * p.Rs)) / p.Rsh;
+    const long double shuntSize = shuntAtEnds + shunt * 8 * ExtendedRounding;
+
     const long double relativeNoise = 2 * ExpRelativeError + 3 * xError + 4 * DoubleRounding;
     const long double otherNoise = saturation * (4 * ExtendedRounding + SubnormalRounding) +
-                                   shunt * 4 * ExtendedRounding + (saturation + photo + shunt) * 4 * DoubleRounding +
-                                   SubnormalRounding;
+                                   shunt * 4 * ExtendedRounding +
+                                   (saturation + photo + shuntSize) * 4 * DoubleRounding + SubnormalRounding;
     const long double gridNoise =
         std::max(std::fabs(first), std::fabs(last)) * 4 * ExtendedRounding + SubnormalRounding;
     const long double noise = (2 * relativeNoise * diodeLast + 2 * otherNoise + gridNoise) * BoundSlack;
@@ -189,11 +205,11 @@ void FastCurrentSearch::Remember(const Probe& before, const Probe& stop, double 
   marginPerStep_ = stop.margin - before.margin;
 }
 
-std::int64_t FastCurrentSearch::PredictedStop(TrialCurrents& trials) const {
+std::int64_t FastCurrentSearch::PredictedStop(TrialCurrents& trials, std::int64_t stepsBefore) const {
   long double predicted;
   switch (knownFixedPoints_) {
     case 0:
-      return std::max<std::int64_t>(1, previousSteps_);
+      return std::max<std::int64_t>(1, previousSteps_ - stepsBefore);
     case 1:
       predicted = fixedPoints_[0];
       break;
@@ -216,16 +232,69 @@ bool FastCurrentSearch::EarlierStepsGoOn(SampleSearch& sample, const Probe& befo
   return params_.Rs == 0 || sample.ProvesEarlierStepsGoOn(before);
 }
 
+std::int64_t FastCurrentSearch::FirstStepWithoutOverflow(TrialCurrents& trials, double V) const {
+  const std::int64_t last = trials.Reach(literalBudget_);
+  if (last < 1) return 0;
+  auto overflows = [&](std::int64_t k) { return ExpOverflows(JunctionExponent(params_, V, trials.At(k))); };
+  // Gallop from step 1, which overflows, to a step that does not; then bisect.
+  std::int64_t overflowing = 1;
+  std::int64_t clear = 0;
+  for (std::int64_t advance = 1; clear == 0; advance *= 2) {
+    const std::int64_t k = std::min(overflowing + advance, last);
+    if (!overflows(k)) {
+      clear = k;
+    } else if (k == last) {
+      return 0;
+    } else {
+      overflowing = k;
+    }
+  }
+  while (clear - overflowing > 1) {
+    const std::int64_t middle = overflowing + (clear - overflowing) / 2;
+    (overflows(middle) ? overflowing : clear) = middle;
+  }
+  return clear;
+}
+
+std::int64_t FastCurrentSearch::OverflowingSteps(TrialCurrents& trials, double V) const {
+  if (trials.Reach(1) < 1) return ScanLiterally;
+  if (!ExpOverflows(JunctionExponent(params_, V, trials.At(1)))) return 0;
+  // The exponent falls as the trial current rises, so the overflowing steps
+  // are a leading run. With Jo * S > 0 and the other terms finite the model is
+  // +infinity there and the scan goes on.
+  if (!(static_cast<long double>(params_.Jo) * params_.S > 0)) return ScanLiterally;
+  const std::int64_t firstClear = FirstStepWithoutOverflow(trials, V);
+  return firstClear == 0 ? ScanLiterally : firstClear - 1;
+}
+
 SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
   if (!monotone_) return Literal(V, previousI, 0);
   SampleSearch sample(params_, V, previousI);
+  std::int64_t overflowingSteps;
   try {
-    if (sample.trials.Reach(1) < 1 || ExpOverflows(JunctionExponent(params_, V, sample.trials.At(1)))) {
-      return Literal(V, previousI, 0);
-    }
-    const Bracket bracket = sample.FindStop(PredictedStop(sample.trials), marginPerStep_);
+    overflowingSteps = OverflowingSteps(sample.trials, V);
+  } catch (const EMathError&) {
+    overflowingSteps = ScanLiterally;
+  }
+  if (overflowingSteps == ScanLiterally) return Literal(V, previousI, 0);
+  if (overflowingSteps == 0) return SearchOn(sample, 0);
+
+  // What the scan does at each overflowing step: one report, one literal evaluation.
+  for (std::int64_t step = 0; step < overflowingSteps; ++step) CallMathErrorReport("exp", "OVERFLOW");
+  literalBudget_ -= overflowingSteps;
+  SampleSearch afterOverflow(params_, V, sample.trials.At(overflowingSteps));
+  SearchOutcome outcome = SearchOn(afterOverflow, overflowingSteps);
+  outcome.Count.Steps += overflowingSteps;
+  outcome.Count.Evaluations += overflowingSteps;
+  previousSteps_ = outcome.Count.Steps;
+  return outcome;
+}
+
+SearchOutcome FastCurrentSearch::SearchOn(SampleSearch& sample, std::int64_t stepsBefore) {
+  try {
+    const Bracket bracket = sample.FindStop(PredictedStop(sample.trials, stepsBefore), marginPerStep_);
     if (bracket.endless) {
-      if (EarlierStepsGoOn(sample, bracket.goesOn)) throw DivergedSearchError(V);
+      if (EarlierStepsGoOn(sample, bracket.goesOn)) throw DivergedSearchError(sample.V());
     } else if (EarlierStepsGoOn(sample, bracket.goesOn)) {
       const double stopI = sample.trials.At(bracket.stops.k);
       Remember(bracket.goesOn, bracket.stops, sample.trials.At(bracket.goesOn.k), stopI);
@@ -234,7 +303,7 @@ SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
   } catch (const EMathError&) {
     // A probe beyond the stopping step may fault where the scan never evaluates.
   }
-  return Literal(V, previousI, sample.evaluations);
+  return Literal(sample.V(), sample.trials.At(0), sample.evaluations);
 }
 
 }  // namespace ivcurve

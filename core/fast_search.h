@@ -11,10 +11,13 @@
 // brackets it between an evaluated step that goes on and the next one, which
 // stops. It then proves that no earlier step could stop: the rounding noise of
 // the evaluated model current, bounded from the parameters, must stay below
-// the rise of the trial current over one step. A sample the proof does not
-// cover, one whose first evaluation would overflow the exponential (so that
-// the scan's overflow reports stay exactly its own), one whose probes fault,
-// and every sample outside that domain are scanned literally. A scan proven to
+// the rise of the trial current over one step. Where the first steps overflow
+// the exponential, the model is +infinity at each of them (Jo * S > 0): the
+// search finds the first step that does not overflow, makes the scan's one
+// report per overflowing step, counts those steps against the literal budget
+// and searches on from there. A sample the proof does not cover, one whose
+// overflow would outlast the literal budget, one whose probes fault, and every
+// sample outside that domain are scanned literally. A scan proven to
 // go on up to where a step no longer raises the current raises ESearchDiverged
 // at once, as the scan would when it got there.
 
@@ -60,7 +63,18 @@ class FastCurrentSearch {
 
   SearchOutcome Literal(double V, double previousI, std::int64_t evaluationsMade);
   void Remember(const Probe& before, const Probe& stop, double beforeI, double stopI);
-  std::int64_t PredictedStop(TrialCurrents& trials) const;
+  // stepsBefore: the steps of this sample already taken before trials' start.
+  std::int64_t PredictedStop(TrialCurrents& trials, std::int64_t stepsBefore) const;
+  // The first step whose exponential does not overflow, given that step 1's
+  // does; 0 when the scan could not evaluate it within the literal budget.
+  std::int64_t FirstStepWithoutOverflow(TrialCurrents& trials, double V) const;
+  // The leading steps of a sample whose exponential overflows, or ScanLiterally
+  // when the sample is left to the literal scan.
+  static constexpr std::int64_t ScanLiterally = -1;
+  std::int64_t OverflowingSteps(TrialCurrents& trials, double V) const;
+  // The search of a sample whose first step does not overflow, stepsBefore
+  // steps into it; steps are counted from the sample's trial current 0.
+  SearchOutcome SearchOn(SampleSearch& sample, std::int64_t stepsBefore);
   // Whether every step before before.k goes on, given that before.k does.
   bool EarlierStepsGoOn(SampleSearch& sample, const Probe& before) const;
 

@@ -18,6 +18,7 @@
 #include "core/figures_of_merit.h"
 #include "core/math_error_report.h"
 #include "core/sweep.h"
+#include "core/trial_currents.h"
 
 namespace ivcurve {
 namespace {
@@ -46,7 +47,7 @@ struct ObservedRun {
 
 enum class Search { Literal, Fast, FastDistrusted };
 
-ObservedRun Observe(const CellParameters& cell, Search search) {
+ObservedRun Observe(const CellParameters& cell, Search search, std::int64_t budget = MaxSweepEvaluations) {
   ObservedRun run;
   const MathErrorReport outer =
       InstallMathErrorReport([&](std::string_view, std::string_view) { ++run.reports; });
@@ -54,13 +55,13 @@ ObservedRun Observe(const CellParameters& cell, Search search) {
   try {
     switch (search) {
       case Search::Literal:
-        run.sweep = RunSweep(cell, sink, SearchMethod::Literal, &run.counts);
+        run.sweep = RunSweep(cell, sink, SearchMethod::Literal, &run.counts, budget);
         break;
       case Search::Fast:
-        run.sweep = RunSweep(cell, sink, SearchMethod::Fast, &run.counts);
+        run.sweep = RunSweep(cell, sink, SearchMethod::Fast, &run.counts, budget);
         break;
       case Search::FastDistrusted:
-        run.sweep = RunFastSweep(cell, sink, TrustCheck::ForcedToFail, &run.counts);
+        run.sweep = RunFastSweep(cell, sink, TrustCheck::ForcedToFail, &run.counts, budget);
         break;
     }
     run.evaluations = run.sweep.Evaluations;
@@ -126,6 +127,9 @@ const NamedCell NamedCells[] = {
     {"NoArea", With(&CellParameters::S, 0)},
     {"OpenCircuitAboveTheSweep", With(&CellParameters::Jo, 1e-14)},
     {"OverflowingSeriesResistance5600", With(&CellParameters::Rs, 5600)},
+    {"OverflowingSeriesResistance6000", With(&CellParameters::Rs, 6000)},
+    {"OverflowingAt200Kelvin", {0.5, 10e-3, 4000, 50e3, 1.5, 200, 10e-13}},
+    {"OverflowingWithIdealityOneHalf", {0.5, 10e-3, 2000, 50e3, 0.5, 300, 10e-13}},
     {"NegativeIdealityOutsideTheDomain", With(&CellParameters::n, -1.5)},
     {"ZeroTemperature", With(&CellParameters::T, 0)},
 };
@@ -154,6 +158,26 @@ TEST(FastSearch, TrustCheckForcedToFailStillGivesTheLiteralRun) {
   for (const NamedCell& named : {NamedCells[0], NamedCells[5]}) {
     SCOPED_TRACE(named.name);
     ExpectSameRun(Observe(named.cell, Search::Literal), Observe(named.cell, Search::FastDistrusted));
+  }
+}
+
+// The scan takes the first sample's overflowing steps one by one; with a budget
+// that ends among them it proves at once that the sample cannot end.
+TEST(FastSearch, OverflowOutlastingTheBudgetDivergesWhereTheScanDoes) {
+  const CellParameters cell = With(&CellParameters::Rs, 6000);
+  const double V = StartVoltage;
+  std::int64_t overflowingSteps = 0;
+  for (double I = -cell.Jph * cell.S; ExpOverflows(JunctionExponent(cell, V, RaisedTrialCurrent(I)));
+       I = RaisedTrialCurrent(I)) {
+    ++overflowingSteps;
+  }
+  ASSERT_GT(overflowingSteps, 1);
+  for (const std::int64_t budget : {overflowingSteps - 1, overflowingSteps}) {
+    SCOPED_TRACE(budget);
+    const ObservedRun literal = Observe(cell, Search::Literal, budget);
+    EXPECT_EQ(literal.sweepError, ErrorText(DivergedSearchError(V)));
+    EXPECT_EQ(literal.reports, 1);
+    ExpectSameRun(literal, Observe(cell, Search::Fast, budget));
   }
 }
 

@@ -69,6 +69,17 @@ std::vector<PathologicalCase> Cases() {
       {"SaturationCurrentOfOneAmperePerSquareCentimetre", WithField(field::Jo, "1"),
        Figures({"6.11326959490893E-21", "4.13466779027428E-13", "1.22265391898179E-17", "-10.0767851024756",
                 "10.0768866451013"})},
+      // The exponent overflows for the first steps of every sample; the model
+      // is +infinity there and each sample ends once the current has risen enough.
+      {"HugeSeriesResistance", WithField(field::Rs, "1e6"),
+       Figures({"1.99361950138706E-7", "0.249999686570346", "0.000398723900277411", "-1000000",
+                "1000000.00000003"})},
+      {"TinyTemperature", WithField(field::T, "1e-3"),
+       Figures({"4.73995664154566E-23", "5.37355622382074E-11", "9.47991328309133E-20", "-9.99999999998639",
+                "9.99999999998626"})},
+      // The shunt term dwarfs the current, which must not swamp the rounding bound.
+      {"TinyShuntResistance", WithField(field::Rsh, "1e-6"),
+       Figures({"0", "0", "0", "-9.99999999998632", "9.99999999998632"})},
       // The start current -5e5 A puts the exponent far into overflow; the
       // trial current would need about 5e14 steps to bring it down.
       {"HugePhotocurrent", WithField(field::Jph, "1e6"), Raises<ESearchDiverged>(Diverged("-0.2"))},
@@ -77,6 +88,8 @@ std::vector<PathologicalCase> Cases() {
 
       {"LargestArea", WithField(field::S, LargestDouble), Raises<ESearchDiverged>(Diverged("-0.2"))},
       {"LargestPhotocurrent", WithField(field::Jph, LargestDouble), Raises<ESearchDiverged>(Diverged("-0.2"))},
+      {"LargestSeriesResistance", WithField(field::Rs, LargestDouble),
+       Figures({"1.00000111796628E-8", "0.249999999999922", "2.00000223593257E-5", "-1000000", "1000000"})},
       {"LargestShuntResistance", WithField(field::Rsh, LargestDouble),
        Figures({"0.00346565180393373", "0.776020548892879", "6.93130360786746", "-17.7342697027689",
                 "999999.999658994"})},
@@ -123,15 +136,19 @@ TEST_P(PathologicalParameters, EndWithTheirFiguresOrTheirError) {
 INSTANTIATE_TEST_SUITE_P(Run, PathologicalParameters, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<PathologicalCase>& info) { return info.param.name; });
 
-// A run whose exponent overflows at step after step shows the overflow once.
+// A run whose exponent overflows at step after step shows the overflow once,
+// whether it diverges or completes.
 TEST(PathologicalParameters, ReportTheOverflowOncePerRun) {
-  int reports = 0;
-  const MathErrorReport outer =
-      InstallMathErrorReport([&reports](std::string_view, std::string_view) { ++reports; });
-  const Outcome seen = RunAsTheWindowDoes(WithField(field::Jph, "1e6"));
-  InstallMathErrorReport(outer);
-  EXPECT_EQ(seen.message, Diverged("-0.2"));
-  EXPECT_EQ(reports, 1);
+  const InputTexts overflowing[] = {WithField(field::Jph, "1e6"), WithField(field::Rs, "1e6"),
+                                    WithField(field::T, "1e-3"), WithField(field::Rs, LargestDouble)};
+  for (const InputTexts& texts : overflowing) {
+    int reports = 0;
+    const MathErrorReport outer =
+        InstallMathErrorReport([&reports](std::string_view, std::string_view) { ++reports; });
+    RunAsTheWindowDoes(texts);
+    InstallMathErrorReport(outer);
+    EXPECT_EQ(reports, 1);
+  }
 }
 
 }  // namespace
