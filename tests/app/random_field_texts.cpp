@@ -22,7 +22,7 @@ struct UsualRange {
 // S * Jph * Rs at most 2.7 V the junction's exponent stays below 709 for every
 // n and T here.
 constexpr UsualRange UsualRanges[InputFields] = {
-    {1e-2, 3, true}, {1e-4, 3e-2, true}, {1e-2, 30, true},   {10, 1e8, true},
+    {1e-2, 3, true}, {1e-4, 3e-2, true}, {1e-2, 30, true},    {10, 1e8, true},
     {0.8, 3, false}, {150, 500, false},  {1e-18, 1e-6, true},
 };
 
@@ -33,25 +33,25 @@ constexpr UsualRange UsualRanges[InputFields] = {
 // saturation currents, n and T are left out: mixed with other usual values
 // they can make a run scan for seconds.
 constexpr const char* QuickEnds[InputFields][5] = {
-    {"0", "-0", "1e-400", "1e400", "-1e400"},
-    {"0", "-0", "-10e-3", "1e-400", "1e400"},
-    {"0", "-0", "1e-400", "1e400", "-1e400"},
-    {"0", "-0", "1e-400", "4.9e-324", "1e400"},
-    {"0", "-0", "1e-400", "4.9e-324", "1e400"},
-    {"0", "-0", "1e-400", "4.9e-324", "-1e400"},
+    {"0", "-0", "1e-400", "1e400", "-1e400"},   {"0", "-0", "-10e-3", "1e-400", "1e400"},
+    {"0", "-0", "1e-400", "1e400", "-1e400"},   {"0", "-0", "1e-400", "4.9e-324", "1e400"},
+    {"0", "-0", "1e-400", "4.9e-324", "1e400"}, {"0", "-0", "1e-400", "4.9e-324", "-1e400"},
     {"0", "-0", "1e-400", "4.9e-324", "1e400"},
 };
 
 // Texts that are no number: a run that reads one ends with the conversion error.
 constexpr const char* NotNumbers[] = {
-    "", " ", "   ", "\t1", "1\t", "1 2", "1e4999", "1e5000", "1.5.2", "0x10", "INF", "NAN", "e5",
-    "1,5", "1,000", "- 1", "--1", "+-1", "あいう", "０．５", "１e3", "η", "％", "0.5あ", "ＭＳ Ｐゴシック",
-    "1e-3 Ω", "\t", " \t ",
+    "",       " ",      "   ",    "\t1",    "1\t",
+    "1 2",    "1e4999", "1e5000", "1.5.2",  "0x10",
+    "INF",    "NAN",    "e5",     "1,5",    "1,000",
+    "- 1",    "--1",    "+-1",    "あいう", "０．５",
+    "１e3",   "η",      "％",     "0.5あ",  "ＭＳ Ｐゴシック",
+    "1e-3 Ω", "\t",     " \t ",
 };
 
 // Characters for random texts, and those of them that can never stand in a
 // number; one of the latter makes any random text invalid.
-constexpr std::string_view AnyCharacters[] = {"0", "1", "5", "9", ".", "e", "E", "+",  "-",
+constexpr std::string_view AnyCharacters[] = {"0", "1", "5", "9",  ".",  "e",  "E", "+",  "-",
                                               " ", ",", "x", "\t", "あ", "１", "η", "％", "Ω"};
 constexpr std::string_view InvalidCharacters[] = {",", "x", "\t", "あ", "１", "η", "％", "Ω"};
 
@@ -87,16 +87,24 @@ std::string WrittenNumber(Dice& dice, double value) {
   const int digits = 1 + dice.Below(MostSignificantDigits);
   std::string text;
   switch (dice.Below(5)) {
-    case 0: text = Printed("%.*e", digits - 1, value); break;
-    case 1: text = Printed("%.*E", digits - 1, value); break;
-    case 2: text = WithIntegerMantissa(digits, value); break;
+    case 0:
+      text = Printed("%.*e", digits - 1, value);
+      break;
+    case 1:
+      text = Printed("%.*E", digits - 1, value);
+      break;
+    case 2:
+      text = WithIntegerMantissa(digits, value);
+      break;
     case 3:
       if (value >= SmallestFixedValue && value < LargestFixedValue) {
         text = Printed("%.*f", dice.Below(MostSignificantDigits), value);
         break;
       }
       [[fallthrough]];
-    default: text = Printed("%.*g", digits, value); break;
+    default:
+      text = Printed("%.*g", digits, value);
+      break;
   }
   if (text.compare(0, 2, "0.") == 0 && dice.Chance(30)) text.erase(0, 1);  // ".5"
   if (dice.Chance(10)) text.insert(0, "+");

@@ -10,19 +10,20 @@
 //
 // IVCURVE_ABUSE_SEED=<number> replays another sequence.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -44,7 +45,7 @@ constexpr std::uint64_t DefaultSeed = 8;
 constexpr int ActionCount = 5000;
 constexpr int CheckpointInterval = 250;  // actions between full checks
 constexpr int TrailLength = 15;          // last actions told when the window disagrees
-constexpr char Separator = '.';          // the tests run with the C locale
+constexpr char Separator = '.';          // the application's tests run with the C locale
 
 // The area the controls cover; a smaller window scrolls.
 constexpr int ContentWidth = 641;   // px
@@ -121,17 +122,19 @@ struct WeightedAction {
 
 // Typing and Enter most, clear seldom enough that the chart gathers a few runs.
 constexpr WeightedAction Actions[] = {
-    {Action::Type, 30},         {Action::Enter, 18},       {Action::HoldEnter, 3},
-    {Action::EnterReleaseOnly, 2}, {Action::ClickField, 5}, {Action::ClickStart, 8},
-    {Action::ClickClear, 2},    {Action::Space, 4},        {Action::Tab, 8},
-    {Action::BackTab, 5},       {Action::Escape, 3},       {Action::OtherKey, 3},
-    {Action::ClickPassive, 2},  {Action::Resize, 4},       {Action::LeaveControls, 1},
+    {Action::Type, 30},         {Action::Enter, 18},
+    {Action::HoldEnter, 3},     {Action::EnterReleaseOnly, 2},
+    {Action::ClickField, 5},    {Action::ClickStart, 8},
+    {Action::ClickClear, 2},    {Action::Space, 4},
+    {Action::Tab, 8},           {Action::BackTab, 5},
+    {Action::Escape, 3},        {Action::OtherKey, 3},
+    {Action::ClickPassive, 2},  {Action::Resize, 4},
+    {Action::LeaveControls, 1},
 };
 
 class WindowAbuseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QLocale::setDefault(QLocale::c());
     window_ = std::make_unique<TForm1>();
     Form1 = window_.get();
     window_->show();
@@ -221,8 +224,9 @@ class WindowAbuseTest : public ::testing::Test {
     const bool low = Window().height() < ContentHeight;
     if (narrow && !scroller->horizontalScrollBar()->isVisible()) return "no horizontal scroll bar";
     if (low && !scroller->verticalScrollBar()->isVisible()) return "no vertical scroll bar";
-    if (!narrow && !low && (scroller->horizontalScrollBar()->isVisible() ||
-                            scroller->verticalScrollBar()->isVisible())) {
+    if (!narrow && !low &&
+        (scroller->horizontalScrollBar()->isVisible() ||
+         scroller->verticalScrollBar()->isVisible())) {
       return "a scroll bar on a window larger than its content";
     }
 
@@ -257,16 +261,16 @@ class WindowAbuseTest : public ::testing::Test {
   }
   // The controls that take the focus, in the order Tab visits them.
   std::vector<QWidget*> TabCycle() {
-    return {Window().Edit1,  Window().Edit2,   Window().Edit3,  Window().Edit4, Window().Edit5,
-            Window().Edit6,  Window().Edit7,   Window().Button1, Window().Edit8, Window().Edit9,
-            Window().Edit10, Window().Edit11,  Window().Edit12, Window().Button2};
+    return {Window().Edit1,  Window().Edit2,  Window().Edit3,   Window().Edit4,  Window().Edit5,
+            Window().Edit6,  Window().Edit7,  Window().Button1, Window().Edit8,  Window().Edit9,
+            Window().Edit10, Window().Edit11, Window().Edit12,  Window().Button2};
   }
   // Every control whose place must not change.
   std::vector<QWidget*> Controls() {
     std::vector<QWidget*> controls = TabCycle();
-    for (QWidget* other : std::initializer_list<QWidget*>{
-             Window().Panel1, Window().Panel2, Window().Chart1,
-             Window().Label1, Window().Label10, Window().Label19}) {
+    for (QWidget* other :
+         std::initializer_list<QWidget*>{Window().Panel1, Window().Panel2, Window().Chart1,
+                                         Window().Label1, Window().Label10, Window().Label19}) {
       controls.push_back(other);
     }
     return controls;
@@ -339,9 +343,12 @@ class WindowAbuseTest : public ::testing::Test {
       case Role::ClearButton:
         if (plain) ExpectClear();
         break;
-      case Role::NoControl: ExpectRun(); break;
+      case Role::NoControl:
+        ExpectRun();
+        break;
       case Role::InputField:
-      case Role::ResultField: break;
+      case Role::ResultField:
+        break;
     }
   }
 
@@ -358,8 +365,8 @@ class WindowAbuseTest : public ::testing::Test {
     return focus != nullptr ? focus : window_.get();
   }
 
-  void SendKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-               bool autoRepeat = false, const QString& text = {}) {
+  void SendKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false,
+               const QString& text = {}) {
     QKeyEvent event(type, key, modifiers, text, autoRepeat);
     QApplication::sendEvent(KeyTarget(), &event);
   }
@@ -453,8 +460,8 @@ class WindowAbuseTest : public ::testing::Test {
     Qt::KeyboardModifiers modifiers = DrawModifiers(dice);
     const int key = DrawEnterKey(dice, modifiers);
     const int repeats = 1 + dice.Below(MostRepeats);
-    const std::string told =
-        Describe("Enter", modifiers, model_.Focus) + " held for " + std::to_string(repeats) + " repeats";
+    const std::string told = Describe("Enter", modifiers, model_.Focus) + " held for " +
+                             std::to_string(repeats) + " repeats";
     ExpectEnterPress(modifiers);
     SendKey(QEvent::KeyPress, key, modifiers);
     for (int i = 0; i < repeats; ++i) {
@@ -507,7 +514,10 @@ class WindowAbuseTest : public ::testing::Test {
     if (role != Role::StartButton && role != Role::ClearButton) return ClickField(dice);
     const std::string told = Describe("Space", Qt::NoModifier, model_.Focus);
     SendKey(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, false, QStringLiteral(" "));
-    if (role == Role::StartButton) ExpectRun(); else ExpectClear();
+    if (role == Role::StartButton)
+      ExpectRun();
+    else
+      ExpectClear();
     SendKey(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, false, QStringLiteral(" "));
     return told;
   }
@@ -518,8 +528,10 @@ class WindowAbuseTest : public ::testing::Test {
     if (model_.Focus == nullptr) return ClickField(dice);
     const std::vector<QWidget*> cycle = TabCycle();
     const int count = static_cast<int>(cycle.size());
-    const int at = static_cast<int>(std::find(cycle.begin(), cycle.end(), model_.Focus) - cycle.begin());
-    const std::string told = std::string(forward ? "Tab" : "Shift+Tab") + " on " + NameOf(model_.Focus);
+    const int at =
+        static_cast<int>(std::find(cycle.begin(), cycle.end(), model_.Focus) - cycle.begin());
+    const std::string told =
+        std::string(forward ? "Tab" : "Shift+Tab") + " on " + NameOf(model_.Focus);
     const int key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
     const Qt::KeyboardModifiers modifiers = forward ? Qt::NoModifier : Qt::ShiftModifier;
     model_.Focus = cycle[(at + (forward ? 1 : count - 1)) % count];
@@ -547,7 +559,8 @@ class WindowAbuseTest : public ::testing::Test {
                                {Qt::Key_Home, "", "Home"}, {Qt::Key_End, "", "End"},
                                {Qt::Key_Up, "", "Up"},     {Qt::Key_Down, "", "Down"},
                                {Qt::Key_F2, "", "F2"}};
-    constexpr Key Elsewhere[] = {{Qt::Key_F2, "", "F2"}, {Qt::Key_A, "a", "A"}, {Qt::Key_5, "5", "5"}};
+    constexpr Key Elsewhere[] = {
+        {Qt::Key_F2, "", "F2"}, {Qt::Key_A, "a", "A"}, {Qt::Key_5, "5", "5"}};
     const Role role = RoleOf(model_.Focus);
     const bool inField = role == Role::InputField || role == Role::ResultField;
     const Key& key = inField ? dice.Pick(InField) : dice.Pick(Elsewhere);
@@ -559,8 +572,8 @@ class WindowAbuseTest : public ::testing::Test {
 
   // A click where nothing takes the focus: the chart, a panel, a label.
   std::string ClickPassive(Dice& dice) {
-    QWidget* const places[] = {Window().Chart1, Window().Panel1,
-                               Window().Panel2, Window().Label3, Window().Label19};
+    QWidget* const places[] = {Window().Chart1, Window().Panel1, Window().Panel2, Window().Label3,
+                               Window().Label19};
     QWidget* place = dice.Pick(places);
     QTest::mouseClick(place, Qt::LeftButton);
     return "click on " + NameOf(place);
@@ -583,21 +596,36 @@ class WindowAbuseTest : public ::testing::Test {
 
   std::string Do(Dice& dice, Action action) {
     switch (action) {
-      case Action::Type: return Type(dice);
-      case Action::Enter: return Enter(dice);
-      case Action::HoldEnter: return HoldEnter(dice);
-      case Action::EnterReleaseOnly: return EnterReleaseOnly(dice);
-      case Action::ClickField: return ClickField(dice);
-      case Action::ClickStart: return ClickStart();
-      case Action::ClickClear: return ClickClear();
-      case Action::Space: return Space(dice);
-      case Action::Tab: return MoveFocus(dice, true);
-      case Action::BackTab: return MoveFocus(dice, false);
-      case Action::Escape: return Escape();
-      case Action::OtherKey: return OtherKey(dice);
-      case Action::ClickPassive: return ClickPassive(dice);
-      case Action::Resize: return Resize(dice);
-      case Action::LeaveControls: return LeaveControls();
+      case Action::Type:
+        return Type(dice);
+      case Action::Enter:
+        return Enter(dice);
+      case Action::HoldEnter:
+        return HoldEnter(dice);
+      case Action::EnterReleaseOnly:
+        return EnterReleaseOnly(dice);
+      case Action::ClickField:
+        return ClickField(dice);
+      case Action::ClickStart:
+        return ClickStart();
+      case Action::ClickClear:
+        return ClickClear();
+      case Action::Space:
+        return Space(dice);
+      case Action::Tab:
+        return MoveFocus(dice, true);
+      case Action::BackTab:
+        return MoveFocus(dice, false);
+      case Action::Escape:
+        return Escape();
+      case Action::OtherKey:
+        return OtherKey(dice);
+      case Action::ClickPassive:
+        return ClickPassive(dice);
+      case Action::Resize:
+        return Resize(dice);
+      case Action::LeaveControls:
+        return LeaveControls();
     }
     return {};
   }
@@ -615,8 +643,8 @@ TEST_F(WindowAbuseTest, ThousandsOfRandomActionsLeaveTheWindowAsTheRulesSay) {
   const std::uint64_t seed = AbuseSeed();
   Dice dice(seed);
   auto where = [&](int action) {
-    return "seed " + std::to_string(seed) + ", action " + std::to_string(action) + "; last actions:" +
-           Trail();
+    return "seed " + std::to_string(seed) + ", action " + std::to_string(action) +
+           "; last actions:" + Trail();
   };
   ASSERT_EQ(Disagreement(), "") << where(0);
   for (int action = 1; action <= ActionCount; ++action) {
