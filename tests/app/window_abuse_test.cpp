@@ -658,7 +658,9 @@ TEST_F(WindowAbuseTest, ThousandsOfRandomActionsLeaveTheWindowAsTheRulesSay) {
   RunDefaultTexts(dice);
   ASSERT_EQ(Disagreement(), "") << where(ActionCount + 1);
   ASSERT_EQ(CheckpointDisagreement(), "") << where(ActionCount + 1);
-  EXPECT_EQ(Window().Series1->Count(), PointsPerRun) << "the last run did not complete";
+  // After all that, a run with the default texts still completes.
+  EXPECT_EQ(Window().Series1->Count(), PointsPerRun);
+  EXPECT_FALSE(Window().Edit8->text().isEmpty());
 
   // The sequence reached every ending of a run, and clears of a full chart.
   EXPECT_GT(Tally().Completed, 0);
