@@ -66,7 +66,8 @@ class FastCurrentSearch {
   // stepsBefore: the steps of this sample already taken before trials' start.
   std::int64_t PredictedStop(TrialCurrents& trials, std::int64_t stepsBefore) const;
   // The first step whose exponential does not overflow, given that step 1's
-  // does; 0 when the scan could not evaluate it within the literal budget.
+  // does; 0 when the scan would not get there: the literal budget runs out or
+  // a step stops raising the current first.
   std::int64_t FirstStepWithoutOverflow(TrialCurrents& trials, double V) const;
   // The leading steps of a sample whose exponential overflows, or ScanLiterally
   // when the sample is left to the literal scan.

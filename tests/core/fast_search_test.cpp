@@ -126,6 +126,9 @@ const NamedCell NamedCells[] = {
     {"Dark", With(&CellParameters::Jph, 0)},
     {"NoArea", With(&CellParameters::S, 0)},
     {"OpenCircuitAboveTheSweep", With(&CellParameters::Jo, 1e-14)},
+    // The shunt term is some thousand amperes at the start of a sample and
+    // nearly cancels at its end.
+    {"TinyShuntResistance", {0.5, 1e-4, 1000, 1e-6, 1.5, 300, 10e-13}},
     {"OverflowingSeriesResistance5600", With(&CellParameters::Rs, 5600)},
     {"OverflowingSeriesResistance6000", With(&CellParameters::Rs, 6000)},
     {"OverflowingAt200Kelvin", {0.5, 10e-3, 4000, 50e3, 1.5, 200, 10e-13}},
@@ -147,11 +150,20 @@ INSTANTIATE_TEST_SUITE_P(Cells, NamedCellDifferential, testing::ValuesIn(NamedCe
                          [](const testing::TestParamInfo<NamedCell>& info) { return info.param.name; });
 
 // The scan makes one evaluation per step, and both searches take the same steps.
-TEST(FastSearch, DefaultSweepNeedsAThousandTimesFewerEvaluations) {
-  const ObservedRun fast = Observe(DefaultCell, Search::Fast);
-  std::int64_t steps = 0;
-  for (const SearchCount& count : fast.counts) steps += count.Steps;
-  EXPECT_GE(steps, 1000 * fast.evaluations) << steps << " steps, " << fast.evaluations << " evaluations";
+TEST(FastSearch, SweepsNeedFarFewerEvaluations) {
+  constexpr std::int64_t DefaultSpeedUp = 1000;
+  constexpr std::int64_t TinyShuntSpeedUp = 100;
+  const struct {
+    const NamedCell& named;
+    std::int64_t speedUp;
+  } cases[] = {{NamedCells[0], DefaultSpeedUp}, {NamedCells[6], TinyShuntSpeedUp}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named.name);
+    const ObservedRun fast = Observe(c.named.cell, Search::Fast);
+    std::int64_t steps = 0;
+    for (const SearchCount& count : fast.counts) steps += count.Steps;
+    EXPECT_GE(steps, c.speedUp * fast.evaluations) << steps << " steps, " << fast.evaluations << " evaluations";
+  }
 }
 
 TEST(FastSearch, TrustCheckForcedToFailStillGivesTheLiteralRun) {
