@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct AddPointCase {
   std::vector<int> expected_indices;     // returned by each add
   std::vector<double> expected_y_order;  // Y values in stored order
 };
+
+// Names the case in test listings.
+void PrintTo(const AddPointCase& c, std::ostream* out) { *out << c.name; }
 
 class AddPointOrder : public ::testing::TestWithParam<AddPointCase> {};
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <typeinfo>
@@ -118,6 +119,9 @@ struct NamedCell {
   const char* name;
   CellParameters cell;
 };
+
+// Names the case in test listings.
+void PrintTo(const NamedCell& c, std::ostream* out) { *out << c.name; }
 
 const NamedCell NamedCells[] = {
     {"Defaults", DefaultCell},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -48,6 +49,9 @@ struct PathologicalCase {
   InputTexts texts;
   Outcome expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const PathologicalCase& c, std::ostream* out) { *out << c.name; }
 
 InputTexts WithField(field::Index index, const std::string& text) {
   InputTexts texts = DefaultInputTexts;
