@@ -10,22 +10,6 @@
 namespace ivcurve {
 namespace {
 
-// Relative error allowed to the library's extended exponential. It is good to
-// about one unit in 2^-64; the proof allows 64 such units.
-constexpr long double ExpRelativeError = 0x1p-58L;
-// Relative rounding of one extended operation, of a store to double.
-constexpr long double ExtendedRounding = 0x1p-64L;
-constexpr long double DoubleRounding = 0x1p-53L;
-// Absolute rounding below the normal range of double, A; covers every subnormal
-// result and an exponential that underflows to zero.
-constexpr long double SubnormalRounding = 0x1p-1020L;
-// Beyond this error of x (absolute) the linear bounds on e^x no longer hold.
-constexpr long double LargestExponentError = 0x1p-20L;
-// A model current beyond this, A, could overflow a double once noise is added.
-constexpr long double LargestModelCurrent = 0x1p1000L;
-// Widens every bound for the roundings of its own computation.
-constexpr long double BoundSlack = 1 + 0x1p-20L;
-
 // Steps beyond the last probe that goes on which a probe may reach before the
 // bracket is found, as a multiple of the current minimal advance.
 constexpr std::int64_t LargestJumpFactor = std::int64_t{1} << 20;
@@ -34,145 +18,19 @@ constexpr std::int64_t LargestAdvance = std::int64_t{1} << 40;
 // Largest step index a secant estimate is allowed to name.
 constexpr long double LargestStepEstimate = 0x1p62L;
 
-bool ModelFallsAsCurrentRises(const CellParameters& p) {
-  const double fields[] = {p.S, p.Jph, p.Rs, p.Rsh, p.n, p.T, p.Jo};
-  for (const double field : fields) {
-    if (!std::isfinite(field)) return false;
-  }
-  return p.Rs >= 0 && p.Rsh > 0 && p.n > 0 && p.T > 0 && static_cast<long double>(p.Jo) * p.S >= 0;
-}
-
-}  // namespace
-
-// The state of one sample's search: its trial currents and the evaluations made.
-class FastCurrentSearch::SampleSearch {
-  const CellParameters& params_;
-  double V_;
-
- public:
-  SampleSearch(const CellParameters& params, double V, double start) : params_(params), V_(V), trials(start) {}
-
-  double V() const { return V_; }
-
-  Probe Evaluate(std::int64_t k) {
-    const double I = trials.At(k);
-    const double model = ModelCurrent(params_, V_, I);
-    ++evaluations;
-    return {k, ScanGoesOn(model, I), static_cast<long double>(model) - SearchTolerance - I};
-  }
-
-  // The last step that goes on and the first that stops, by secant steps on
-  // the margin from the predicted stop, safeguarded by galloping until the
-  // stop is bracketed and by bisection once it is. endless: the scan still
-  // goes on (goesOn) where a step no longer raises the current.
-  Bracket FindStop(std::int64_t predicted, long double marginPerStepBefore) {
-    Probe lo{0, true, 0};  // step 0 is the start, where the scan always goes on
-    Probe hi{0, false, 0};
-    bool bracketed = false;
-    Probe previous{0, true, 0};
-    bool hasPrevious = false;
-    std::int64_t advance = 1;
-    std::int64_t halvingTarget = 0;
-    int probesSinceHalving = 0;
-    std::int64_t k = predicted;
-    for (;;) {
-      k = trials.Reach(k);
-      const Probe probe = Evaluate(k);
-      (probe.goesOn ? lo : hi) = probe;
-      if (!probe.goesOn && !bracketed) {
-        bracketed = true;
-        halvingTarget = (hi.k - lo.k) / 2;
-      }
-      if (bracketed && hi.k == lo.k + 1) return {lo, hi, false};
-      if (!bracketed && trials.Reach(k + 1) == k) return {lo, hi, true};
-
-      long double marginPerStep = marginPerStepBefore;
-      if (hasPrevious && previous.k != probe.k) {
-        marginPerStep = (probe.margin - previous.margin) / static_cast<long double>(probe.k - previous.k);
-      }
-      std::int64_t next = AimedStep(probe, marginPerStep);
-      if (bracketed) {
-        if (hi.k - lo.k <= halvingTarget) {
-          halvingTarget = (hi.k - lo.k) / 2;
-          probesSinceHalving = 0;
-        } else if (++probesSinceHalving >= 2) {
-          next = lo.k + (hi.k - lo.k) / 2;
-        }
-        next = std::clamp(next, lo.k + 1, hi.k - 1);
-      } else {
-        if (hasPrevious) advance = std::min(2 * advance, LargestAdvance);
-        next = std::clamp(next, lo.k + advance, lo.k + advance * LargestJumpFactor);
-      }
-      previous = probe;
-      hasPrevious = true;
-      k = next;
-    }
-  }
-
-  // Whether every step from 1 to before.k - 1 goes on, given that step
-  // before.k does and that the first step's exponential does not overflow.
-  //
-  // With D the exact diode term, M the exact model current and m the computed
-  // one, |m - M| <= D * relativeNoise + otherNoise along the sample. M falls and
-  // D rises as the trial current falls, so for an earlier step k
-  //   m_k - m_before >= -2 * relativeNoise * D_before - 2 * otherNoise,
-  // and the step goes on as long as that stays below the rise of the trial
-  // current from step k to step before.k, at least its last step.
-  bool ProvesEarlierStepsGoOn(const Probe& before) {
-    const CellParameters& p = params_;
-    const double first = trials.At(1);
-    const double last = trials.At(before.k);
-    const long double rise = static_cast<long double>(last) - trials.At(before.k - 1);
-    const double xFirst = JunctionExponent(p, V_, first);
-    const double xLast = JunctionExponent(p, V_, last);
-
-    const long double junctionScale =
-        std::max(std::fabs(V_) + 2 * std::fabs(static_cast<long double>(first)) * p.Rs,
-                 std::fabs(V_) + 2 * std::fabs(static_cast<long double>(last)) * p.Rs);
-    const long double xPerVolt = static_cast<long double>(ElementaryCharge) / p.n / BoltzmannConstant / p.T;
-    const long double xError = std::max(std::fabs(xFirst), std::fabs(xLast)) * 2 * DoubleRounding +
-                               xPerVolt * junctionScale * 4 * ExtendedRounding + SubnormalRounding;
-    if (!(xError < LargestExponentError)) return false;
-
-    const long double saturation = std::fabs(static_cast<long double>(p.Jo) * p.S);
-    const long double photo = std::fabs(static_cast<long double>(p.Jph) * p.S);
-    const long double shunt = junctionScale / p.Rsh;
-    const long double expBound = 1 + 4 * ExpRelativeError;
-    const long double diodeLast = saturation * std::exp(xLast + xError) * expBound;
-    const long double diodeFirst = saturation * std::exp(xFirst + xError) * expBound;
-
-    // The store to double rounds relative to the size of the sum, so it needs
-    // the shunt term's size, not the scale of its rounding (shunt above, far
-    // larger when V and I * Rs nearly cancel over a tiny Rsh). The exact term
-    // (V - I * Rs) / Rsh is linear in I, so over the trial currents from first
-    // to last its size is at most the larger one at the two ends; the computed
-    // term differs from it by its extended roundings, at most
-    // shunt * 4 * ExtendedRounding, and computing the ends here rounds by less
-    // than that again.
-    const long double shuntAtEnds =
-        std::max(std::fabs(V_ - static_cast<long double>(first) * p.Rs),
-                 std::fabs(V_ - static_cast<long double>(last) * p.Rs)) / p.Rsh;
-    const long double shuntSize = shuntAtEnds + shunt * 8 * ExtendedRounding;
-
-    const long double relativeNoise = 2 * ExpRelativeError + 3 * xError + 4 * DoubleRounding;
-    const long double otherNoise = saturation * (4 * ExtendedRounding + SubnormalRounding) +
-                                   shunt * 4 * ExtendedRounding +
-                                   (saturation + photo + shuntSize) * 4 * DoubleRounding + SubnormalRounding;
-    const long double gridNoise =
-        std::max(std::fabs(first), std::fabs(last)) * 4 * ExtendedRounding + SubnormalRounding;
-    const long double noise = (2 * relativeNoise * diodeLast + 2 * otherNoise + gridNoise) * BoundSlack;
-    return diodeFirst + saturation + photo + shunt < LargestModelCurrent && noise < rise;
-  }
-
-  TrialCurrents trials;
-  std::int64_t evaluations = 0;
+// The last step that goes on and the first that stops. endless: the scan
+// still goes on (goesOn) where a step no longer raises the current.
+struct Bracket {
+  ScanProbe goesOn;
+  ScanProbe stops;
+  bool endless;
 };
 
 // The step to probe next, from a probe and the margin's change per step: the
 // step before the estimated stop after a probe that goes on, the estimated
 // stop itself after one that stops, so that the last two probes can be the
 // pair around the stop.
-std::int64_t FastCurrentSearch::AimedStep(const Probe& probe, long double marginPerStep) {
+std::int64_t AimedStep(const ScanProbe& probe, long double marginPerStep) {
   if (!(marginPerStep < 0)) marginPerStep = -SearchStep;
   const long double crossing =
       std::clamp(probe.k + probe.margin / -marginPerStep, -LargestStepEstimate, LargestStepEstimate);
@@ -180,9 +38,59 @@ std::int64_t FastCurrentSearch::AimedStep(const Probe& probe, long double margin
   return probe.goesOn ? firstStop - 1 : firstStop;
 }
 
+// The bracket around the stop, by secant steps on the margin from the
+// predicted stop, safeguarded by galloping until the stop is bracketed and by
+// bisection once it is.
+Bracket FindStop(SampleScan& sample, std::int64_t predicted, long double marginPerStepBefore) {
+  TrialCurrents& trials = sample.trials;
+  ScanProbe lo{0, true, 0};  // step 0 is the start, where the scan always goes on
+  ScanProbe hi{0, false, 0};
+  bool bracketed = false;
+  ScanProbe previous{0, true, 0};
+  bool hasPrevious = false;
+  std::int64_t advance = 1;
+  std::int64_t halvingTarget = 0;
+  int probesSinceHalving = 0;
+  std::int64_t k = predicted;
+  for (;;) {
+    k = trials.Reach(k);
+    const ScanProbe probe = sample.Evaluate(k);
+    (probe.goesOn ? lo : hi) = probe;
+    if (!probe.goesOn && !bracketed) {
+      bracketed = true;
+      halvingTarget = (hi.k - lo.k) / 2;
+    }
+    if (bracketed && hi.k == lo.k + 1) return {lo, hi, false};
+    if (!bracketed && trials.Reach(k + 1) == k) return {lo, hi, true};
+
+    long double marginPerStep = marginPerStepBefore;
+    if (hasPrevious && previous.k != probe.k) {
+      marginPerStep = (probe.margin - previous.margin) / static_cast<long double>(probe.k - previous.k);
+    }
+    std::int64_t next = AimedStep(probe, marginPerStep);
+    if (bracketed) {
+      if (hi.k - lo.k <= halvingTarget) {
+        halvingTarget = (hi.k - lo.k) / 2;
+        probesSinceHalving = 0;
+      } else if (++probesSinceHalving >= 2) {
+        next = lo.k + (hi.k - lo.k) / 2;
+      }
+      next = std::clamp(next, lo.k + 1, hi.k - 1);
+    } else {
+      if (hasPrevious) advance = std::min(2 * advance, LargestAdvance);
+      next = std::clamp(next, lo.k + advance, lo.k + advance * LargestJumpFactor);
+    }
+    previous = probe;
+    hasPrevious = true;
+    k = next;
+  }
+}
+
+}  // namespace
+
 FastCurrentSearch::FastCurrentSearch(const CellParameters& params, TrustCheck trust,
                                      std::int64_t evaluationBudget)
-    : params_(params), trust_(trust), monotone_(ModelFallsAsCurrentRises(params)), literalBudget_(evaluationBudget) {}
+    : params_(params), trust_(trust), shape_(ShapeOf(params)), literalBudget_(evaluationBudget) {}
 
 SearchOutcome FastCurrentSearch::Literal(double V, double previousI, std::int64_t evaluationsMade) {
   SearchOutcome outcome = SearchCurrentLiteral(params_, V, previousI, literalBudget_);
@@ -193,7 +101,7 @@ SearchOutcome FastCurrentSearch::Literal(double V, double previousI, std::int64_
   return outcome;
 }
 
-void FastCurrentSearch::Remember(const Probe& before, const Probe& stop, double beforeI, double stopI) {
+void FastCurrentSearch::Remember(const ScanProbe& before, const ScanProbe& stop, double beforeI, double stopI) {
   previousSteps_ = stop.k;
   if (before.k == 0) {
     knownFixedPoints_ = 0;
@@ -225,11 +133,13 @@ std::int64_t FastCurrentSearch::PredictedStop(TrialCurrents& trials, std::int64_
   return std::max<std::int64_t>(1, trials.FirstIndexAtOrAbove(target));
 }
 
-bool FastCurrentSearch::EarlierStepsGoOn(SampleSearch& sample, const Probe& before) const {
+bool FastCurrentSearch::EarlierStepsGoOn(SampleScan& sample, const ScanProbe& before) const {
   if (before.k <= 1) return true;
   if (trust_ == TrustCheck::ForcedToFail) return false;
   // Without series resistance the model current does not depend on the trial current.
-  return params_.Rs == 0 || sample.ProvesEarlierStepsGoOn(before);
+  if (params_.Rs == 0) return true;
+  if (shape_ == ModelShape::ConcaveMargin) return ChordProvesEarlierStepsGoOn(sample, before);
+  return NoiseProvesEarlierStepsGoOn(sample, before) || OrderProvesEarlierStepsGoOn(sample, before);
 }
 
 std::int64_t FastCurrentSearch::FirstStepWithoutOverflow(TrialCurrents& trials, double V) const {
@@ -268,8 +178,8 @@ std::int64_t FastCurrentSearch::OverflowingSteps(TrialCurrents& trials, double V
 }
 
 SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
-  if (!monotone_) return Literal(V, previousI, 0);
-  SampleSearch sample(params_, V, previousI);
+  if (shape_ == ModelShape::Other) return Literal(V, previousI, 0);
+  SampleScan sample(params_, V, previousI);
   std::int64_t overflowingSteps;
   try {
     overflowingSteps = OverflowingSteps(sample.trials, V);
@@ -282,7 +192,7 @@ SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
   // What the scan does at each overflowing step: one report, one literal evaluation.
   for (std::int64_t step = 0; step < overflowingSteps; ++step) CallMathErrorReport("exp", "OVERFLOW");
   literalBudget_ -= overflowingSteps;
-  SampleSearch afterOverflow(params_, V, sample.trials.At(overflowingSteps));
+  SampleScan afterOverflow(params_, V, sample.trials.At(overflowingSteps));
   SearchOutcome outcome = SearchOn(afterOverflow, overflowingSteps);
   outcome.Count.Steps += overflowingSteps;
   outcome.Count.Evaluations += overflowingSteps;
@@ -290,9 +200,9 @@ SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
   return outcome;
 }
 
-SearchOutcome FastCurrentSearch::SearchOn(SampleSearch& sample, std::int64_t stepsBefore) {
+SearchOutcome FastCurrentSearch::SearchOn(SampleScan& sample, std::int64_t stepsBefore) {
   try {
-    const Bracket bracket = sample.FindStop(PredictedStop(sample.trials, stepsBefore), marginPerStep_);
+    const Bracket bracket = FindStop(sample, PredictedStop(sample.trials, stepsBefore), marginPerStep_);
     if (bracket.endless) {
       if (EarlierStepsGoOn(sample, bracket.goesOn)) throw DivergedSearchError(sample.V());
     } else if (EarlierStepsGoOn(sample, bracket.goesOn)) {

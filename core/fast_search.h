@@ -4,14 +4,13 @@
 // the upward scan, with the step where the scan stops found by a handful of
 // model evaluations instead of one per step.
 //
-// Where the model current provably falls as the trial current rises (Rs >= 0,
-// Rsh > 0, n > 0, T > 0, Jo * S >= 0), the scan goes on for a leading run of
-// steps and stops after it. The search predicts the stopping step from the
-// samples before, refines it with secant steps on the stop test's margin, and
-// brackets it between an evaluated step that goes on and the next one, which
-// stops. It then proves that no earlier step could stop: the rounding noise of
-// the evaluated model current, bounded from the parameters, must stay below
-// the rise of the trial current over one step. Where the first steps overflow
+// Where the model current provably falls as the trial current rises, or the
+// stop test's margin is concave in it (see earlier_steps.h), the scan goes on
+// for a leading run of steps and stops after it. The search predicts the
+// stopping step from the samples before, refines it with secant steps on the
+// stop test's margin, and brackets it between an evaluated step that goes on
+// and the next one, which stops. It then proves that no earlier step could
+// stop (earlier_steps.h). Where the first steps overflow
 // the exponential, the model is +infinity at each of them (Jo * S > 0): the
 // search finds the first step that does not overflow, makes the scan's one
 // report per overflowing step, counts those steps against the literal budget
@@ -25,11 +24,11 @@
 #include <vector>
 
 #include "core/cell_model.h"
+#include "core/earlier_steps.h"
+#include "core/sample_scan.h"
 #include "core/sweep.h"
 
 namespace ivcurve {
-
-class TrialCurrents;
 
 // ForcedToFail lets tests send every sample that needs the proof through the
 // literal fallback.
@@ -47,22 +46,8 @@ class FastCurrentSearch {
   SearchOutcome Search(double V, double previousI);
 
  private:
-  struct Probe {
-    std::int64_t k;
-    bool goesOn;
-    long double margin;  // model - SearchTolerance - I_k, the stop test's margin
-  };
-  struct Bracket {
-    Probe goesOn;
-    Probe stops;
-    bool endless;
-  };
-  class SampleSearch;
-
-  static std::int64_t AimedStep(const Probe& probe, long double marginPerStep);
-
   SearchOutcome Literal(double V, double previousI, std::int64_t evaluationsMade);
-  void Remember(const Probe& before, const Probe& stop, double beforeI, double stopI);
+  void Remember(const ScanProbe& before, const ScanProbe& stop, double beforeI, double stopI);
   // stepsBefore: the steps of this sample already taken before trials' start.
   std::int64_t PredictedStop(TrialCurrents& trials, std::int64_t stepsBefore) const;
   // The first step whose exponential does not overflow, given that step 1's
@@ -75,13 +60,13 @@ class FastCurrentSearch {
   std::int64_t OverflowingSteps(TrialCurrents& trials, double V) const;
   // The search of a sample whose first step does not overflow, stepsBefore
   // steps into it; steps are counted from the sample's trial current 0.
-  SearchOutcome SearchOn(SampleSearch& sample, std::int64_t stepsBefore);
+  SearchOutcome SearchOn(SampleScan& sample, std::int64_t stepsBefore);
   // Whether every step before before.k goes on, given that before.k does.
-  bool EarlierStepsGoOn(SampleSearch& sample, const Probe& before) const;
+  bool EarlierStepsGoOn(SampleScan& sample, const ScanProbe& before) const;
 
   CellParameters params_;
   TrustCheck trust_;
-  bool monotone_;
+  ModelShape shape_;
   std::int64_t literalBudget_;
 
   // The previous samples' fixed points (where the margin crosses zero), newest

@@ -98,6 +98,10 @@ std::vector<PathologicalCase> Cases() {
        Figures({"0.00346565180393373", "0.776020548892879", "6.93130360786746", "-17.7342697027689",
                 "999999.999658994"})},
       {"LargestIdealityFactor", WithField(field::n, LargestDouble), Raises<ENoOpenCircuit>(NoOpenCircuit)},
+      // I0 is about 9e307 A, so the model's rounding dwarfs the 1 nA step; the
+      // current follows V / Rs, 1e5 steps per sample.
+      {"LargestSaturationCurrent", WithField(field::Jo, LargestDouble),
+       Figures({"0", "0", "0", "-9.99999999998632", "9.99999999998632"})},
       {"LargestTemperature", WithField(field::T, LargestDouble), Raises<ENoOpenCircuit>(NoOpenCircuit)},
 
       {"SmallestArea", WithField(field::S, SmallestSubnormal), Raises<ENoOpenCircuit>(NoOpenCircuit)},
