@@ -18,7 +18,7 @@ constexpr long double DoubleRounding = 0x1p-53L;
 // Absolute rounding below the normal range of double, A; covers every subnormal
 // result and an exponential that underflows to zero.
 constexpr long double SubnormalRounding = 0x1p-1020L;
-// Beyond this error of x (absolute) the linear bounds on e^x no longer hold.
+// Up to this error of x (absolute) the linear bounds on e^x hold.
 constexpr long double LargestExponentError = 0x1p-20L;
 // A model current beyond this, A, could overflow a double once noise is added.
 constexpr long double LargestModelCurrent = 0x1p1000L;
@@ -32,8 +32,8 @@ constexpr long double ExpOrderGap = 4 * ExpRelativeError;
 constexpr int LargestOrderProbes = 64;
 // Room for the roundings of the order proof's bound on the model.
 constexpr long double OrderBoundSlack = 1 + 0x1p-50L;
-// Room for the roundings of a share of the chord computed from trial currents.
-constexpr long double ChordShareSlack = 1 - 0x1p-60L;
+// Room for the roundings of a ratio computed from trial currents or parameters.
+constexpr long double RatioSlack = 1 - 0x1p-60L;
 
 // How far the computed model and its stop test can stray from the exact ones
 // over steps 1 to last of a sample. With x(I) the exact exponent of the trial
@@ -59,9 +59,8 @@ NoiseBound NoiseOver(SampleScan& scan, std::int64_t last) {
   const double xFirst = scan.Exponent(1);
   const double xLast = scan.Exponent(last);
 
-  const long double junctionScale =
-      std::max(std::fabs(V) + 2 * std::fabs(static_cast<long double>(first)) * p.Rs,
-               std::fabs(V) + 2 * std::fabs(static_cast<long double>(lastI)) * p.Rs);
+  const long double rs = std::fabs(static_cast<long double>(p.Rs));
+  const long double junctionScale = std::fabs(V) + 2 * std::max(std::fabs(first), std::fabs(lastI)) * rs;
   const long double xPerVolt = std::fabs(static_cast<long double>(ElementaryCharge) / p.n / BoltzmannConstant / p.T);
   const long double xError = std::max(std::fabs(xFirst), std::fabs(xLast)) * 2 * DoubleRounding +
                              xPerVolt * junctionScale * 4 * ExtendedRounding + SubnormalRounding;
@@ -88,88 +87,95 @@ NoiseBound NoiseOver(SampleScan& scan, std::int64_t last) {
       rsh;
   const long double shuntSize = shuntAtEnds + shunt * 8 * ExtendedRounding;
 
-  bound.relative = 2 * ExpRelativeError + 3 * xError + 4 * DoubleRounding;
+  // Beyond LargestExponentError, both the computed and the exact exponential
+  // lie between 0 and the bound on e^x times e^xError.
+  bound.relative = xError < LargestExponentError ? 2 * ExpRelativeError + 3 * xError + 4 * DoubleRounding
+                                                 : 1 + std::exp(xError) * expBound + 4 * DoubleRounding;
   bound.other = saturation * (4 * ExtendedRounding + SubnormalRounding) + shunt * 4 * ExtendedRounding +
                 (saturation + photo + shuntSize) * 4 * DoubleRounding + SubnormalRounding;
   bound.grid = std::max(std::fabs(first), std::fabs(lastI)) * 4 * ExtendedRounding + SubnormalRounding;
-  bound.modelSize = std::max(bound.growingFirst, bound.growingLast) + saturation + photo + shuntSize;
-  bound.usable = xError < LargestExponentError && bound.growingFirst + saturation + photo + shunt < LargestModelCurrent;
+  const long double growing = std::max(bound.growingFirst, bound.growingLast);
+  bound.modelSize = growing + saturation + photo + shuntSize;
+  bound.usable = growing + saturation + photo + shunt < LargestModelCurrent;
   return bound;
 }
 
-// The largest sum the model can store as a double over the steps from 1 on,
-// in the falling shape: each term is at most its value at step 1, with the
-// exponential at its largest. True when that sum cannot overflow the store.
-bool FallingModelStaysInRange(SampleScan& scan, double xFirst) {
+// Whether no step from 1 to last of a falling model can overflow the store of
+// its sum to double. The sum at a step is at most the sum of the largest value
+// each term takes over those steps: the diode term's with the exponential at
+// its largest (Jo * S >= 0) or smallest (Jo * S < 0), the shunt term's at one
+// of the two ends.
+bool FallingModelStaysInRange(SampleScan& scan, std::int64_t last) {
   const CellParameters& p = scan.Params();
-  const long double largestExp = std::exp(static_cast<long double>(xFirst)) * (1 + 4 * ExpRelativeError);
-  const long double diode = (largestExp - 1) * (static_cast<long double>(p.Jo) * p.S);
+  const long double saturation = static_cast<long double>(p.Jo) * p.S;
+  const long double xFirst = scan.Exponent(1);
+  const long double xLast = scan.Exponent(last);
+  const long double exponential = saturation >= 0
+                                      ? std::exp(std::max(xFirst, xLast)) * (1 + 4 * ExpRelativeError)
+                                      : std::exp(std::min(xFirst, xLast)) * (1 - 4 * ExpRelativeError);
+  const long double diode = (exponential - 1) * saturation;
   const long double photo = -static_cast<long double>(p.Jph) * p.S;
-  const long double shunt = (static_cast<long double>(scan.V()) - static_cast<long double>(scan.trials.At(1)) * p.Rs) / p.Rsh;
-  return (diode + photo + shunt) * OrderBoundSlack < DBL_MAX;
+  auto shunt = [&](std::int64_t k) {
+    return (static_cast<long double>(scan.V()) - static_cast<long double>(scan.trials.At(k)) * p.Rs) / p.Rsh;
+  };
+  return (diode + photo + std::max(shunt(1), shunt(last))) * OrderBoundSlack < DBL_MAX;
 }
 
 }  // namespace
 
-ModelShape ShapeOf(const CellParameters& p) {
-  for (const double field : {p.S, p.Jph, p.Rs, p.Rsh, p.n, p.T, p.Jo}) {
-    if (!std::isfinite(field)) return ModelShape::Other;
-  }
-  // With n * T > 0 the exponent is the same, bit for bit, as with both positive.
-  if (!(p.Rs >= 0 && static_cast<long double>(p.n) * p.T > 0)) return ModelShape::Other;
-  const long double saturation = static_cast<long double>(p.Jo) * p.S;
-  if (p.Rsh > 0 && saturation >= 0) return ModelShape::Falling;
-  if (p.Rsh != 0 && saturation < 0) return ModelShape::ConcaveMargin;
-  return ModelShape::Other;
-}
-
 // With D the exact diode term, M the exact model current and m the computed
-// one, |m - M| <= D * relative + other along the sample. M falls and D rises
-// as the trial current falls, so for an earlier step k
-//   m_k - m_before >= -2 * relative * D_before - 2 * other,
-// and the step goes on as long as that stays below the rise of the trial
-// current from step k to step before.k, at least its last step.
+// one, |m - M| <= D * relative + other along the sample. D rises as the trial
+// current falls, and M - I rises at least as fast as marginSlope * (-I), so
+// for an earlier step k the margin
+//   c_k - c_before >= -2 * relative * D_before - 2 * other + marginSlope * (I_before - I_k),
+// and the step goes on as long as the noise stays below marginSlope times the
+// last step's rise. A marginSlope above 1 is not relied on. (D_k's own noise
+// is covered by D_k - D_before only while relative < 1; beyond that the
+// largest D, at step 1, takes the place of D_before.)
 bool NoiseProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
   if (before.k <= 1) return true;
   const NoiseBound bound = NoiseOver(scan, before.k);
-  const long double rise =
-      static_cast<long double>(scan.trials.At(before.k)) - scan.trials.At(before.k - 1);
-  const long double noise = (2 * bound.relative * bound.growingLast + 2 * bound.other + bound.grid) * BoundSlack;
-  return bound.usable && noise < rise;
+  const long double slope = std::min<long double>(1, scan.Shape().marginSlope * RatioSlack);
+  const long double fall =
+      (static_cast<long double>(scan.trials.At(before.k)) - scan.trials.At(before.k - 1)) * slope;
+  const long double diode = bound.relative < 1 ? bound.growingLast : bound.growingFirst;
+  const long double noise = (2 * bound.relative * diode + 2 * bound.other + bound.grid) * BoundSlack;
+  return bound.usable && noise < fall;
 }
 
-// Every step of an evaluation but the exponential rounds monotonically: the
-// exponent x does not rise as the trial current rises, the model does not
-// rise as the exponential falls or the trial current rises, and the stop test
-// follows. So an earlier step k goes on when its computed exponential is at
-// least that of a later step j that goes on: m_k - tol >= m_j - tol > I_j > I_k.
-// That is certain when x_k = x_j, and when x_k exceeds x_j by ExpOrderGap.
-// Between those, the last step with a larger exponent is evaluated and takes
+// Every step of an evaluation but the exponential rounds monotonically: x
+// moves one way as the trial current rises, the model current moves the other
+// way as the computed exponential follows x, or falls with the trial current
+// where it stays, and the stop test follows. So an earlier step k goes on when
+// its computed exponential lies on the same side of that of a later step j
+// that goes on as its exponent: then m_k - tol >= m_j - tol > I_j > I_k.
+// That is certain when x_k = x_j, and when x_k is at least ExpOrderGap away.
+// Between those, the last step whose exponent differs is evaluated and takes
 // the place of j.
 //
 // Nothing skipped can fault: x and the model's sum before its store to double
-// lie between their values at step 1 and at before.k, the exponential does not
-// overflow below step 1's exponent, and nothing else can leave the extended
-// range.
+// lie between their values at step 1 and at before.k or below the bound of
+// FallingModelStaysInRange, the exponential does not overflow between two
+// exponents where it does not, and nothing else can leave the extended range.
 bool OrderProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
   if (before.k <= 1) return true;
+  if (!FallingModelStaysInRange(scan, before.k)) return false;
   const double xFirst = scan.Exponent(1);
-  if (!FallingModelStaysInRange(scan, xFirst)) return false;
   std::int64_t j = before.k;
   double xj = scan.Exponent(j);
   for (int probes = 0; xFirst != xj; ++probes) {
-    // The last step before j whose exponent is above x_j; the steps after it share x_j.
-    std::int64_t above = 1;
+    // The last step before j whose exponent differs from x_j; the steps after it share x_j.
+    std::int64_t differs = 1;
     std::int64_t same = j;
-    while (same - above > 1) {
-      const std::int64_t middle = above + (same - above) / 2;
-      (scan.Exponent(middle) > xj ? above : same) = middle;
+    while (same - differs > 1) {
+      const std::int64_t middle = differs + (same - differs) / 2;
+      (scan.Exponent(middle) != xj ? differs : same) = middle;
     }
-    const double xAbove = scan.Exponent(above);
-    if (static_cast<long double>(xAbove) - xj >= ExpOrderGap) return true;
-    if (probes == LargestOrderProbes || !scan.Evaluate(above).goesOn) return false;
-    j = above;
-    xj = xAbove;
+    const double xDiffers = scan.Exponent(differs);
+    if (std::fabs(static_cast<long double>(xDiffers) - xj) >= ExpOrderGap) return true;
+    if (probes == LargestOrderProbes || !scan.Evaluate(differs).goesOn) return false;
+    j = differs;
+    xj = xDiffers;
   }
   return true;
 }
@@ -191,11 +197,38 @@ bool ChordProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
   const double lastI = scan.trials.At(before.k);
   const long double stopTest =
       (bound.modelSize + SearchTolerance + std::max(std::fabs(I1), std::fabs(lastI))) * 4 * ExtendedRounding;
-  const long double noise = (bound.relative * bound.growingFirst + bound.other + bound.grid + stopTest) * BoundSlack;
+  const long double growing = std::max(bound.growingFirst, bound.growingLast);
+  const long double noise = (bound.relative * growing + bound.other + bound.grid + stopTest) * BoundSlack;
   const long double lastShare = (static_cast<long double>(lastI) - scan.trials.At(before.k - 1)) /
-                                (static_cast<long double>(lastI) - I1) * ChordShareSlack;
+                                (static_cast<long double>(lastI) - I1) * RatioSlack;
   if (!(first.margin > 2 * noise)) return false;
   return first.margin <= before.margin || before.margin + lastShare * (first.margin - before.margin) > 2 * noise;
+}
+
+// With G the exact margin, convex in I, an earlier step k has
+//   G(I_k) >= G(I_before) - G'(I_before) * (I_before - I_k),
+// where -G' = marginSlope - (the diode term's slope), at least the fall per
+// ampere used here once the diode's slope is bounded from above.
+bool TangentProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
+  if (before.k <= 1) return true;
+  const NoiseBound bound = NoiseOver(scan, before.k);
+  if (!bound.usable) return false;
+  const CellParameters& p = scan.Params();
+  const long double xPerAmpere =
+      -static_cast<long double>(p.Rs) * ElementaryCharge / p.n / BoltzmannConstant / p.T;
+  const long double diodeSlope =
+      xPerAmpere > 0 ? bound.growingLast * xPerAmpere / RatioSlack / RatioSlack : 0;
+  const long double fallPerAmpere = scan.Shape().marginSlope * RatioSlack - diodeSlope;
+  if (!(fallPerAmpere > 0)) return false;
+
+  const double lastI = scan.trials.At(before.k);
+  const long double rise = static_cast<long double>(lastI) - scan.trials.At(before.k - 1);
+  const long double stopTest =
+      (bound.modelSize + SearchTolerance + std::max(std::fabs(scan.trials.At(1)), std::fabs(lastI))) * 4 *
+      ExtendedRounding;
+  const long double growing = std::max(bound.growingFirst, bound.growingLast);
+  const long double noise = (bound.relative * growing + bound.other + bound.grid + stopTest) * BoundSlack;
+  return before.margin + fallPerAmpere * rise * RatioSlack > 2 * noise;
 }
 
 }  // namespace ivcurve

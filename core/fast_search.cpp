@@ -63,6 +63,13 @@ Bracket FindStop(SampleScan& sample, std::int64_t predicted, long double marginP
     if (bracketed && hi.k == lo.k + 1) return {lo, hi, false};
     if (!bracketed && trials.Reach(k + 1) == k) return {lo, hi, true};
 
+    if (probe.overflows) {
+      // The scan would go on at every step from here: left to the literal scan.
+      if (probe.goesOn) return {lo, hi, true};
+      // Its margin tells nothing about where the stop lies: bisect.
+      k = lo.k + (hi.k - lo.k) / 2;
+      continue;
+    }
     long double marginPerStep = marginPerStepBefore;
     if (hasPrevious && previous.k != probe.k) {
       marginPerStep = (probe.margin - previous.margin) / static_cast<long double>(probe.k - previous.k);
@@ -108,8 +115,12 @@ void FastCurrentSearch::Remember(const ScanProbe& before, const ScanProbe& stop,
     return;
   }
   std::copy_backward(fixedPoints_, fixedPoints_ + RememberedFixedPoints - 1, fixedPoints_ + RememberedFixedPoints);
-  fixedPoints_[0] = beforeI + (static_cast<long double>(stopI) - beforeI) * before.margin / (before.margin - stop.margin);
   knownFixedPoints_ = std::min(knownFixedPoints_ + 1, RememberedFixedPoints);
+  if (stop.overflows) {
+    fixedPoints_[0] = stopI;
+    return;
+  }
+  fixedPoints_[0] = beforeI + (static_cast<long double>(stopI) - beforeI) * before.margin / (before.margin - stop.margin);
   marginPerStep_ = stop.margin - before.margin;
 }
 
@@ -138,8 +149,10 @@ bool FastCurrentSearch::EarlierStepsGoOn(SampleScan& sample, const ScanProbe& be
   if (trust_ == TrustCheck::ForcedToFail) return false;
   // Without series resistance the model current does not depend on the trial current.
   if (params_.Rs == 0) return true;
-  if (shape_ == ModelShape::ConcaveMargin) return ChordProvesEarlierStepsGoOn(sample, before);
-  return NoiseProvesEarlierStepsGoOn(sample, before) || OrderProvesEarlierStepsGoOn(sample, before);
+  if (shape_.marginFalls && shape_.exponentTrend < 0 && NoiseProvesEarlierStepsGoOn(sample, before)) return true;
+  if (shape_.modelFalls && OrderProvesEarlierStepsGoOn(sample, before)) return true;
+  if (shape_.concaveMargin) return ChordProvesEarlierStepsGoOn(sample, before);
+  return !shape_.marginFalls && TangentProvesEarlierStepsGoOn(sample, before);
 }
 
 std::int64_t FastCurrentSearch::FirstStepWithoutOverflow(TrialCurrents& trials, double V) const {
@@ -178,8 +191,8 @@ std::int64_t FastCurrentSearch::OverflowingSteps(TrialCurrents& trials, double V
 }
 
 SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
-  if (shape_ == ModelShape::Other) return Literal(V, previousI, 0);
-  SampleScan sample(params_, V, previousI);
+  if (!shape_.Searchable()) return Literal(V, previousI, 0);
+  SampleScan sample(params_, shape_, V, previousI);
   std::int64_t overflowingSteps;
   try {
     overflowingSteps = OverflowingSteps(sample.trials, V);
@@ -192,7 +205,7 @@ SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
   // What the scan does at each overflowing step: one report, one literal evaluation.
   for (std::int64_t step = 0; step < overflowingSteps; ++step) CallMathErrorReport("exp", "OVERFLOW");
   literalBudget_ -= overflowingSteps;
-  SampleScan afterOverflow(params_, V, sample.trials.At(overflowingSteps));
+  SampleScan afterOverflow(params_, shape_, V, sample.trials.At(overflowingSteps));
   SearchOutcome outcome = SearchOn(afterOverflow, overflowingSteps);
   outcome.Count.Steps += overflowingSteps;
   outcome.Count.Evaluations += overflowingSteps;
@@ -203,10 +216,14 @@ SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
 SearchOutcome FastCurrentSearch::SearchOn(SampleScan& sample, std::int64_t stepsBefore) {
   try {
     const Bracket bracket = FindStop(sample, PredictedStop(sample.trials, stepsBefore), marginPerStep_);
-    if (bracket.endless) {
+    if (bracket.goesOn.overflows) {
+      // Reporting every overflowing step is the literal scan's business.
+    } else if (bracket.endless) {
       if (EarlierStepsGoOn(sample, bracket.goesOn)) throw DivergedSearchError(sample.V());
     } else if (EarlierStepsGoOn(sample, bracket.goesOn)) {
       const double stopI = sample.trials.At(bracket.stops.k);
+      // The scan's evaluation at its last step reports the overflow there.
+      if (bracket.stops.overflows) CallMathErrorReport("exp", "OVERFLOW");
       Remember(bracket.goesOn, bracket.stops, sample.trials.At(bracket.goesOn.k), stopI);
       return {stopI, {bracket.stops.k, sample.evaluations}};
     }

@@ -1,14 +1,21 @@
 #include "core/sample_scan.h"
 
+#include <limits>
+
 #include "core/sweep.h"
 
 namespace ivcurve {
 
-SampleScan::SampleScan(const CellParameters& params, double V, double start)
-    : trials(start), params_(params), V_(V) {}
+SampleScan::SampleScan(const CellParameters& params, const ModelShape& shape, double V, double start)
+    : trials(start), params_(params), shape_(shape), V_(V) {}
 
 ScanProbe SampleScan::Evaluate(std::int64_t k) {
   const double I = trials.At(k);
+  // Where x rises with the current, a searchable shape has Jo * S != 0.
+  if (shape_.exponentTrend > 0 && ExpOverflows(JunctionExponent(params_, V_, I))) {
+    const bool goesOn = shape_.convexMargin;
+    return {k, goesOn, (goesOn ? 1 : -1) * std::numeric_limits<long double>::infinity(), true};
+  }
   const double model = ModelCurrent(params_, V_, I);
   ++evaluations;
   return {k, ScanGoesOn(model, I), static_cast<long double>(model) - SearchTolerance - I};

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/cell_model.h"
+#include "core/model_shape.h"
 #include "core/trial_currents.h"
 
 namespace ivcurve {
@@ -16,17 +17,23 @@ struct ScanProbe {
   std::int64_t k;
   bool goesOn;         // ModelCurrent - SearchTolerance > I_k
   long double margin;  // ModelCurrent - SearchTolerance - I_k
+  // The exponential overflows at step k, where x rises with the current: the
+  // model is +infinity or -infinity as Jo * S > 0 or < 0, and the scan goes
+  // on or stops there after reporting the overflow. Known without evaluating.
+  bool overflows = false;
 };
 
 class SampleScan {
  public:
   // start: the previous sample's current, the scan's step 0.
-  SampleScan(const CellParameters& params, double V, double start);
+  SampleScan(const CellParameters& params, const ModelShape& shape, double V, double start);
 
   const CellParameters& Params() const { return params_; }
+  const ModelShape& Shape() const { return shape_; }
   double V() const { return V_; }
 
-  // Evaluates the model at step k, as the scan would; counted in evaluations.
+  // Evaluates the model at step k, as the scan would, but without the report
+  // of an overflowing exponential; counted in evaluations.
   ScanProbe Evaluate(std::int64_t k);
 
   // The exponent of the model at step k, without evaluating the model.
@@ -37,6 +44,7 @@ class SampleScan {
 
  private:
   const CellParameters& params_;
+  const ModelShape& shape_;
   double V_;
 };
 

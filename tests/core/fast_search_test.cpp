@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iomanip>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -137,8 +139,14 @@ const NamedCell NamedCells[] = {
     {"OverflowingSeriesResistance6000", With(&CellParameters::Rs, 6000)},
     {"OverflowingAt200Kelvin", {0.5, 10e-3, 4000, 50e3, 1.5, 200, 10e-13}},
     {"OverflowingWithIdealityOneHalf", {0.5, 10e-3, 2000, 50e3, 0.5, 300, 10e-13}},
-    {"NegativeIdealityOutsideTheDomain", With(&CellParameters::n, -1.5)},
     {"ZeroTemperature", With(&CellParameters::T, 0)},
+    // Signs outside the physical cell, each with its own proof.
+    {"NegativeIdealityAndTemperature", {0.5, 10e-3, 10, 50e3, -1.5, -300, 10e-13}},
+    {"NegativeShuntResistance", With(&CellParameters::Rsh, -50e3)},
+    {"NegativeSeriesResistance", With(&CellParameters::Rs, -1)},
+    {"HugeSaturationCurrent", {0.5, 10e-3, 1000, 50e3, 1.5, 300, 1e200}},
+    {"NegativeSaturationCurrent", With(&CellParameters::Jo, -1e-13)},
+    {"NegativeIdealityFactor", With(&CellParameters::n, -1.5)},
 };
 
 class NamedCellDifferential : public testing::TestWithParam<NamedCell> {};
@@ -153,17 +161,29 @@ TEST_P(NamedCellDifferential, FastSearchGivesTheLiteralRunBitForBit) {
 INSTANTIATE_TEST_SUITE_P(Cells, NamedCellDifferential, testing::ValuesIn(NamedCells),
                          [](const testing::TestParamInfo<NamedCell>& info) { return info.param.name; });
 
+const NamedCell& Named(const std::string& name) {
+  for (const NamedCell& named : NamedCells) {
+    if (name == named.name) return named;
+  }
+  throw std::invalid_argument(name);
+}
+
 // The scan makes one evaluation per step, and both searches take the same steps.
 TEST(FastSearch, SweepsNeedFarFewerEvaluations) {
-  constexpr std::int64_t DefaultSpeedUp = 1000;
+  constexpr std::int64_t SpeedUp = 1000;
   constexpr std::int64_t TinyShuntSpeedUp = 100;
   const struct {
-    const NamedCell& named;
+    const char* name;
     std::int64_t speedUp;
-  } cases[] = {{NamedCells[0], DefaultSpeedUp}, {NamedCells[6], TinyShuntSpeedUp}};
+  } cases[] = {{"Defaults", SpeedUp},
+               {"TinyShuntResistance", TinyShuntSpeedUp},
+               {"NegativeIdealityAndTemperature", SpeedUp},
+               {"NegativeShuntResistance", SpeedUp},
+               {"NegativeSeriesResistance", SpeedUp},
+               {"HugeSaturationCurrent", SpeedUp}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.named.name);
-    const ObservedRun fast = Observe(c.named.cell, Search::Fast);
+    SCOPED_TRACE(c.name);
+    const ObservedRun fast = Observe(Named(c.name).cell, Search::Fast);
     std::int64_t steps = 0;
     for (const SearchCount& count : fast.counts) steps += count.Steps;
     EXPECT_GE(steps, c.speedUp * fast.evaluations) << steps << " steps, " << fast.evaluations << " evaluations";
@@ -171,7 +191,7 @@ TEST(FastSearch, SweepsNeedFarFewerEvaluations) {
 }
 
 TEST(FastSearch, TrustCheckForcedToFailStillGivesTheLiteralRun) {
-  for (const NamedCell& named : {NamedCells[0], NamedCells[5]}) {
+  for (const NamedCell& named : {Named("Defaults"), Named("OpenCircuitAboveTheSweep")}) {
     SCOPED_TRACE(named.name);
     ExpectSameRun(Observe(named.cell, Search::Literal), Observe(named.cell, Search::FastDistrusted));
   }
@@ -229,6 +249,48 @@ TEST(FastSearch, GeneratedCellsGiveTheLiteralRunBitForBit) {
                                     << " Rsh=" << cell.Rsh << " n=" << cell.n << " T=" << cell.T
                                     << " Jo=" << cell.Jo);
     ExpectSameRun(Observe(cell, Search::Literal), fast);
+    if (testing::Test::HasFailure()) return;
+    ++compared;
+  }
+}
+
+// Parameter sets of any sign, now and then with an extreme saturation current
+// or shunt resistance: every shape of the model, each with its own proof, and
+// those left to the literal scan. Both searches get the same small budget for
+// their literal scans. Where the literal scan ends a search for want of that
+// budget, the fast search may complete it or end it elsewhere: such runs are
+// skipped unless both end alike.
+constexpr int SignedCellCount = 200;
+constexpr std::int64_t SignedCellBudget = 200'000;
+constexpr std::uint32_t SignedGeneratorSeed = 20261215;
+
+TEST(FastSearch, GeneratedCellsOfAnySignGiveTheLiteralRunBitForBit) {
+  std::mt19937_64 random(SignedGeneratorSeed);
+  auto logUniform = [&](double low, double high) {
+    return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
+  };
+  auto signed_ = [&](double value) { return random() % 3 == 0 ? -value : value; };
+  int compared = 0;
+  int attempts = 0;
+  while (compared < SignedCellCount) {
+    ASSERT_LT(++attempts, 10 * SignedCellCount) << "too few cheap cells";
+    CellParameters cell{signed_(logUniform(1e-3, 10)),
+                        signed_(logUniform(1e-7, 1e-2)),
+                        random() % 8 == 0 ? 0 : signed_(logUniform(1e-2, 1e5)),
+                        signed_(logUniform(1e-1, 1e8)),
+                        signed_(logUniform(0.5, 4)),
+                        signed_(logUniform(150, 500)),
+                        signed_(logUniform(1e-18, 1e-6))};
+    if (random() % 8 == 0) cell.Jo = signed_(logUniform(1e-6, 1e300));
+    if (random() % 8 == 0) cell.Rsh = signed_(logUniform(1e-300, 1e-3));
+    const ObservedRun literal = Observe(cell, Search::Literal, SignedCellBudget);
+    const ObservedRun fast = Observe(cell, Search::Fast, SignedCellBudget);
+    const bool literalDiverged = literal.sweepError.find("ESearchDiverged") != std::string::npos;
+    if (literalDiverged && fast.sweepError != literal.sweepError) continue;
+    SCOPED_TRACE(testing::Message() << std::setprecision(17) << "S=" << cell.S << " Jph=" << cell.Jph
+                                    << " Rs=" << cell.Rs << " Rsh=" << cell.Rsh << " n=" << cell.n
+                                    << " T=" << cell.T << " Jo=" << cell.Jo);
+    ExpectSameRun(literal, fast);
     if (testing::Test::HasFailure()) return;
     ++compared;
   }

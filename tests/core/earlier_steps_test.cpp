@@ -1,0 +1,171 @@
+// Single samples that take each of the fast search's proofs to its edge, each
+// searched fast and scanned literally: the same current, the same steps, the
+// same error and the same overflow reports. And the proofs themselves, which
+// must refuse a step that goes on where an earlier step stops.
+
+#include "core/earlier_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <typeinfo>
+
+#include "core/errors.h"
+#include "core/fast_search.h"
+#include "core/math_error_report.h"
+#include "core/sweep.h"
+
+namespace ivcurve {
+namespace {
+
+constexpr CellParameters DefaultCell{0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13};
+constexpr double SmallestSubnormal = 4.9406564584124654e-324;
+
+CellParameters With(double CellParameters::*field, double value) {
+  CellParameters cell = DefaultCell;
+  cell.*field = value;
+  return cell;
+}
+
+std::uint64_t Bits(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// What one sample's search ends with.
+struct SampleOutcome {
+  double I = 0;
+  SearchCount count;
+  std::string error;  // class and message; empty when the search ended
+  int reports = 0;
+};
+
+template <typename Search>
+SampleOutcome Observe(Search search) {
+  SampleOutcome outcome;
+  const MathErrorReport outer =
+      InstallMathErrorReport([&](std::string_view, std::string_view) { ++outcome.reports; });
+  try {
+    const SearchOutcome found = search();
+    outcome.I = found.I;
+    outcome.count = found.Count;
+  } catch (const Exception& error) {
+    outcome.error = std::string(typeid(error).name()) + ": " + error.Message();
+  }
+  InstallMathErrorReport(outer);
+  return outcome;
+}
+
+struct SampleCase {
+  const char* name;
+  CellParameters cell;
+  double V;
+  double start;  // the previous sample's current
+  bool fastPath;  // found without scanning literally
+};
+
+// Names the case in test listings.
+void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.name; }
+
+const SampleCase SampleCases[] = {
+    // I0 is about 9e307 A: the model's rounding is far beyond 1 nA, and the
+    // order of the computed model carries the proof. The current stops where
+    // x reaches 0, about 1e5 steps on.
+    {"LargestSaturationCurrent", With(&CellParameters::Jo, DBL_MAX), 0.5, 0.0499, true},
+    // The model falls, but the shunt term rises with the current.
+    {"NegativeShuntResistance", With(&CellParameters::Rsh, -50e3), 0.7, -5e-3, true},
+    // The exponent rises with the current (n < 0): the diode term is convex
+    // and rises, and the tangent at the stop carries the proof.
+    {"NegativeIdealityFactor", {0.5, 10e-3, 10, 50e3, -1.5, 300, 10e-13}, 0.5, -5e-3, true},
+    // Jo < 0: the margin is concave, and the chord from step 1 carries the
+    // proof. The diode term is -5 mA * e^x, the stop near -0.42 mA.
+    {"NegativeSaturationCurrent", With(&CellParameters::Jo, -1e-2), -0.1, -2e-3, true},
+    // The exponent rises with the current, 25.8 per step, and overflows at the
+    // 28th, where Jo * S < 0 makes the model -infinity: the scan stops there
+    // after one report.
+    {"RisingExponentStopsAtTheFirstOverflow", {0.5, -10, 1e9, 5e4, -1.5, 300, -SmallestSubnormal}, 0, 0, true},
+    // With Jo * S > 0 the model is +infinity from there on, and the scan
+    // cannot end: left to the literal scan, which proves that at once.
+    {"RisingExponentRunsIntoOverflow", {0.5, -10, 1e9, 5e4, -1.5, 300, SmallestSubnormal}, 0, 0, false},
+    // Step 1 already stops, although steps far above it go on.
+    {"ConcaveMarginStoppingAtOnce", With(&CellParameters::Jo, -1), 0.5, 0, false},
+};
+
+class SingleSample : public testing::TestWithParam<SampleCase> {};
+
+TEST_P(SingleSample, FastSearchEndsAsTheScan) {
+  const SampleCase& c = GetParam();
+  const SampleOutcome literal =
+      Observe([&] { return SearchCurrentLiteral(c.cell, c.V, c.start, MaxSweepEvaluations); });
+  const SampleOutcome fast = Observe([&] {
+    FastCurrentSearch search(c.cell, TrustCheck::Applied);
+    return search.Search(c.V, c.start);
+  });
+  EXPECT_EQ(Bits(fast.I), Bits(literal.I)) << fast.I << " vs " << literal.I;
+  EXPECT_EQ(fast.count.Steps, literal.count.Steps);
+  EXPECT_EQ(fast.error, literal.error);
+  EXPECT_EQ(fast.reports, literal.reports);
+  if (c.fastPath) {
+    EXPECT_GT(literal.count.Steps, 20);
+    EXPECT_LT(fast.count.Evaluations, literal.count.Steps / 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, SingleSample, testing::ValuesIn(SampleCases),
+                         [](const testing::TestParamInfo<SampleCase>& info) { return info.param.name; });
+
+// The step at which a scan's margin is evaluated, with the scan it belongs to.
+struct ScanAt {
+  ModelShape shape;
+  SampleScan scan;
+  ScanAt(const CellParameters& cell, double V, double start) : shape(ShapeOf(cell)), scan(cell, shape, V, start) {}
+};
+
+// Jo * S = -0.5 A: at V = 0.5 the diode term is about -2e5 A at step 1, which
+// stops; 1e8 steps on, at 0.1 A, it has fallen to nothing and the margin is
+// positive again.
+TEST(ChordProof, RefusesWhenStepOneStops) {
+  const CellParameters cell = With(&CellParameters::Jo, -1);
+  ScanAt at(cell, 0.5, 0);
+  ASSERT_TRUE(at.shape.concaveMargin);
+  const ScanProbe later = at.scan.Evaluate(100'000'000);
+  ASSERT_TRUE(later.goesOn);
+  ASSERT_FALSE(at.scan.Evaluate(1).goesOn);
+  EXPECT_FALSE(ChordProvesEarlierStepsGoOn(at.scan, later));
+}
+
+// Rs < 0 makes the exponent rise with the current. From 0 A at 0.5 V the
+// scan goes on (the photocurrent term is +5 mA), stops near 5 mA, and goes on
+// again where the diode term has grown to thousands of amperes.
+TEST(TangentProof, RefusesTheSecondRunOfStepsThatGoOn) {
+  const CellParameters cell{0.5, -10e-3, -10, 50e3, 1.5, 300, 10e-13};
+  ScanAt at(cell, 0.5, 0);
+  ASSERT_TRUE(at.shape.convexMargin);
+  const ScanProbe secondRun = at.scan.Evaluate(100'000'000);
+  ASSERT_TRUE(secondRun.goesOn);
+  ASSERT_FALSE(at.scan.Evaluate(10'000'000).goesOn);
+  EXPECT_FALSE(TangentProvesEarlierStepsGoOn(at.scan, secondRun));
+}
+
+// With I0 = 1.8e308 A, step 1 at x = 1 makes a model beyond the double range:
+// the scan raises EOverflow there. A later step that goes on must not let the
+// proof skip it.
+TEST(OrderProof, RefusesWhereAnEarlierStepOverflows) {
+  const CellParameters cell{1, 10e-3, 10, 50e3, 1.5, 300, DBL_MAX};
+  const double V = 0.5;
+  const double start = (V - 1 / 25.78) / 10;
+  ScanAt at(cell, V, start);
+  ASSERT_TRUE(at.shape.modelFalls);
+  const ScanProbe later = at.scan.Evaluate(3'000'000);
+  ASSERT_TRUE(later.goesOn);
+  EXPECT_THROW(at.scan.Evaluate(1), EOverflow);
+  EXPECT_FALSE(OrderProvesEarlierStepsGoOn(at.scan, later));
+}
+
+}  // namespace
+}  // namespace ivcurve
