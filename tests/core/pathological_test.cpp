@@ -113,6 +113,28 @@ std::vector<PathologicalCase> Cases() {
       {"SmallestIdealityFactor", WithField(field::n, SmallestSubnormal), Raises<EOverflow>(Overflow)},
       {"SmallestTemperature", WithField(field::T, SmallestSubnormal), Raises<EOverflow>(Overflow)},
       {"SmallestSaturationCurrent", WithField(field::Jo, SmallestSubnormal), Raises<ENoOpenCircuit>(NoOpenCircuit)},
+
+      // Out of the physical domain. Each of these once scanned literally up to
+      // the evaluation bound, freezing the window for seconds.
+      // The diode term is +5 A: every sample's current stays near 5 A.
+      {"NegativeSaturationCurrent", WithField(field::Jo, "-10"), Raises<ENoOpenCircuit>(NoOpenCircuit)},
+      // The shunt term's rounding is about 1e280 A; the current follows V / Rs.
+      {"VanishingShuntResistance", WithField(field::Rsh, "1e-300"),
+       Figures({"0", "0", "0", "-9.99999999998632", "9.99999999998632"})},
+      // Both signs flip the exponent: the default cell, to the last digit.
+      {"NegativeIdealityAndTemperature",
+       {"0.5", "10e-3", "10", "50e3", "-1.5", "-300", "10e-13"},
+       Figures({"0.00345497338793009", "0.773873191945134", "6.90994677586018", "-17.7487487132061",
+                "49999.9999829497"})},
+      // Rs * I is nothing next to V: the diode alone sets the current, which
+      // passes 1.7e7 A, where 1 nA no longer changes it, at 0.86 V.
+      {"SubnormalSeriesResistanceAndAHotDiode",
+       {"0.4193677", "4.0690757665960E-04", "4.9e-324", "2924.7450851", ".9120001", "194.4679564624",
+        "1.586411127E-17"},
+       Raises<ESearchDiverged>(Diverged("0.860000000000001"))},
+      {"NegativeArea",
+       {"-0.5", "5.627221200973E-03", "7.747021657", "34", "2.5203542", "355", "3.87E-17"},
+       Raises<ENoOpenCircuit>(NoOpenCircuit)},
   };
 }
 
