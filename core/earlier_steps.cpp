@@ -40,7 +40,8 @@ constexpr long double RatioSlack = 1 - 0x1p-60L;
 // current I, E(I) = |Jo * S| * e^x(I) and M(I) the exact model current:
 //   |computed model - M(I)| <= relative * E(I) + other + grid,
 // where grid covers the trial current's part in the stop test. growingFirst
-// and growingLast bound E at steps 1 and last.
+// and growingLast bound E at steps 1 and last; anyStep bounds how far the
+// computed margin and stop test can stray at any of the steps.
 struct NoiseBound {
   bool usable;  // the bound holds, and no evaluation over the steps can overflow
   long double relative;
@@ -48,7 +49,7 @@ struct NoiseBound {
   long double grid;
   long double growingFirst;
   long double growingLast;
-  long double modelSize;  // bounds |computed model| over the steps
+  long double anyStep;
 };
 
 NoiseBound NoiseOver(SampleScan& scan, std::int64_t last) {
@@ -95,7 +96,11 @@ NoiseBound NoiseOver(SampleScan& scan, std::int64_t last) {
                 (saturation + photo + shuntSize) * 4 * DoubleRounding + SubnormalRounding;
   bound.grid = std::max(std::fabs(first), std::fabs(lastI)) * 4 * ExtendedRounding + SubnormalRounding;
   const long double growing = std::max(bound.growingFirst, bound.growingLast);
-  bound.modelSize = growing + saturation + photo + shuntSize;
+  // The margin's own roundings: model - tol, then - I.
+  const long double stopTest =
+      (growing + saturation + photo + shuntSize + SearchTolerance + std::max(std::fabs(first), std::fabs(lastI))) *
+      4 * ExtendedRounding;
+  bound.anyStep = (bound.relative * growing + bound.other + bound.grid + stopTest) * BoundSlack;
   bound.usable = growing + saturation + photo + shunt < LargestModelCurrent;
   return bound;
 }
@@ -195,10 +200,7 @@ bool ChordProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
 
   const double I1 = scan.trials.At(1);
   const double lastI = scan.trials.At(before.k);
-  const long double stopTest =
-      (bound.modelSize + SearchTolerance + std::max(std::fabs(I1), std::fabs(lastI))) * 4 * ExtendedRounding;
-  const long double growing = std::max(bound.growingFirst, bound.growingLast);
-  const long double noise = (bound.relative * growing + bound.other + bound.grid + stopTest) * BoundSlack;
+  const long double noise = bound.anyStep;
   const long double lastShare = (static_cast<long double>(lastI) - scan.trials.At(before.k - 1)) /
                                 (static_cast<long double>(lastI) - I1) * RatioSlack;
   if (!(first.margin > 2 * noise)) return false;
@@ -221,14 +223,8 @@ bool TangentProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
   const long double fallPerAmpere = scan.Shape().marginSlope * RatioSlack - diodeSlope;
   if (!(fallPerAmpere > 0)) return false;
 
-  const double lastI = scan.trials.At(before.k);
-  const long double rise = static_cast<long double>(lastI) - scan.trials.At(before.k - 1);
-  const long double stopTest =
-      (bound.modelSize + SearchTolerance + std::max(std::fabs(scan.trials.At(1)), std::fabs(lastI))) * 4 *
-      ExtendedRounding;
-  const long double growing = std::max(bound.growingFirst, bound.growingLast);
-  const long double noise = (bound.relative * growing + bound.other + bound.grid + stopTest) * BoundSlack;
-  return before.margin + fallPerAmpere * rise * RatioSlack > 2 * noise;
+  const long double rise = static_cast<long double>(scan.trials.At(before.k)) - scan.trials.At(before.k - 1);
+  return before.margin + fallPerAmpere * rise * RatioSlack > 2 * bound.anyStep;
 }
 
 }  // namespace ivcurve

@@ -152,7 +152,7 @@ bool FastCurrentSearch::EarlierStepsGoOn(SampleScan& sample, const ScanProbe& be
   if (shape_.marginFalls && shape_.exponentTrend < 0 && NoiseProvesEarlierStepsGoOn(sample, before)) return true;
   if (shape_.modelFalls && OrderProvesEarlierStepsGoOn(sample, before)) return true;
   if (shape_.concaveMargin) return ChordProvesEarlierStepsGoOn(sample, before);
-  return !shape_.marginFalls && TangentProvesEarlierStepsGoOn(sample, before);
+  return shape_.convexMargin && TangentProvesEarlierStepsGoOn(sample, before);
 }
 
 std::int64_t FastCurrentSearch::FirstStepWithoutOverflow(TrialCurrents& trials, double V) const {

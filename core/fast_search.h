@@ -4,21 +4,28 @@
 // the upward scan, with the step where the scan stops found by a handful of
 // model evaluations instead of one per step.
 //
-// Where the model current provably falls as the trial current rises, or the
-// stop test's margin is concave in it (see earlier_steps.h), the scan goes on
-// for a leading run of steps and stops after it. The search predicts the
+// Where the shape of the model (model_shape.h) tells that the steps that go
+// on are a leading run of the scan, or may be, the search predicts the
 // stopping step from the samples before, refines it with secant steps on the
 // stop test's margin, and brackets it between an evaluated step that goes on
 // and the next one, which stops. It then proves that no earlier step could
-// stop (earlier_steps.h). Where the first steps overflow
+// stop (earlier_steps.h).
+//
+// Where the exponent falls as the current rises and the first steps overflow
 // the exponential, the model is +infinity at each of them (Jo * S > 0): the
 // search finds the first step that does not overflow, makes the scan's one
 // report per overflowing step, counts those steps against the literal budget
-// and searches on from there. A sample the proof does not cover, one whose
-// overflow would outlast the literal budget, one whose probes fault, and every
-// sample outside that domain are scanned literally. A scan proven to
-// go on up to where a step no longer raises the current raises ESearchDiverged
-// at once, as the scan would when it got there.
+// and searches on from there. Where the exponent rises with the current, the
+// last steps overflow instead: with Jo * S < 0 the model is -infinity there,
+// and a scan that gets there stops at the first of them after its report;
+// with Jo * S > 0 it would go on at every one, and the sample is scanned
+// literally.
+//
+// A sample the proofs do not cover, one whose overflow would outlast the
+// literal budget, one whose probes fault, and every sample of a shape that is
+// not searchable are scanned literally. A scan proven to go on up to where a
+// step no longer raises the current raises ESearchDiverged at once, as the
+// scan would when it got there.
 
 #include <cstdint>
 #include <vector>
