@@ -30,17 +30,19 @@ constexpr long double BoundSlack = 1 + 0x1p-20L;
 constexpr long double ExpOrderGap = 4 * ExpRelativeError;
 // The order proof evaluates at most this many further steps of a sample.
 constexpr int LargestOrderProbes = 64;
+// The convex margin's proof proves at most this many pieces of a sample's steps.
+constexpr int LargestConvexPieces = 64;
 // Room for the roundings of the order proof's bound on the model.
 constexpr long double OrderBoundSlack = 1 + 0x1p-50L;
 // Room for the roundings of a ratio computed from trial currents or parameters.
 constexpr long double RatioSlack = 1 - 0x1p-60L;
 
 // How far the computed model and its stop test can stray from the exact ones
-// over steps 1 to last of a sample. With x(I) the exact exponent of the trial
+// over steps from to last of a sample. With x(I) the exact exponent of the trial
 // current I, E(I) = |Jo * S| * e^x(I) and M(I) the exact model current:
 //   |computed model - M(I)| <= relative * E(I) + other + grid,
 // where grid covers the trial current's part in the stop test. growingFirst
-// and growingLast bound E at steps 1 and last; anyStep bounds how far the
+// and growingLast bound E at steps from and last; anyStep bounds how far the
 // computed margin and stop test can stray at any of the steps.
 struct NoiseBound {
   bool usable;  // the bound holds, and no evaluation over the steps can overflow
@@ -50,14 +52,16 @@ struct NoiseBound {
   long double growingFirst;
   long double growingLast;
   long double anyStep;
+  long double exponentError;  // bounds |computed x - x(I)|
+  long double largestSum;     // bounds |the model's sum| before its store to double
 };
 
-NoiseBound NoiseOver(SampleScan& scan, std::int64_t last) {
+NoiseBound NoiseOver(SampleScan& scan, std::int64_t from, std::int64_t last) {
   const CellParameters& p = scan.Params();
   const long double V = scan.V();
-  const double first = scan.trials.At(1);
+  const double first = scan.trials.At(from);
   const double lastI = scan.trials.At(last);
-  const double xFirst = scan.Exponent(1);
+  const double xFirst = scan.Exponent(from);
   const double xLast = scan.Exponent(last);
 
   const long double rs = std::fabs(static_cast<long double>(p.Rs));
@@ -102,6 +106,9 @@ NoiseBound NoiseOver(SampleScan& scan, std::int64_t last) {
       4 * ExtendedRounding;
   bound.anyStep = (bound.relative * growing + bound.other + bound.grid + stopTest) * BoundSlack;
   bound.usable = growing + saturation + photo + shunt < LargestModelCurrent;
+  bound.exponentError = xError;
+  // The computed diode term is at most (e + 1) * |Jo * S|, e within the bound on e^x.
+  bound.largestSum = (growing + 2 * saturation + photo + shuntSize) * OrderBoundSlack;
   return bound;
 }
 
@@ -139,7 +146,7 @@ bool FallingModelStaysInRange(SampleScan& scan, std::int64_t last) {
 // largest D, at step 1, takes the place of D_before.)
 bool NoiseProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
   if (before.k <= 1) return true;
-  const NoiseBound bound = NoiseOver(scan, before.k);
+  const NoiseBound bound = NoiseOver(scan, 1, before.k);
   const long double slope = std::min<long double>(1, scan.Shape().marginSlope * RatioSlack);
   const long double fall =
       (static_cast<long double>(scan.trials.At(before.k)) - scan.trials.At(before.k - 1)) * slope;
@@ -193,7 +200,7 @@ bool OrderProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
 // where it is skipped.
 bool ChordProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
   if (before.k <= 1) return true;
-  const NoiseBound bound = NoiseOver(scan, before.k);
+  const NoiseBound bound = NoiseOver(scan, 1, before.k);
   if (!bound.usable) return false;
   const ScanProbe first = scan.Evaluate(1);
   if (!first.goesOn) return false;
@@ -213,7 +220,7 @@ bool ChordProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
 // ampere used here once the diode's slope is bounded from above.
 bool TangentProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
   if (before.k <= 1) return true;
-  const NoiseBound bound = NoiseOver(scan, before.k);
+  const NoiseBound bound = NoiseOver(scan, 1, before.k);
   if (!bound.usable) return false;
   const CellParameters& p = scan.Params();
   const long double xPerAmpere =
@@ -225,6 +232,60 @@ bool TangentProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before) {
 
   const long double rise = static_cast<long double>(scan.trials.At(before.k)) - scan.trials.At(before.k - 1);
   return before.margin + fallPerAmpere * rise * RatioSlack > 2 * bound.anyStep;
+}
+
+// The slope of the exact margin G at step k, bounded from below: the diode
+// term's slope at its smallest (it has the sign of x's change per ampere, its
+// size follows e^x), less marginSlope at its largest.
+long double MarginSlopeAtLeast(SampleScan& scan, std::int64_t k) {
+  const CellParameters& p = scan.Params();
+  const NoiseBound atStep = NoiseOver(scan, k, k);
+  const long double xPerAmpere =
+      -static_cast<long double>(p.Rs) * ElementaryCharge / p.n / BoltzmannConstant / p.T;
+  const long double saturation = std::fabs(static_cast<long double>(p.Jo) * p.S);
+  const long double diodeSlope =
+      xPerAmpere > 0 ? saturation * std::exp(scan.Exponent(k) - atStep.exponentError) *
+                           (1 - 4 * ExpRelativeError) * xPerAmpere * RatioSlack * RatioSlack
+                     : -atStep.growingFirst * -xPerAmpere / RatioSlack / RatioSlack;
+  const long double marginSlope = scan.Shape().marginSlope;
+  return diodeSlope - (marginSlope + std::fabs(marginSlope) * (1 - RatioSlack) * 2);
+}
+
+// Whether every step from `from` to `to` goes on without a fault: the exact
+// margin G is convex, so it lies above its tangent at `from`; that must leave
+// room for the noise at both ends, and the model must stay inside the double
+// range.
+bool ConvexPieceHolds(SampleScan& scan, const ScanProbe& from, long double slopeAtFrom, std::int64_t to) {
+  if (ExpOverflows(scan.Exponent(from.k)) || ExpOverflows(scan.Exponent(to))) return false;
+  const NoiseBound bound = NoiseOver(scan, from.k, to);
+  const long double span = (static_cast<long double>(scan.trials.At(to)) - scan.trials.At(from.k)) / RatioSlack;
+  const long double fall = slopeAtFrom < 0 ? -slopeAtFrom * span : 0;
+  return bound.largestSum < DBL_MAX && from.margin - fall > 2 * bound.anyStep;
+}
+
+// The steps are proven piece by piece, each from an evaluated step whose
+// margin covers the noise and the tangent's fall up to the piece's end. A
+// margin that grows with the model outgrows the noise at the start of the
+// run; one that dips shortens the pieces.
+bool ConvexMarginProvesStepsGoOn(SampleScan& scan, std::int64_t last) {
+  if (last < 1) return true;
+  ScanProbe from = scan.Evaluate(1);
+  for (int pieces = 0; from.k < last; ++pieces) {
+    if (!from.goesOn || pieces == LargestConvexPieces) return false;
+    const long double slope = MarginSlopeAtLeast(scan, from.k);
+    std::int64_t to = last;
+    if (!ConvexPieceHolds(scan, from, slope, to)) {
+      std::int64_t holds = from.k;
+      while (to - holds > 1) {
+        const std::int64_t middle = holds + (to - holds) / 2;
+        (ConvexPieceHolds(scan, from, slope, middle) ? holds : to) = middle;
+      }
+      if (holds == from.k) return false;
+      to = holds;
+    }
+    from = scan.Evaluate(to);
+  }
+  return from.goesOn;
 }
 
 }  // namespace ivcurve

@@ -32,4 +32,10 @@ bool ChordProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before);
 // further evaluation.
 bool TangentProvesEarlierStepsGoOn(SampleScan& scan, const ScanProbe& before);
 
+// A convex margin: every step from 1 to last goes on, and none of them
+// faults, piece by piece along tangents. Evaluates step 1 and the end of each
+// piece. Holds where the scan runs away: it goes on until a step no longer
+// raises the current, its exponential overflows, or its evaluation faults.
+bool ConvexMarginProvesStepsGoOn(SampleScan& scan, std::int64_t last);
+
 }  // namespace ivcurve

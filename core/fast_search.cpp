@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/endless_scan.h"
 #include "core/errors.h"
 #include "core/math_error_report.h"
 #include "core/trial_currents.h"
@@ -152,7 +153,8 @@ bool FastCurrentSearch::EarlierStepsGoOn(SampleScan& sample, const ScanProbe& be
   if (shape_.marginFalls && shape_.exponentTrend < 0 && NoiseProvesEarlierStepsGoOn(sample, before)) return true;
   if (shape_.modelFalls && OrderProvesEarlierStepsGoOn(sample, before)) return true;
   if (shape_.concaveMargin) return ChordProvesEarlierStepsGoOn(sample, before);
-  return shape_.convexMargin && TangentProvesEarlierStepsGoOn(sample, before);
+  return shape_.convexMargin &&
+         (TangentProvesEarlierStepsGoOn(sample, before) || ConvexMarginProvesStepsGoOn(sample, before.k - 1));
 }
 
 std::int64_t FastCurrentSearch::FirstStepWithoutOverflow(TrialCurrents& trials, double V) const {
@@ -214,10 +216,11 @@ SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
 }
 
 SearchOutcome FastCurrentSearch::SearchOn(SampleScan& sample, std::int64_t stepsBefore) {
+  std::int64_t runsInto = 0;  // a step where the scan's steps that go on may end in an overflow or a fault
   try {
     const Bracket bracket = FindStop(sample, PredictedStop(sample.trials, stepsBefore), marginPerStep_);
     if (bracket.goesOn.overflows) {
-      // Reporting every overflowing step is the literal scan's business.
+      runsInto = bracket.goesOn.k;
     } else if (bracket.endless) {
       if (EarlierStepsGoOn(sample, bracket.goesOn)) throw DivergedSearchError(sample.V());
     } else if (EarlierStepsGoOn(sample, bracket.goesOn)) {
@@ -228,9 +231,60 @@ SearchOutcome FastCurrentSearch::SearchOn(SampleScan& sample, std::int64_t steps
       return {stopI, {bracket.stops.k, sample.evaluations}};
     }
   } catch (const EMathError&) {
-    // A probe beyond the stopping step may fault where the scan never evaluates.
+    // A probe beyond the stopping step may fault where the scan never
+    // evaluates; or the scan runs into that fault.
+    runsInto = sample.lastEvaluated;
   }
+  if (runsInto > 0) return RunAway(sample, stepsBefore, runsInto);
   return Literal(sample.V(), sample.trials.At(0), sample.evaluations);
+}
+
+// The scan's own checks are followed step for step: its proof of a runaway
+// at its checkpoints, its budget, and at the end its overflow proof or the fault.
+SearchOutcome FastCurrentSearch::RunAway(SampleScan& sample, std::int64_t stepsBefore, std::int64_t end) {
+  const double V = sample.V();
+  auto scanLiterally = [&] { return Literal(V, sample.trials.At(0), sample.evaluations); };
+  if (!shape_.convexMargin || trust_ == TrustCheck::ForcedToFail) return scanLiterally();
+  auto ends = [&](std::int64_t k) {
+    try {
+      return sample.Evaluate(k).overflows;
+    } catch (const EMathError&) {
+      return true;
+    }
+  };
+  if (end < 1 || !ends(end)) return scanLiterally();
+  // The first step that ends the run; the proof below checks that none before it does.
+  std::int64_t goesOn = 0;
+  while (end - goesOn > 1) {
+    const std::int64_t middle = goesOn + (end - goesOn) / 2;
+    (ends(middle) ? end : goesOn) = middle;
+  }
+  try {
+    if (!ConvexMarginProvesStepsGoOn(sample, end - 1)) return scanLiterally();
+    // Steps count from the start of the sample in the scan's checkpoints; its
+    // budget is what remains of literalBudget_ after step k.
+    const std::int64_t lastStep = std::min(end - 1, literalBudget_);
+    for (std::int64_t checkpoint = 1; checkpoint <= stepsBefore + lastStep; checkpoint *= 2) {
+      const std::int64_t k = checkpoint - stepsBefore;
+      if (k < 1) continue;
+      const double I = sample.trials.At(k);
+      if (RunawayOutlastsSteps(params_, V, I, ModelCurrent(params_, V, I), literalBudget_ - k)) {
+        throw DivergedSearchError(V);
+      }
+    }
+  } catch (const EMathError&) {
+    return scanLiterally();
+  }
+  if (end > literalBudget_) throw DivergedSearchError(V);
+  const double I = sample.trials.At(end);
+  if (!ExpOverflows(JunctionExponent(params_, V, I))) {
+    ModelCurrent(params_, V, I);  // faults here, as it did above, and as the scan does
+    return scanLiterally();
+  }
+  // The model is +infinity from here on; the scan reports and looks ahead once.
+  if (stepsBefore > 0 || !OverflowOutlastsSteps(params_, V, I, literalBudget_ - end)) return scanLiterally();
+  CallMathErrorReport("exp", "OVERFLOW");
+  throw DivergedSearchError(V);
 }
 
 }  // namespace ivcurve

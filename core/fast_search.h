@@ -70,6 +70,10 @@ class FastCurrentSearch {
   SearchOutcome SearchOn(SampleScan& sample, std::int64_t stepsBefore);
   // Whether every step before before.k goes on, given that before.k does.
   bool EarlierStepsGoOn(SampleScan& sample, const ScanProbe& before) const;
+  // A sample whose scan goes on up to the step `end` or beyond, where its
+  // exponential overflows or its evaluation faults: how the scan ends, as it
+  // would end, or the literal scan where that is not certain.
+  SearchOutcome RunAway(SampleScan& sample, std::int64_t stepsBefore, std::int64_t end);
 
   CellParameters params_;
   TrustCheck trust_;

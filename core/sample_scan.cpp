@@ -10,6 +10,7 @@ SampleScan::SampleScan(const CellParameters& params, const ModelShape& shape, do
     : trials(start), params_(params), shape_(shape), V_(V) {}
 
 ScanProbe SampleScan::Evaluate(std::int64_t k) {
+  lastEvaluated = k;
   const double I = trials.At(k);
   // Where x rises with the current, a searchable shape has Jo * S != 0.
   if (shape_.exponentTrend > 0 && ExpOverflows(JunctionExponent(params_, V_, I))) {

@@ -41,6 +41,7 @@ class SampleScan {
 
   TrialCurrents trials;
   std::int64_t evaluations = 0;
+  std::int64_t lastEvaluated = 0;  // the step of the last evaluation, made or begun
 
  private:
   const CellParameters& params_;

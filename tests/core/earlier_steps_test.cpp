@@ -66,7 +66,7 @@ struct SampleCase {
   CellParameters cell;
   double V;
   double start;  // the previous sample's current
-  bool fastPath;  // found without scanning literally
+  bool fastPath;  // found without scanning literally (told only where the search ends with a current)
 };
 
 // Names the case in test listings.
@@ -94,6 +94,17 @@ const SampleCase SampleCases[] = {
     {"RisingExponentRunsIntoOverflow", {0.5, -10, 1e9, 5e4, -1.5, 300, SmallestSubnormal}, 0, 0, false},
     // Step 1 already stops, although steps far above it go on.
     {"ConcaveMarginStoppingAtOnce", With(&CellParameters::Jo, -1), 0.5, 0, false},
+    // Runaways: x rises with the current (n < 0), Jo * S > 0, and the margin
+    // rises from step 1 on. The scan goes on until its model overflows the
+    // double range, about 7.4e5 steps on, and faults there.
+    {"RunawayIntoAnOverflowingModel", {0.5, 10e-3, 1e3, 50e3, -1.5, 300, 2e300}, 0, 0, false},
+    // From x = 600 the exponential overflows some 4000 steps on, where the
+    // scan reports it and proves that it cannot end; its runaway proof at its
+    // checkpoints fails before, as the model comes near the double range.
+    {"RunawayIntoAnOverflowingExponential", {0.5, -10e-3, 1e6, 50e3, -1.5, 300, 1}, 0, 2.33e-5, false},
+    // With a small saturation current the scan's runaway proof holds at its
+    // first checkpoint: it ends there, before any overflow.
+    {"RunawayProvenAtTheFirstCheckpoint", {0.5, -10e-3, 1e6, 50e3, -1.5, 300, 10e-13}, 0, 2.33e-5, false},
 };
 
 class SingleSample : public testing::TestWithParam<SampleCase> {};
