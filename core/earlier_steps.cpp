@@ -4,22 +4,12 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/rounding_bounds.h"
 #include "core/sweep.h"
 
 namespace ivcurve {
 namespace {
 
-// Relative error allowed to the library's extended exponential. It is good to
-// about one unit in 2^-64; the proofs allow 64 such units.
-constexpr long double ExpRelativeError = 0x1p-58L;
-// Relative rounding of one extended operation, of a store to double.
-constexpr long double ExtendedRounding = 0x1p-64L;
-constexpr long double DoubleRounding = 0x1p-53L;
-// Absolute rounding below the normal range of double, A; covers every subnormal
-// result and an exponential that underflows to zero.
-constexpr long double SubnormalRounding = 0x1p-1020L;
-// Up to this error of x (absolute) the linear bounds on e^x hold.
-constexpr long double LargestExponentError = 0x1p-20L;
 // A model current beyond this, A, could overflow a double once noise is added.
 constexpr long double LargestModelCurrent = 0x1p1000L;
 // Widens every bound for the roundings of its own computation.
@@ -32,7 +22,7 @@ constexpr long double ExpOrderGap = 4 * ExpRelativeError;
 constexpr int LargestOrderProbes = 64;
 // The convex margin's proof proves at most this many pieces of a sample's steps.
 constexpr int LargestConvexPieces = 64;
-// Room for the roundings of the order proof's bound on the model.
+// Room for the roundings of a bound on the model's sum before its store to double.
 constexpr long double OrderBoundSlack = 1 + 0x1p-50L;
 // Room for the roundings of a ratio computed from trial currents or parameters.
 constexpr long double RatioSlack = 1 - 0x1p-60L;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/rounding_bounds.h"
 #include "core/sweep.h"
 #include "core/trial_currents.h"
 
@@ -19,10 +20,6 @@ constexpr long double EvaluationRounding = 0x1p-40L;
 // extended steps before it, relative to the junction voltage's parts times q/nkT.
 constexpr long double ExponentStoreRounding = 0x1p-52L;
 constexpr long double JunctionRounding = 0x1p-60L;
-// Absolute rounding of results below the normal range of double, A.
-constexpr long double SubnormalRounding = 0x1p-1020L;
-// Beyond this error of x (absolute) the bounds on e^x are not relied on.
-constexpr long double LargestExponentError = 0x1p-20L;
 // Model currents up to this, A, stay far from the double range, noise included.
 constexpr long double LargestModelCurrent = DBL_MAX / 4;
 

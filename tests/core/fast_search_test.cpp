@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iomanip>
+#include <initializer_list>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -217,6 +218,22 @@ TEST(FastSearch, OverflowOutlastingTheBudgetDivergesWhereTheScanDoes) {
   }
 }
 
+// A value between low and high, spread evenly over orders of magnitude.
+double LogUniform(std::mt19937_64& random, double low, double high) {
+  return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
+}
+
+// A cell with every parameter in its usual range, one in eight without series resistance.
+CellParameters GeneratedCell(std::mt19937_64& random) {
+  return {LogUniform(random, 1e-3, 10),
+          LogUniform(random, 1e-7, 1e-2),
+          random() % 8 == 0 ? 0 : LogUniform(random, 1e-2, 1e5),
+          LogUniform(random, 1e-1, 1e8),
+          LogUniform(random, 0.5, 4),
+          LogUniform(random, 150, 500),
+          LogUniform(random, 1e-18, 1e-6)};
+}
+
 // Parameter sets spread over orders of magnitude; those whose literal sweep
 // would take more than LiteralStepBudget steps are skipped, so the test runs in seconds.
 constexpr int GeneratedCellCount = 300;
@@ -225,20 +242,11 @@ constexpr std::uint32_t GeneratorSeed = 20240607;
 
 TEST(FastSearch, GeneratedCellsGiveTheLiteralRunBitForBit) {
   std::mt19937_64 random(GeneratorSeed);
-  auto logUniform = [&](double low, double high) {
-    return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
-  };
   int compared = 0;
   int attempts = 0;
   while (compared < GeneratedCellCount) {
     ASSERT_LT(++attempts, 50 * GeneratedCellCount) << "too few cheap cells";
-    const CellParameters cell{logUniform(1e-3, 10),
-                              logUniform(1e-7, 1e-2),
-                              random() % 8 == 0 ? 0 : logUniform(1e-2, 1e5),
-                              logUniform(1e-1, 1e8),
-                              logUniform(0.5, 4),
-                              logUniform(150, 500),
-                              logUniform(1e-18, 1e-6)};
+    const CellParameters cell = GeneratedCell(random);
     // A start whose exponential overflows is scanned literally by both; the named cells cover it.
     if (ExpOverflows(JunctionExponent(cell, StartVoltage, -cell.Jph * cell.S))) continue;
     const ObservedRun fast = Observe(cell, Search::Fast);
@@ -266,23 +274,19 @@ constexpr std::uint32_t SignedGeneratorSeed = 20261215;
 
 TEST(FastSearch, GeneratedCellsOfAnySignGiveTheLiteralRunBitForBit) {
   std::mt19937_64 random(SignedGeneratorSeed);
-  auto logUniform = [&](double low, double high) {
-    return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
-  };
   auto signed_ = [&](double value) { return random() % 3 == 0 ? -value : value; };
   int compared = 0;
   int attempts = 0;
   while (compared < SignedCellCount) {
     ASSERT_LT(++attempts, 10 * SignedCellCount) << "too few cheap cells";
-    CellParameters cell{signed_(logUniform(1e-3, 10)),
-                        signed_(logUniform(1e-7, 1e-2)),
-                        random() % 8 == 0 ? 0 : signed_(logUniform(1e-2, 1e5)),
-                        signed_(logUniform(1e-1, 1e8)),
-                        signed_(logUniform(0.5, 4)),
-                        signed_(logUniform(150, 500)),
-                        signed_(logUniform(1e-18, 1e-6))};
-    if (random() % 8 == 0) cell.Jo = signed_(logUniform(1e-6, 1e300));
-    if (random() % 8 == 0) cell.Rsh = signed_(logUniform(1e-300, 1e-3));
+    CellParameters cell = GeneratedCell(random);
+    if (random() % 8 == 0) cell.Jo = LogUniform(random, 1e-6, 1e300);
+    if (random() % 8 == 0) cell.Rsh = LogUniform(random, 1e-300, 1e-3);
+    for (double CellParameters::*field : {&CellParameters::S, &CellParameters::Jph, &CellParameters::Rs,
+                                          &CellParameters::Rsh, &CellParameters::n, &CellParameters::T,
+                                          &CellParameters::Jo}) {
+      cell.*field = signed_(cell.*field);
+    }
     const ObservedRun literal = Observe(cell, Search::Literal, SignedCellBudget);
     const ObservedRun fast = Observe(cell, Search::Fast, SignedCellBudget);
     const bool literalDiverged = literal.sweepError.find("ESearchDiverged") != std::string::npos;
