@@ -32,8 +32,10 @@ class SampleScan {
   const ModelShape& Shape() const { return shape_; }
   double V() const { return V_; }
 
-  // Evaluates the model at step k, as the scan would, but without the report
-  // of an overflowing exponential; counted in evaluations.
+  // Evaluates the model at step k, as the scan would; counted in evaluations.
+  // Where x rises with the current, a step whose exponential overflows is told
+  // without evaluating it (and so without the scan's report); elsewhere the
+  // callers keep to steps where it does not overflow.
   ScanProbe Evaluate(std::int64_t k);
 
   // The exponent of the model at step k, without evaluating the model.
