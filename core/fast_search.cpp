@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/earlier_steps.h"
 #include "core/endless_scan.h"
 #include "core/errors.h"
 #include "core/math_error_report.h"

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "core/cell_model.h"
-#include "core/earlier_steps.h"
+#include "core/model_shape.h"
 #include "core/sample_scan.h"
 #include "core/sweep.h"
 
