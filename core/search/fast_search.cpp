@@ -17,8 +17,9 @@ constexpr std::int64_t LargestAdvance = std::int64_t{1} << 40;
 // Largest step index a secant estimate is allowed to name.
 constexpr long double LargestStepEstimate = 0x1p62L;
 
-// A step that goes on and the next one, which ends the scan. stuck: no step
-// was found to end it up to goesOn, after which a step no longer raises the current.
+// A step that goes on and a later one that ends the scan, every step between
+// them proven to go on. stuck: no step was found to end it up to goesOn, after
+// which a step no longer raises the current.
 struct Bracket {
   ScanStep goesOn;
   ScanStep ends;
@@ -26,17 +27,15 @@ struct Bracket {
 };
 
 // The step to probe next, from a probe and the margin's change per step: the
-// step before the estimated stop after a probe that goes on, the estimated
-// stop itself after one that stops, so that the last two probes can be the
-// pair around the stop.
+// first step estimated to end the scan, whose exponential then proves the
+// steps below it.
 std::int64_t AimedStep(const ScanStep& probe, long double marginPerStep) {
   if (!(marginPerStep < 0)) marginPerStep = -SearchStep;
   const long double crossing =
       std::clamp(probe.k + probe.margin / -marginPerStep, -LargestStepEstimate, LargestStepEstimate);
   // In double: converting an extended value to an integer switches the x87
   // rounding mode, which costs more than the rest of the estimate.
-  const auto firstStop = static_cast<std::int64_t>(std::ceil(static_cast<double>(crossing)));
-  return probe.goesOn ? firstStop - 1 : firstStop;
+  return static_cast<std::int64_t>(std::ceil(static_cast<double>(crossing)));
 }
 
 // A bracket around a step that ends the scan, below knownEnd if one is given,
@@ -66,6 +65,9 @@ Bracket FindEnd(SampleScan& scan, std::int64_t predicted, long double marginPerS
       halvingTarget = (hi.k - lo.k) / 2;
     }
     if (bracketed && hi.k == lo.k + 1) return {lo, hi, false};
+    // A probe that ends the scan is most often the first to: the steps below
+    // it are proven with its exponential.
+    if (!probe.goesOn && scan.BlockGoesOn(lo.k + 1, hi.k - 1)) return {lo, hi, false};
 
     std::int64_t next;
     if (probe.faults || !std::isfinite(probe.margin)) {
@@ -115,11 +117,12 @@ BlockSizing SizingAt(SampleScan& scan, const CellParameters& params, const Brack
   const ScanStep& lo = bracket.goesOn;
   const ScanStep& hi = bracket.ends;
   if (!std::isfinite(lo.margin) || hi.faults || !std::isfinite(hi.margin)) return sizing;
+  const long double steps = static_cast<long double>(hi.k - lo.k);
   sizing.margin = lo.margin;
-  sizing.fallPerStep = std::max<long double>(0, lo.margin - hi.margin);
+  sizing.fallPerStep = std::max<long double>(0, lo.margin - hi.margin) / steps;
   const long double linearFall = (1 + static_cast<long double>(params.Rs) / params.Rsh) *
                                  (static_cast<long double>(scan.trials.At(hi.k)) - scan.trials.At(lo.k));
-  sizing.diodeRisePerStep = hi.margin - lo.margin + linearFall;
+  sizing.diodeRisePerStep = (hi.margin - lo.margin + linearFall) / steps;
   return sizing;
 }
 
@@ -200,20 +203,27 @@ SearchOutcome FastCurrentSearch::EndAt(SampleScan& scan, const ScanStep& last, b
 }
 
 void FastCurrentSearch::Remember(SampleScan& scan, const ScanStep& before, const ScanStep& end) {
-  if (before.k == 0) {
+  // A scan that ends at its first step says nothing about where the next one ends.
+  if (end.k == 1) {
     knownFixedPoints_ = 0;
     return;
   }
   std::copy_backward(fixedPoints_, fixedPoints_ + RememberedFixedPoints - 1, fixedPoints_ + RememberedFixedPoints);
   knownFixedPoints_ = std::min(knownFixedPoints_ + 1, RememberedFixedPoints);
-  const double beforeI = scan.trials.At(before.k);
   const double endI = scan.trials.At(end.k);
-  if (end.faults || !std::isfinite(end.margin) || !std::isfinite(before.margin)) {
-    fixedPoints_[0] = endI;
+  long double& fixedPoint = fixedPoints_[0];
+  fixedPoint = endI;
+  if (end.faults || !std::isfinite(end.margin)) return;
+  if (before.k == 0) {
+    // Only the end was evaluated: its margin against the fall per step of the samples before.
+    const long double stepCurrent = static_cast<long double>(endI) - scan.trials.At(end.k - 1);
+    if (marginPerStep_ < 0) fixedPoint += end.margin / -marginPerStep_ * stepCurrent;
     return;
   }
-  fixedPoints_[0] = beforeI + (static_cast<long double>(endI) - beforeI) * before.margin / (before.margin - end.margin);
-  marginPerStep_ = end.margin - before.margin;
+  if (!std::isfinite(before.margin)) return;
+  const double beforeI = scan.trials.At(before.k);
+  fixedPoint = beforeI + (static_cast<long double>(endI) - beforeI) * before.margin / (before.margin - end.margin);
+  marginPerStep_ = (end.margin - before.margin) / static_cast<long double>(end.k - before.k);
 }
 
 std::int64_t FastCurrentSearch::PredictedStop(TrialCurrents& trials) const {

@@ -22,6 +22,9 @@ constexpr long double ExpBelowOverflow = 0x1p1024L;
 // its value in exact arithmetic, per ampere of the magnitudes it is made of:
 // one rounding to double (2^-53) and a few to extended, with room to spare.
 constexpr long double MarginRoundingPerMagnitude = 0x1p-50L;
+// How far apart two exponents may be for one's exponential to bound the
+// other's from below.
+constexpr long double LargestDerivedDistance = 0x1p-10L;
 
 bool AllFinite(const CellParameters& p) {
   for (const double field : {p.S, p.Jph, p.Rs, p.Rsh, p.n, p.T, p.Jo}) {
@@ -68,6 +71,18 @@ long double SampleScan::Exponential(std::int64_t k) {
     ++evaluations;
   }
   return step.exponential;
+}
+
+long double SampleScan::ExponentialFloor(std::int64_t k) {
+  const KnownStep& step = Known(k);
+  if (!step.evaluated) {
+    for (const KnownStep& near : known_) {
+      if (near.k < 0 || !near.evaluated) continue;
+      const long double t = static_cast<long double>(step.x) - near.x;
+      if (std::fabs(t) <= LargestDerivedDistance) return near.exponential * (1 + t) * LowExpFactor;
+    }
+  }
+  return Exponential(k) * LowExpFactor;
 }
 
 ScanStep SampleScan::At(std::int64_t k) {
@@ -128,7 +143,7 @@ bool SampleScan::BlockGoesOn(std::int64_t a, std::int64_t b) {
   const bool shuntFalls = (params_.Rs > 0) == (params_.Rsh > 0);
   const double shuntLowI = shuntFalls ? Ib : Ia;
   long double exponential = 1;
-  if (saturation_ > 0) exponential = Exponential(kLow) * LowExpFactor;
+  if (saturation_ > 0) exponential = ExponentialFloor(kLow);
   if (saturation_ < 0) exponential = Exponential(kHigh) * HighExpFactor;
   if (ScanGoesOn(ModelCurrentFrom(params_, V_, shuntLowI, exponential), Ib)) return true;
   return !shuntFalls && LinearMarginHolds(Ia, Ib, exponential);

@@ -21,6 +21,14 @@
 // and at the second when Jo * S < 0; and I_j is at most I_b. When that lower
 // model passes the stop test at I_b, every step of the block goes on.
 //
+// The first bound needs no exponential of its own where a step c close by was
+// evaluated, as the step that ends the scan always is: with t = xLow - x_c,
+// e^xLow >= e^x_c * (1 + t) for every t, so
+//   expl(x_j) >= expl(x_c) * (1 + t) * (1 - e) / (1 + e).
+// For |t| <= 2^-10 the roundings of t, 1 + t and the product add less than
+// 2^-62 relative, within the e that LowExpFactor keeps to spare. Across one
+// step t is tiny, and the bound gives up only t^2 / 2 of the diode term.
+//
 // Nothing in between can fault when neither end faults or overflows the
 // exponential and the model's sum stays below the double range at the largest
 // size each term takes over the block: every intermediate value lies between
@@ -110,6 +118,10 @@ class SampleScan {
   bool LinearMarginHolds(double Ia, double Ib, long double exponential) const;
   double Exponent(std::int64_t k) { return Known(k).x; }
   long double Exponential(std::int64_t k);
+  // A lower bound on the library's exponential at every exponent from
+  // Exponent(k) up: LowExpFactor times the exponential at k, or derived from a
+  // kept step close by whose exponential is known.
+  long double ExponentialFloor(std::int64_t k);
 
   CellParameters params_;
   double V_;

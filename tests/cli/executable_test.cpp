@@ -213,7 +213,7 @@ TEST(IvcurveCliTest, FiguresAsCsvOrJsonHoldTheSameNumbers) {
   EXPECT_EQ(csv.Out,
             "Pmax,FF,Efficiency,Roc,Rsc,Isc,Voc,evaluations,samples\n"
             "0.00345497338793009,0.773873191945134,6.90994677586018,-17.7487487132061,49999.9999829497,"
-            "0.00499899999999966,0.893082886654507,2390,1100\n");
+            "0.00499899999999966,0.893082886654507,1462,1100\n");
   const Finished json = RunCli({"--format=json"});
   EXPECT_EQ(json.Status, 0);
   const std::vector<std::string> lines = Lines(json.Out);
