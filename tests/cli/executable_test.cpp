@@ -305,8 +305,12 @@ std::vector<std::string> NeededLibraries(const std::string& executable) {
 }
 
 TEST(IvcurveCliTest, TheToolLoadsNoQtToStartFast) {
+  const std::vector<std::string> shell = NeededLibraries("/bin/sh");
+  ASSERT_NE(std::find(shell.begin(), shell.end(), "libc.so.6"), shell.end()) << "the entries are not read";
   const std::vector<std::string> needed = NeededLibraries(CliPath());
-  EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+#ifdef IVCURVE_STATIC_CLI
+  EXPECT_TRUE(needed.empty()) << needed.front();
+#endif
   for (const std::string& library : needed) {
     EXPECT_EQ(library.find("Qt"), std::string::npos) << library;
     EXPECT_EQ(library.find("libGL"), std::string::npos) << library;
