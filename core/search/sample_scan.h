@@ -27,7 +27,9 @@
 //   expl(x_j) >= expl(x_c) * (1 + t) * (1 - e) / (1 + e).
 // For |t| <= 2^-10 the roundings of t, 1 + t and the product add less than
 // 2^-62 relative, within the e that LowExpFactor keeps to spare. Across one
-// step t is tiny, and the bound gives up only t^2 / 2 of the diode term.
+// step t is tiny, and the bound gives up only t^2 / 2 of the diode term. Where
+// GuardedExp gives 0 below its underflow and the bound is a little above it,
+// both are below 2^-65, and the model's e - 1 is -1 with either.
 //
 // Nothing in between can fault when neither end faults or overflows the
 // exponential and the model's sum stays below the double range at the largest
