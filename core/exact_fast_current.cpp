@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/exact_exp.h"
+
 namespace ivcurve::exact {
 namespace {
 
@@ -21,10 +23,6 @@ constexpr double DoubleRoundoff = std::numeric_limits<double>::epsilon() / 2;
 // The roundings of a step computed in double: the value narrowed, the slope's
 // reciprocal and the product, with slack.
 constexpr double StepRoundoffs = 8;
-// The error of expm1l in units in the last place of exp(x): glibc's tables
-// give a few; measured against quadruple precision it stays within one for
-// |x| <= 60.
-constexpr double ExpUlps = 4;
 // The slack on the whole error bound of one evaluation of the residual.
 constexpr double NoiseSlack = 2;
 // The Taylor bound on a Newton step's own error holds while the step moves the
@@ -54,15 +52,16 @@ struct Residual {
 // The noise bound, with u the unit roundoff and D = I0*exp(x), x = d/Vt:
 // I*Rs and V - I*Rs are off by u*(|I|*Rs + |d|) together, which reaches the
 // residual through the conductance g; the product with 1/Vt and the rounding
-// of 1/Vt add u*|x| each, which the diode current turns into u*D*|x|; expm1l
-// errs by ExpUlps units of 2u, the products by u each, and each of the three
-// sums by u times the sum of all magnitudes. In double the bound's own
+// of 1/Vt add u*|x| each, which the diode current turns into u*D*|x|;
+// ExtendedExpm1 errs by Expm1Roundoffs*u*(D + I0)/I0, the product with I0 by
+// u*(D + I0), the other products by u each, and each of the three sums by u
+// times the sum of all magnitudes. In double the bound's own
 // rounding is swamped by NoiseSlack.
-Residual ResidualAt(const FastCell& f, Real V, Real I) {
+[[gnu::always_inline]] inline Residual ResidualAt(const FastCell& f, Real V, Real I) {
   const Cell& c = f.cell;
   const Real d = V - I * c.Rs;
   const Real x = d * f.inverseVt;
-  const Real grown = std::expm1(x);
+  const Real grown = ExtendedExpm1(x);
   const double diodeScale = f.I0 * (static_cast<double>(grown) + 1);  // I0*exp(x)
   const double diodeConductance = diodeScale * f.inverseVtDouble;
   const double conductance = diodeConductance + f.Gsh;
@@ -72,7 +71,7 @@ Residual ResidualAt(const FastCell& f, Real V, Real I) {
   const double current = std::fabs(static_cast<double>(I));
   const double shunt = junction * f.Gsh;
   const double magnitudes = diode + f.Iph + shunt + current;
-  const double roundoffs = (2 * ExpUlps + 1) * diode + 3 * magnitudes + 2 * shunt +
+  const double roundoffs = (Expm1Roundoffs + 1) * diode + 3 * magnitudes + 2 * shunt +
                            conductance * (current * f.Rs + junction) + 2 * diode * std::fabs(static_cast<double>(x));
   return Residual{c.I0 * grown - c.Iph + d * c.Gsh - I,
                   1 / (1 + f.Rs * conductance),
