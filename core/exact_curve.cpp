@@ -95,26 +95,76 @@ double ExactCurrent(const CellParameters& params, double V) {
 
 namespace {
 
-// The trace behind TraceExactCurve, for any sink.
+// A solved point of a traced curve.
+struct CurvePoint {
+  double V;
+  Estimate e;
+};
+
+// The quintic through two points of the curve reaches this many of their
+// spacings beyond the newer one (a trace reaches two); farther, or with no
+// spacing, the start comes from the parabola of the newer one.
+constexpr double MaxQuinticReach = 3;
+
+// The current at V on the quintic with the current, slope and curvature of the
+// curve at both points: written as the parabola of the newer point plus the
+// cubic, quartic and quintic terms that also meet the older one. From
+// neighbours a step h apart it misses by about (h/Vt)^6/90 of the diode
+// current one step beyond the newer, 27 times that two steps beyond: across
+// the sweep's millivolt a few parts in 10^10, close enough for the extended
+// steps alone.
+double QuinticStart(const CurvePoint& older, const CurvePoint& last, double V) {
+  const double h = last.V - older.V;
+  const double f0 = static_cast<double>(older.e.current);
+  const double f1 = static_cast<double>(last.e.current);
+  const double s1 = last.e.currentSlope;
+  const double c1 = last.e.currentCurvature;
+  // What the parabola of the newer point misses at the older one, in the
+  // current and its two derivatives.
+  const double currentMiss = f0 - (f1 - s1 * h + c1 * h * h / 2);
+  const double slopeMiss = (older.e.currentSlope - (s1 - c1 * h)) * h;
+  const double curvatureMiss = (older.e.currentCurvature - c1) * h * h;
+  // The coefficients of (t/h)^5, (t/h)^4 and (t/h)^3 that close those misses.
+  const double quintic = -(12 * currentMiss + 6 * slopeMiss + curvatureMiss) / 2;
+  const double quartic = 2 * quintic - 3 * currentMiss - slopeMiss;
+  const double cubic = quartic - quintic - currentMiss;
+  const double t = V - last.V;
+  const double u = t / h;
+  return f1 + (s1 + c1 * t / 2) * t + u * u * u * (cubic + u * (quartic + u * quintic));
+}
+
+// The start at V from the points solved last (older before last).
+std::optional<exact::Start> StartAt(const std::optional<CurvePoint>& older, const std::optional<CurvePoint>& last,
+                                    double V) {
+  if (!last) return std::nullopt;
+  const double t = V - last->V;
+  if (older && last->V != older->V && std::fabs(t) <= MaxQuinticReach * std::fabs(last->V - older->V)) {
+    return exact::Start{QuinticStart(*older, *last, V), true};
+  }
+  const Real dV = t;
+  const Estimate& e = last->e;
+  return exact::Start{static_cast<double>(e.current + (e.currentSlope + e.currentCurvature * dV / 2) * dV), false};
+}
+
+// The trace behind TraceExactCurve, for any sink. Once three points are
+// solved, each voltage starts from the two before the last: the newest
+// solution then lies off the path to the next start, and the processor
+// overlaps the work of neighbouring voltages.
 template <typename Sink>
 void Trace(const CellParameters& params, const std::vector<double>& voltages, const Sink& sink) {
   const FastCell cell(exact::ValidatedCell(params));
-  // The last solved point, through which the parabola of the curve's slope and
-  // curvature there gives the next voltage's start.
-  std::optional<Estimate> last;
-  double lastV = 0;
+  std::optional<CurvePoint> oldest;
+  std::optional<CurvePoint> older;
+  std::optional<CurvePoint> last;
   for (const double V : voltages) {
     exact::Require(std::isfinite(V), "V", V);
-    std::optional<double> start;
-    if (last) {
-      const Real dV = static_cast<Real>(V) - lastV;
-      start = static_cast<double>(last->current + (last->currentSlope + last->currentCurvature * dV / 2) * dV);
-    }
+    const std::optional<exact::Start> start = oldest ? StartAt(oldest, older, V) : StartAt(older, last, V);
     const Solution s = exact::SolvedCurrent(cell, V, start);
     sink(V, s.current);
     if (s.estimate) {
-      last = s.estimate;
-      lastV = V;
+      oldest = older;
+      older = last;
+      last = CurvePoint{V, *s.estimate};
     }
   }
 }
@@ -167,7 +217,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params) {
   const auto currentNear = [&](Real V) {
     const Real dV = V - lastV;
     const double start = static_cast<double>(lastI + (lastSlope + lastCurvature * dV / 2) * dV);
-    const Real I = exact::ExtendedCurrent(c, V, exact::FastEstimate(fast, V, start));
+    const Real I = exact::ExtendedCurrent(c, V, exact::FastEstimate(fast, V, exact::Start{start, false}));
     lastV = V;
     lastI = I;
     return I;

@@ -131,7 +131,7 @@ namespace {
 // sum adds a unit roundoff. The midpoint test of CertainlyRounded may be off by
 // another N/|R'|. The bound 4N/|R'| + 2u|I| does not depend on the path by
 // which the steps came, only on the point where they end.
-std::optional<Estimate> Refined(const FastCell& f, Real V, Real candidate) {
+[[gnu::always_inline]] inline std::optional<Estimate> Refined(const FastCell& f, Real V, Real candidate) {
   Real I = candidate;
   for (int i = 0; i < MaxExtendedSteps; ++i) {
     const Residual r = ResidualAt(f, V, I);
@@ -153,12 +153,13 @@ std::optional<Estimate> Refined(const FastCell& f, Real V, Real candidate) {
 
 }  // namespace
 
-std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<double> start) {
+std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<Start> start) {
   // A saturation current below the normal doubles would vanish from the
   // slope and the noise bound, which are worked out in double.
   if (f.cell.Rs == 0 || !(f.I0 >= std::numeric_limits<double>::min())) return std::nullopt;
+  if (start && start->close) return Refined(f, V, start->current);
   const double voltage = static_cast<double>(V);
-  return Refined(f, V, DoubleNewton(f, voltage, start ? *start : LambertStart(f, voltage)));
+  return Refined(f, V, DoubleNewton(f, voltage, start ? start->current : LambertStart(f, voltage)));
 }
 
 namespace {
@@ -170,13 +171,18 @@ struct Gaps {
   double above;
 };
 
+// The unit is 2^(exponent - 1075), built from its bits: a normal double
+// above exponent 52, else the subnormal with the one bit exponent - 1.
 Gaps GapsAround(double q) {
-  constexpr int ExponentBias = 1023;
   constexpr int SignificandBits = 52;
   std::uint64_t bits;
   std::memcpy(&bits, &q, sizeof bits);
   const int exponent = static_cast<int>((bits >> SignificandBits) & 0x7ff);
-  const double unit = std::ldexp(1.0, exponent - ExponentBias - SignificandBits);
+  const std::uint64_t unitBits = exponent > SignificandBits
+                                     ? static_cast<std::uint64_t>(exponent - SignificandBits) << SignificandBits
+                                     : std::uint64_t{1} << (exponent - 1);
+  double unit;
+  std::memcpy(&unit, &unitBits, sizeof unit);
   const bool powerOfTwo = (bits & ((std::uint64_t{1} << SignificandBits) - 1)) == 0;
   const double towardZero = powerOfTwo ? unit / 2 : unit;
   return q > 0 ? Gaps{towardZero, unit} : Gaps{unit, towardZero};
@@ -192,7 +198,7 @@ Gaps GapsAround(double q) {
 // the boundary, the root is farther than the noise of the residual from it, so
 // the computed sign is the true one. Either way the result does not depend on
 // where the steps started.
-std::optional<double> CertainlyRounded(const FastCell& f, Real V, const Estimate& e) {
+[[gnu::always_inline]] inline std::optional<double> CertainlyRounded(const FastCell& f, Real V, const Estimate& e) {
   const Real x = e.current;
   // Above twice the smallest normal double the gap below a power of two is
   // half the one above it, which GapsAround assumes.
@@ -215,7 +221,7 @@ std::optional<double> CertainlyRounded(const FastCell& f, Real V, const Estimate
 
 }  // namespace
 
-Solution SolvedCurrent(const FastCell& f, Real V, std::optional<double> start) {
+Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
   std::optional<Estimate> e = FastEstimate(f, V, start);
   if (e) {
     if (const std::optional<double> rounded = CertainlyRounded(f, V, *e)) return Solution{*rounded, e};

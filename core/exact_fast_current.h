@@ -42,11 +42,19 @@ struct Estimate {
   double currentCurvature;  // d2I/dV2, S/V
 };
 
+// Where the steps start: a guess for the double Newton steps to improve, or a
+// current so close to the root (a curve extrapolated from its neighbours) that
+// the extended steps take it from there.
+struct Start {
+  double current;
+  bool close;
+};
+
 // The fast estimate of the current at V from start (none: the Lambert start);
 // none for the cells the bracketed path handles directly (no series
 // resistance: the current is explicit; no diode, or one whose saturation
 // current is below the normal doubles) or where the steps do not settle.
-std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<double> start);
+std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<Start> start);
 
 // The current at V rounded to double, and the estimate it came from. Where
 // the estimate from start is certain, the result is the double nearest the
@@ -63,7 +71,7 @@ struct Solution {
   std::optional<Estimate> estimate;
 };
 
-Solution SolvedCurrent(const FastCell& f, Real V, std::optional<double> start);
+Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start);
 
 // The current at V in extended precision, as accurate as the rounding noise of
 // the residual allows.
