@@ -95,10 +95,12 @@ double ExactCurrent(const CellParameters& params, double V) {
 
 namespace {
 
-// A solved point of a traced curve.
+// A solved point of a traced curve, in double: all a start needs.
 struct CurvePoint {
   double V;
-  Estimate e;
+  double current;
+  double slope;      // dI/dV
+  double curvature;  // d2I/dV2
 };
 
 // The quintic through two points of the curve reaches this many of their
@@ -115,15 +117,14 @@ constexpr double MaxQuinticReach = 3;
 // steps alone.
 double QuinticStart(const CurvePoint& older, const CurvePoint& last, double V) {
   const double h = last.V - older.V;
-  const double f0 = static_cast<double>(older.e.current);
-  const double f1 = static_cast<double>(last.e.current);
-  const double s1 = last.e.currentSlope;
-  const double c1 = last.e.currentCurvature;
+  const double f1 = last.current;
+  const double s1 = last.slope;
+  const double c1 = last.curvature;
   // What the parabola of the newer point misses at the older one, in the
   // current and its two derivatives.
-  const double currentMiss = f0 - (f1 - s1 * h + c1 * h * h / 2);
-  const double slopeMiss = (older.e.currentSlope - (s1 - c1 * h)) * h;
-  const double curvatureMiss = (older.e.currentCurvature - c1) * h * h;
+  const double currentMiss = older.current - (f1 - s1 * h + c1 * h * h / 2);
+  const double slopeMiss = (older.slope - (s1 - c1 * h)) * h;
+  const double curvatureMiss = (older.curvature - c1) * h * h;
   // The coefficients of (t/h)^5, (t/h)^4 and (t/h)^3 that close those misses.
   const double quintic = -(12 * currentMiss + 6 * slopeMiss + curvatureMiss) / 2;
   const double quartic = 2 * quintic - 3 * currentMiss - slopeMiss;
@@ -141,30 +142,34 @@ std::optional<exact::Start> StartAt(const std::optional<CurvePoint>& older, cons
   if (older && last->V != older->V && std::fabs(t) <= MaxQuinticReach * std::fabs(last->V - older->V)) {
     return exact::Start{QuinticStart(*older, *last, V), true};
   }
-  const Real dV = t;
-  const Estimate& e = last->e;
-  return exact::Start{static_cast<double>(e.current + (e.currentSlope + e.currentCurvature * dV / 2) * dV), false};
+  return exact::Start{last->current + (last->slope + last->curvature * t / 2) * t, false};
 }
 
 // The trace behind TraceExactCurve, for any sink. Once three points are
 // solved, each voltage starts from the two before the last: the newest
 // solution then lies off the path to the next start, and the processor
-// overlaps the work of neighbouring voltages.
+// overlaps the work of neighbouring voltages. After a voltage whose rounding
+// was not certain the next starts from nothing, as its start-free estimate is
+// likely to be wanted anyway.
 template <typename Sink>
 void Trace(const CellParameters& params, const std::vector<double>& voltages, const Sink& sink) {
   const FastCell cell(exact::ValidatedCell(params));
   std::optional<CurvePoint> oldest;
   std::optional<CurvePoint> older;
   std::optional<CurvePoint> last;
+  bool lastCertain = true;
   for (const double V : voltages) {
     exact::Require(std::isfinite(V), "V", V);
-    const std::optional<exact::Start> start = oldest ? StartAt(oldest, older, V) : StartAt(older, last, V);
+    std::optional<exact::Start> start;
+    if (lastCertain) start = oldest ? StartAt(oldest, older, V) : StartAt(older, last, V);
     const Solution s = exact::SolvedCurrent(cell, V, start);
     sink(V, s.current);
+    lastCertain = s.certain;
     if (s.estimate) {
       oldest = older;
       older = last;
-      last = CurvePoint{V, *s.estimate};
+      const Estimate& e = *s.estimate;
+      last = CurvePoint{V, static_cast<double>(e.current), e.currentSlope, e.currentCurvature};
     }
   }
 }

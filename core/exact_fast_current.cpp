@@ -224,16 +224,16 @@ Gaps GapsAround(double q) {
 Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
   std::optional<Estimate> e = FastEstimate(f, V, start);
   if (e) {
-    if (const std::optional<double> rounded = CertainlyRounded(f, V, *e)) return Solution{*rounded, e};
+    if (const std::optional<double> rounded = CertainlyRounded(f, V, *e)) return Solution{*rounded, e, true};
   }
   if (start) {
     e = FastEstimate(f, V, std::nullopt);
     if (e) {
-      if (const std::optional<double> rounded = CertainlyRounded(f, V, *e)) return Solution{*rounded, e};
+      if (const std::optional<double> rounded = CertainlyRounded(f, V, *e)) return Solution{*rounded, e, true};
     }
   }
-  if (e) return Solution{Narrowed(e->current), e};
-  return Solution{Narrowed(BracketedCurrent(f.cell, V)), std::nullopt};
+  if (e) return Solution{Narrowed(e->current), e, false};
+  return Solution{Narrowed(BracketedCurrent(f.cell, V)), std::nullopt, false};
 }
 
 Real ExtendedCurrent(const Cell& c, Real V, const std::optional<Estimate>& e) {

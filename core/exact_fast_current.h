@@ -65,10 +65,13 @@ std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<St
 // each voltage from its neighbour and still give ExactCurrent's result bit for
 // bit. Whether an estimate is certain rests on its uncertainty, which depends
 // only on where the steps ended, within a few units of extended precision of
-// the root whatever the start.
+// the root whatever the start. Where the rounding was not certain, the
+// neighbouring voltages are likely to fare alike: a curve does better to
+// start them from nothing.
 struct Solution {
   double current;
   std::optional<Estimate> estimate;
+  bool certain;  // the current is the certain rounding of the estimate
 };
 
 Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start);
