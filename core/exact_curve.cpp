@@ -1,5 +1,6 @@
 #include "core/exact_curve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -134,42 +135,44 @@ double QuinticStart(const CurvePoint& older, const CurvePoint& last, double V) {
   return f1 + (s1 + c1 * t / 2) * t + u * u * u * (cubic + u * (quartic + u * quintic));
 }
 
-// The start at V from the points solved last (older before last).
-std::optional<exact::Start> StartAt(const std::optional<CurvePoint>& older, const std::optional<CurvePoint>& last,
-                                    double V) {
-  if (!last) return std::nullopt;
-  const double t = V - last->V;
-  if (older && last->V != older->V && std::fabs(t) <= MaxQuinticReach * std::fabs(last->V - older->V)) {
-    return exact::Start{QuinticStart(*older, *last, V), true};
+// The start at V from a solved point and, where there is one, the point
+// solved before it.
+exact::Start StartAt(const CurvePoint* older, const CurvePoint& last, double V) {
+  const double t = V - last.V;
+  if (older && last.V != older->V && std::fabs(t) <= MaxQuinticReach * std::fabs(last.V - older->V)) {
+    return exact::Start{QuinticStart(*older, last, V), true};
   }
-  return exact::Start{last->current + (last->slope + last->curvature * t / 2) * t, false};
+  return exact::Start{last.current + (last.slope + last.curvature * t / 2) * t, false};
 }
 
 // The trace behind TraceExactCurve, for any sink. Once three points are
-// solved, each voltage starts from the two before the last: the newest
+// solved, each voltage starts from the two before the newest: the newest
 // solution then lies off the path to the next start, and the processor
 // overlaps the work of neighbouring voltages. After a voltage whose rounding
 // was not certain the next starts from nothing, as its start-free estimate is
 // likely to be wanted anyway.
 template <typename Sink>
 void Trace(const CellParameters& params, const std::vector<double>& voltages, const Sink& sink) {
+  constexpr int Kept = 3;
   const FastCell cell(exact::ValidatedCell(params));
-  std::optional<CurvePoint> oldest;
-  std::optional<CurvePoint> older;
-  std::optional<CurvePoint> last;
+  CurvePoint solved[Kept];  // the points solved last, the newest first
+  int solvedCount = 0;
   bool lastCertain = true;
   for (const double V : voltages) {
     exact::Require(std::isfinite(V), "V", V);
     std::optional<exact::Start> start;
-    if (lastCertain) start = oldest ? StartAt(oldest, older, V) : StartAt(older, last, V);
+    if (lastCertain && solvedCount > 0) {
+      const int newer = solvedCount == Kept ? 1 : 0;
+      start = StartAt(newer + 1 < solvedCount ? &solved[newer + 1] : nullptr, solved[newer], V);
+    }
     const Solution s = exact::SolvedCurrent(cell, V, start);
     sink(V, s.current);
     lastCertain = s.certain;
     if (s.estimate) {
-      oldest = older;
-      older = last;
-      const Estimate& e = *s.estimate;
-      last = CurvePoint{V, static_cast<double>(e.current), e.currentSlope, e.currentCurvature};
+      for (int i = Kept - 1; i > 0; --i) solved[i] = solved[i - 1];
+      solved[0] = CurvePoint{V, static_cast<double>(s.estimate->current), s.estimate->currentSlope,
+                             s.estimate->currentCurvature};
+      solvedCount = std::min(solvedCount + 1, Kept);
     }
   }
 }

@@ -56,7 +56,9 @@ struct Residual {
 // ExtendedExpm1 errs by Expm1Roundoffs*u*(D + I0)/I0, the product with I0 by
 // u*(D + I0), the other products by u each, and each of the three sums by u
 // times the sum of all magnitudes. In double the bound's own
-// rounding is swamped by NoiseSlack.
+// rounding is swamped by NoiseSlack. Inlined, as Refined and CertainlyRounded
+// are: an extended value handed across a call goes through memory, which
+// costs the x87 unit about as much as the arithmetic.
 [[gnu::always_inline]] inline Residual ResidualAt(const FastCell& f, Real V, Real I) {
   const Cell& c = f.cell;
   const Real d = V - I * c.Rs;

@@ -2,10 +2,11 @@
 
 // The fast path of the exact current: Newton steps in double from a good start
 // (the explicit solution through Lambert's W, or a neighbour on the curve),
-// then one Newton step in extended precision whose error is bounded, then the
-// rounding to double decided with that bound, so that the result does not
-// depend on the start. Where the bound leaves the rounding open, a start-free
-// estimate or the bracketed current decides.
+// or none from a start already close to the root (a curve extrapolated from
+// its solved points), then one Newton step in extended precision whose error
+// is bounded, then the rounding to double decided with that bound, so that the
+// result does not depend on the start. Where the bound leaves the rounding
+// open, a start-free estimate or the bracketed current decides.
 
 #include <optional>
 

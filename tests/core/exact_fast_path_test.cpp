@@ -129,12 +129,18 @@ TEST(ExactFastPath, FiguresMatchTheBracketedSolver) {
 }
 
 // Voltage lists that start the tracing far from, beside and behind each
-// solution: the sweep, the sweep backwards, and coarse jumps with repeats.
+// solution: the sweep, the sweep backwards, coarse jumps with repeats, and
+// steps that grow by half each time, so that every extrapolation reaches
+// farther than the one before.
 std::vector<std::vector<double>> VoltageLists() {
+  constexpr double FirstStep = 1e-4;  // V
+  constexpr double StepGrowth = 1.5;
   std::vector<double> sweep = SweepVoltages();
   std::vector<double> backwards(sweep.rbegin(), sweep.rend());
   std::vector<double> jumps = {0.9, -5, 0.45, 0.45, 0, 1.2, -0.2, 0.7, 0.7000000000000001, 3, -1e3, 0.6};
-  return {sweep, backwards, jumps};
+  std::vector<double> growing = {-0.2};
+  for (double step = FirstStep; growing.back() < 1.2; step *= StepGrowth) growing.push_back(growing.back() + step);
+  return {sweep, backwards, jumps, growing};
 }
 
 TEST(ExactFastPath, TracingGivesExactCurrentBitForBit) {
