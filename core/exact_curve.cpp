@@ -1,6 +1,5 @@
 #include "core/exact_curve.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -94,100 +93,16 @@ double ExactCurrent(const CellParameters& params, double V) {
   return exact::SolvedCurrent(cell, V, std::nullopt).current;
 }
 
-namespace {
-
-// A solved point of a traced curve, in double: all a start needs.
-struct CurvePoint {
-  double V;
-  double current;
-  double slope;      // dI/dV
-  double curvature;  // d2I/dV2
-};
-
-// The quintic through two points of the curve reaches this many of their
-// spacings beyond the newer one (a trace reaches two); farther, or with no
-// spacing, the start comes from the parabola of the newer one.
-constexpr double MaxQuinticReach = 3;
-
-// The current at V on the quintic with the current, slope and curvature of the
-// curve at both points: written as the parabola of the newer point plus the
-// cubic, quartic and quintic terms that also meet the older one. From
-// neighbours a step h apart it misses by about (h/Vt)^6/90 of the diode
-// current one step beyond the newer, 27 times that two steps beyond: across
-// the sweep's millivolt a few parts in 10^10, close enough for the extended
-// steps alone.
-double QuinticStart(const CurvePoint& older, const CurvePoint& last, double V) {
-  const double h = last.V - older.V;
-  const double f1 = last.current;
-  const double s1 = last.slope;
-  const double c1 = last.curvature;
-  // What the parabola of the newer point misses at the older one, in the
-  // current and its two derivatives.
-  const double currentMiss = older.current - (f1 - s1 * h + c1 * h * h / 2);
-  const double slopeMiss = (older.slope - (s1 - c1 * h)) * h;
-  const double curvatureMiss = (older.curvature - c1) * h * h;
-  // The coefficients of (t/h)^5, (t/h)^4 and (t/h)^3 that close those misses.
-  const double quintic = -(12 * currentMiss + 6 * slopeMiss + curvatureMiss) / 2;
-  const double quartic = 2 * quintic - 3 * currentMiss - slopeMiss;
-  const double cubic = quartic - quintic - currentMiss;
-  const double t = V - last.V;
-  const double u = t / h;
-  return f1 + (s1 + c1 * t / 2) * t + u * u * u * (cubic + u * (quartic + u * quintic));
-}
-
-// The start at V from a solved point and, where there is one, the point
-// solved before it.
-exact::Start StartAt(const CurvePoint* older, const CurvePoint& last, double V) {
-  const double t = V - last.V;
-  if (older && last.V != older->V && std::fabs(t) <= MaxQuinticReach * std::fabs(last.V - older->V)) {
-    return exact::Start{QuinticStart(*older, last, V), true};
-  }
-  return exact::Start{last.current + (last.slope + last.curvature * t / 2) * t, false};
-}
-
-// The trace behind TraceExactCurve, for any sink. Once three points are
-// solved, each voltage starts from the two before the newest: the newest
-// solution then lies off the path to the next start, and the processor
-// overlaps the work of neighbouring voltages. After a voltage whose rounding
-// was not certain the next starts from nothing, as its start-free estimate is
-// likely to be wanted anyway.
-template <typename Sink>
-void Trace(const CellParameters& params, const std::vector<double>& voltages, const Sink& sink) {
-  constexpr int Kept = 3;
-  const FastCell cell(exact::ValidatedCell(params));
-  CurvePoint solved[Kept];  // the points solved last, the newest first
-  int solvedCount = 0;
-  bool lastCertain = true;
-  for (const double V : voltages) {
-    exact::Require(std::isfinite(V), "V", V);
-    std::optional<exact::Start> start;
-    if (lastCertain && solvedCount > 0) {
-      const int newer = solvedCount == Kept ? 1 : 0;
-      start = StartAt(newer + 1 < solvedCount ? &solved[newer + 1] : nullptr, solved[newer], V);
-    }
-    const Solution s = exact::SolvedCurrent(cell, V, start);
-    sink(V, s.current);
-    lastCertain = s.certain;
-    if (s.estimate) {
-      for (int i = Kept - 1; i > 0; --i) solved[i] = solved[i - 1];
-      solved[0] = CurvePoint{V, static_cast<double>(s.estimate->current), s.estimate->currentSlope,
-                             s.estimate->currentCurvature};
-      solvedCount = std::min(solvedCount + 1, Kept);
-    }
-  }
-}
-
-}  // namespace
-
 void TraceExactCurve(const CellParameters& params, const std::vector<double>& voltages,
                      const std::function<void(double V, double I)>& sink) {
-  Trace(params, voltages, sink);
+  exact::TraceCurrents(FastCell(exact::ValidatedCell(params)), voltages, sink);
 }
 
 std::vector<double> ExactCurrents(const CellParameters& params, const std::vector<double>& voltages) {
+  const FastCell cell(exact::ValidatedCell(params));
   std::vector<double> currents;
   currents.reserve(voltages.size());
-  Trace(params, voltages, [&](double, double I) { currents.push_back(I); });
+  exact::TraceCurrents(cell, voltages, [&](double, double I) { currents.push_back(I); });
   return currents;
 }
 

@@ -1,5 +1,6 @@
 #include "core/exact_fast_current.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -153,12 +154,17 @@ namespace {
   return std::nullopt;
 }
 
+// Whether the fast path serves the cell: a saturation current below the
+// normal doubles would vanish from the slope and the noise bound, which are
+// worked out in double.
+bool FastPathServes(const FastCell& f) {
+  return f.cell.Rs != 0 && f.I0 >= std::numeric_limits<double>::min();
+}
+
 }  // namespace
 
 std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<Start> start) {
-  // A saturation current below the normal doubles would vanish from the
-  // slope and the noise bound, which are worked out in double.
-  if (f.cell.Rs == 0 || !(f.I0 >= std::numeric_limits<double>::min())) return std::nullopt;
+  if (!FastPathServes(f)) return std::nullopt;
   if (start && start->close) return Refined(f, V, start->current);
   const double voltage = static_cast<double>(V);
   return Refined(f, V, DoubleNewton(f, voltage, start ? start->current : LambertStart(f, voltage)));
@@ -223,19 +229,119 @@ Gaps GapsAround(double q) {
 
 }  // namespace
 
+namespace {
+
+// The estimate from start into e, and its certain rounding or none. From a
+// close start the extended steps and the rounding are inlined, so that a
+// traced curve runs them in line with its loop, which the x87 unit needs to
+// overlap neighbouring voltages; anything else is a call.
+[[gnu::always_inline]] inline std::optional<double> CertainFrom(const FastCell& f, Real V,
+                                                                std::optional<Start> start,
+                                                                std::optional<Estimate>& e) {
+  e = start && start->close && FastPathServes(f) ? Refined(f, V, start->current) : FastEstimate(f, V, start);
+  if (!e) return std::nullopt;
+  return CertainlyRounded(f, V, *e);
+}
+
+// A solved point of a traced curve, in double: all a start needs.
+struct CurvePoint {
+  double V;
+  double current;
+  double slope;      // dI/dV
+  double curvature;  // d2I/dV2
+};
+
+// The quintic through two points of the curve reaches this many of their
+// spacings beyond the newer one (a trace reaches two); farther, or with no
+// spacing, the start comes from the parabola of the newer one.
+constexpr double MaxQuinticReach = 3;
+
+// The current at V on the quintic with the current, slope and curvature of the
+// curve at both points: written as the parabola of the newer point plus the
+// cubic, quartic and quintic terms that also meet the older one. From
+// neighbours a step h apart it misses by about (h/Vt)^6/90 of the diode
+// current one step beyond the newer, 27 times that two steps beyond: across
+// the sweep's millivolt a few parts in 10^10, close enough for the extended
+// steps alone.
+double QuinticStart(const CurvePoint& older, const CurvePoint& last, double V) {
+  const double h = last.V - older.V;
+  const double f1 = last.current;
+  const double s1 = last.slope;
+  const double c1 = last.curvature;
+  // What the parabola of the newer point misses at the older one, in the
+  // current and its two derivatives.
+  const double currentMiss = older.current - (f1 - s1 * h + c1 * h * h / 2);
+  const double slopeMiss = (older.slope - (s1 - c1 * h)) * h;
+  const double curvatureMiss = (older.curvature - c1) * h * h;
+  // The coefficients of (t/h)^5, (t/h)^4 and (t/h)^3 that close those misses.
+  const double quintic = -(12 * currentMiss + 6 * slopeMiss + curvatureMiss) / 2;
+  const double quartic = 2 * quintic - 3 * currentMiss - slopeMiss;
+  const double cubic = quartic - quintic - currentMiss;
+  const double t = V - last.V;
+  const double u = t / h;
+  return f1 + (s1 + c1 * t / 2) * t + u * u * u * (cubic + u * (quartic + u * quintic));
+}
+
+// The start at V from a solved point and, where there is one, the point
+// solved before it.
+Start StartAt(const CurvePoint* older, const CurvePoint& last, double V) {
+  const double t = V - last.V;
+  if (older && last.V != older->V && std::fabs(t) <= MaxQuinticReach * std::fabs(last.V - older->V)) {
+    return Start{QuinticStart(*older, last, V), true};
+  }
+  return Start{last.current + (last.slope + last.curvature * t / 2) * t, false};
+}
+
+}  // namespace
+
 Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
-  std::optional<Estimate> e = FastEstimate(f, V, start);
-  if (e) {
-    if (const std::optional<double> rounded = CertainlyRounded(f, V, *e)) return Solution{*rounded, e, true};
-  }
+  std::optional<Estimate> e;
   if (start) {
-    e = FastEstimate(f, V, std::nullopt);
-    if (e) {
-      if (const std::optional<double> rounded = CertainlyRounded(f, V, *e)) return Solution{*rounded, e, true};
-    }
+    if (const std::optional<double> rounded = CertainFrom(f, V, start, e)) return Solution{*rounded, e, true};
   }
+  if (const std::optional<double> rounded = CertainFrom(f, V, std::nullopt, e)) return Solution{*rounded, e, true};
   if (e) return Solution{Narrowed(e->current), e, false};
   return Solution{Narrowed(BracketedCurrent(f.cell, V)), std::nullopt, false};
+}
+
+// Once three points are solved, each voltage starts from the two before the
+// newest: the newest solution then lies off the path to the next start, and
+// the processor overlaps the work of neighbouring voltages. After a voltage
+// whose rounding was not certain the next starts from nothing, as its
+// start-free estimate is likely to be wanted anyway.
+void TraceCurrents(const FastCell& f, const std::vector<double>& voltages,
+                   const std::function<void(double V, double I)>& sink) {
+  constexpr int Kept = 3;
+  CurvePoint solved[Kept];  // the points solved last, the newest first
+  int solvedCount = 0;
+  bool lastCertain = true;
+  for (const double V : voltages) {
+    Require(std::isfinite(V), "V", V);
+    std::optional<Start> start;
+    if (lastCertain && solvedCount > 0) {
+      const int newer = solvedCount == Kept ? 1 : 0;
+      start = StartAt(newer + 1 < solvedCount ? &solved[newer + 1] : nullptr, solved[newer], V);
+    }
+    // SolvedCurrent in two parts: the attempt from the start in line, and
+    // what it does without one out of line.
+    std::optional<Estimate> e;
+    std::optional<double> rounded;
+    if (start) rounded = CertainFrom(f, V, start, e);
+    lastCertain = rounded.has_value();
+    if (rounded) {
+      sink(V, *rounded);
+    } else {
+      const Solution s = SolvedCurrent(f, V, std::nullopt);
+      sink(V, s.current);
+      e = s.estimate;
+      lastCertain = s.certain;
+    }
+    if (e) {
+      for (int i = Kept - 1; i > 0; --i) solved[i] = solved[i - 1];
+      solved[0] = CurvePoint{V, static_cast<double>(e->current), e->currentSlope, e->currentCurvature};
+      solvedCount = std::min(solvedCount + 1, Kept);
+    }
+  }
 }
 
 Real ExtendedCurrent(const Cell& c, Real V, const std::optional<Estimate>& e) {

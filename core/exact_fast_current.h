@@ -8,7 +8,9 @@
 // result does not depend on the start. Where the bound leaves the rounding
 // open, a start-free estimate or the bracketed current decides.
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/exact_root.h"
 
@@ -76,6 +78,13 @@ struct Solution {
 };
 
 Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start);
+
+// SolvedCurrent at each voltage in turn, handed to sink as (V, I) before the
+// next is computed, each voltage starting from the curve extrapolated through
+// the ones solved before it. Raises EInvalidParameter at the first voltage
+// that is not finite.
+void TraceCurrents(const FastCell& f, const std::vector<double>& voltages,
+                   const std::function<void(double V, double I)>& sink);
 
 // The current at V in extended precision, as accurate as the rounding noise of
 // the residual allows.
