@@ -13,7 +13,6 @@ namespace ivcurve {
 namespace {
 
 using exact::Cell;
-using exact::Estimate;
 using exact::FastCell;
 using exact::Real;
 using exact::Solution;

@@ -34,7 +34,7 @@ constexpr double MaxStepInThermalVoltages = 0.125;
 // most this fraction of the gap between neighbouring doubles: then at most one
 // rounding boundary lies within the noise, and its computed residual alone
 // decides it.
-constexpr Real MaxUncertaintyInUlps = 0.25L;
+constexpr double MaxUncertaintyInUlps = 0.25;
 
 // The residual R(I) = h(V - I*Rs) - I, which falls through zero at the cell
 // current: its value in extended precision; in double, what only steers the
@@ -146,7 +146,8 @@ namespace {
     if (curvatureError <= noiseError && StepRoundoffs * DoubleRoundoff * std::fabs(step) <= noiseError &&
         f.Rs * std::fabs(step) <= MaxStepInThermalVoltages * f.Vt) {
       const double cube = r.inverseSpread * r.inverseSpread * r.inverseSpread;
-      const double sumRounding = 2 * static_cast<double>(Roundoff * std::fabs(next));
+      // Twice u*|next|, from |I| + |step| in double.
+      const double sumRounding = 2 * static_cast<double>(Roundoff) * (std::fabs(static_cast<double>(I)) + std::fabs(step));
       return Estimate{next, 4 * noiseError + sumRounding, r.conductance * r.inverseSpread, r.conductanceSlope * cube};
     }
     I = next;
@@ -158,7 +159,7 @@ namespace {
 // normal doubles would vanish from the slope and the noise bound, which are
 // worked out in double.
 bool FastPathServes(const FastCell& f) {
-  return f.cell.Rs != 0 && f.I0 >= std::numeric_limits<double>::min();
+  return f.Rs != 0 && f.I0 >= std::numeric_limits<double>::min();
 }
 
 }  // namespace
@@ -181,7 +182,7 @@ struct Gaps {
 
 // The unit is 2^(exponent - 1075), built from its bits: a normal double
 // above exponent 52, else the subnormal with the one bit exponent - 1.
-Gaps GapsAround(double q) {
+[[gnu::always_inline]] inline Gaps GapsAround(double q) {
   constexpr int SignificandBits = 52;
   std::uint64_t bits;
   std::memcpy(&bits, &q, sizeof bits);
@@ -195,6 +196,10 @@ Gaps GapsAround(double q) {
   const double towardZero = powerOfTwo ? unit / 2 : unit;
   return q > 0 ? Gaps{towardZero, unit} : Gaps{unit, towardZero};
 }
+
+// Whether the root lies above the rounding boundary: the sign of the residual
+// there. Rarely wanted, so kept out of the inlined path.
+[[gnu::noinline]] bool RootAbove(const FastCell& f, Real V, Real boundary) { return ResidualAt(f, V, boundary).value > 0; }
 
 // The double nearest the root, decided from the estimate e, or none where its
 // uncertainty spans more than a quarter of the gap between doubles (or the
@@ -219,10 +224,10 @@ Gaps GapsAround(double q) {
   if (!(e.uncertainty <= MaxUncertaintyInUlps * std::min(gaps.below, gaps.above))) return std::nullopt;
   const double offset = static_cast<double>(x - nearest);  // exact in extended: x and nearest are close
   if (offset + gaps.below / 2 <= e.uncertainty) {
-    return ResidualAt(f, V, nearest - static_cast<Real>(gaps.below) / 2).value > 0 ? nearest : nearest - gaps.below;
+    return RootAbove(f, V, nearest - static_cast<Real>(gaps.below) / 2) ? nearest : nearest - gaps.below;
   }
   if (gaps.above / 2 - offset <= e.uncertainty) {
-    return ResidualAt(f, V, nearest + static_cast<Real>(gaps.above) / 2).value > 0 ? nearest + gaps.above : nearest;
+    return RootAbove(f, V, nearest + static_cast<Real>(gaps.above) / 2) ? nearest + gaps.above : nearest;
   }
   return nearest;
 }
