@@ -62,7 +62,7 @@ struct Residual {
 // costs the x87 unit about as much as the arithmetic.
 [[gnu::always_inline]] inline Residual ResidualAt(const FastCell& f, Real V, Real I) {
   const Cell& c = f.cell;
-  const Real d = V - I * c.Rs;
+  const Real d = V - I * f.Rs;  // Rs is a double: no extended copy to keep
   const Real x = d * f.inverseVt;
   const Real grown = ExtendedExpm1(x);
   const double diodeScale = f.I0 * (static_cast<double>(grown) + 1);  // I0*exp(x)
