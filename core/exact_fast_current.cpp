@@ -94,7 +94,7 @@ double LambertStart(const FastCell& c, double V) {
   constexpr int WSteps = 2;
   const double a = 1 + c.Rs * c.Gsh;
   const double linear = (V * c.Gsh - c.Iph - c.I0) / a;
-  const double logTheta = std::log(c.Rs * c.I0 / (a * c.Vt)) + (V - linear * c.Rs) / c.Vt;
+  const double logTheta = c.lambertLogScale + (V - linear * c.Rs) / c.Vt;
   const double lnOnePlus = logTheta > LogOfHuge ? logTheta : std::log1p(std::exp(logTheta));
   double w = lnOnePlus * (1 - std::log1p(lnOnePlus) / (2 + lnOnePlus));
   for (int i = 0; i < WSteps && w > 0; ++i) w -= (w + std::log(w) - logTheta) * w / (w + 1);
@@ -142,7 +142,9 @@ namespace {
     const Real next = I + step;
     const double curvatureError = r.curvature * step * step * r.inverseSpread;
     const double noiseError = r.noise * r.inverseSpread;
-    if (!std::isfinite(next) || !std::isfinite(curvatureError) || !std::isfinite(noiseError)) return std::nullopt;
+    // A finite double step keeps a finite I within the extended range, and
+    // from an I that is not finite the step is not finite either.
+    if (!std::isfinite(step) || !std::isfinite(curvatureError) || !std::isfinite(noiseError)) return std::nullopt;
     if (curvatureError <= noiseError && StepRoundoffs * DoubleRoundoff * std::fabs(step) <= noiseError &&
         f.Rs * std::fabs(step) <= MaxStepInThermalVoltages * f.Vt) {
       const double cube = r.inverseSpread * r.inverseSpread * r.inverseSpread;
@@ -213,13 +215,14 @@ struct Gaps {
 // where the steps started.
 [[gnu::always_inline]] inline std::optional<double> CertainlyRounded(const FastCell& f, Real V, const Estimate& e) {
   const Real x = e.current;
+  const double nearest = static_cast<double>(x);
   // Above twice the smallest normal double the gap below a power of two is
-  // half the one above it, which GapsAround assumes.
-  if (!(std::fabs(x) >= 2 * std::numeric_limits<double>::min() &&
-        std::fabs(x) <= std::numeric_limits<double>::max())) {
+  // half the one above it, which GapsAround assumes; below the largest the
+  // neighbour above is finite.
+  if (!(std::fabs(nearest) >= 2 * std::numeric_limits<double>::min() &&
+        std::fabs(nearest) < std::numeric_limits<double>::max())) {
     return std::nullopt;
   }
-  const double nearest = static_cast<double>(x);
   const Gaps gaps = GapsAround(nearest);
   if (!(e.uncertainty <= MaxUncertaintyInUlps * std::min(gaps.below, gaps.above))) return std::nullopt;
   const double offset = static_cast<double>(x - nearest);  // exact in extended: x and nearest are close

@@ -8,6 +8,7 @@
 // result does not depend on the start. Where the bound leaves the rounding
 // open, a start-free estimate or the bracketed current decides.
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -17,12 +18,13 @@
 namespace ivcurve::exact {
 
 // The cell as the fast path uses it, worked out once per call: the extended
-// numbers with the reciprocal of Vt, so that no step divides by it, and the
-// same in double for the cheap steps.
+// numbers with the reciprocal of Vt, so that no step divides by it, the same
+// in double for the cheap steps, and the part of the Lambert start that does
+// not depend on the voltage, log(Rs*I0/((1 + Rs*Gsh)*Vt)).
 struct FastCell {
   Cell cell;
   Real inverseVt;
-  double Iph, I0, Rs, Gsh, Vt, inverseVtDouble;
+  double Iph, I0, Rs, Gsh, Vt, inverseVtDouble, lambertLogScale;
   explicit FastCell(const Cell& c)
       : cell(c),
         inverseVt(1 / c.Vt),
@@ -31,7 +33,8 @@ struct FastCell {
         Rs(static_cast<double>(c.Rs)),
         Gsh(static_cast<double>(c.Gsh)),
         Vt(static_cast<double>(c.Vt)),
-        inverseVtDouble(static_cast<double>(inverseVt)) {}
+        inverseVtDouble(static_cast<double>(inverseVt)),
+        lambertLogScale(std::log(Rs * I0 / ((1 + Rs * Gsh) * Vt))) {}
 };
 
 // The current near its root in extended precision, with a bound on its
