@@ -148,8 +148,7 @@ namespace {
     if (curvatureError <= noiseError && StepRoundoffs * DoubleRoundoff * std::fabs(step) <= noiseError &&
         f.Rs * std::fabs(step) <= MaxStepInThermalVoltages * f.Vt) {
       const double cube = r.inverseSpread * r.inverseSpread * r.inverseSpread;
-      // Twice u*|next|, from |I| + |step| in double.
-      const double sumRounding = 2 * static_cast<double>(Roundoff) * (std::fabs(static_cast<double>(I)) + std::fabs(step));
+      const double sumRounding = 2 * static_cast<double>(Roundoff * std::fabs(next));
       return Estimate{next, 4 * noiseError + sumRounding, r.conductance * r.inverseSpread, r.conductanceSlope * cube};
     }
     I = next;
