@@ -81,9 +81,12 @@ constexpr int DoubleScaleLimit = 1000;
 // - T*s rounds by u*T*|s|: 0.009 of T.
 // For m = 0 (|x| below about ln2/2) the result is D + T*s, which is e^x - 1
 // within u*(|D| + 0.03*T + |e^x - 1|), below 1u; for n = 0 (D = 0, T = 1,
-// r = x) within 1.2u*|e^x - 1|. Elsewhere E = T + T*s rounds to nearest (u),
-// is e^x/2^m within 2.5u of it, the scaling by 2^m is exact and E*2^m - 1
-// rounds by u*|e^x - 1|: within 3.5u*(e^x + 1).
+// r = x) within 1.2u*|e^x - 1|. Elsewhere, with S = T*2^m (exact, within
+// 1.42u*S of 2^(m + j/64)) and S < 1.006*e^x, (S - 1) + S*s rounds by
+// u*|S - 1|, u*S*|s| and u*|e^x - 1|: within 3.5u*(e^x + 1) with the errors of
+// T and s. The ldexp branch, for |x| beyond about 690, works as the m = 0 one
+// does and scales exactly, E = T + T*s within 2.5u*e^x/2^m, less one: within
+// 3.5u*(e^x + 1) too.
 inline Real ExtendedExpm1(Real x) {
   using namespace detail;
   if (!(std::fabs(x) <= Limit)) return std::expm1(x);
@@ -100,12 +103,12 @@ inline Real ExtendedExpm1(Real x) {
   const Real D = PowersOfTwoLessOne[j + ExpTableSize / 2];
   const Real T = 1 + D;
   if (m == 0) return D + T * s;
-  const Real E = T + T * s;
-  if (m < -DoubleScaleLimit || m > DoubleScaleLimit) return std::ldexp(E, static_cast<int>(m)) - 1;
+  if (m < -DoubleScaleLimit || m > DoubleScaleLimit) return std::ldexp(T + T * s, static_cast<int>(m)) - 1;
   const std::uint64_t powerBits = static_cast<std::uint64_t>(m + 1023) << 52;
   double power;
   std::memcpy(&power, &powerBits, sizeof power);
-  return E * power - 1;
+  const Real scaled = T * power;  // exact
+  return (scaled - 1) + scaled * s;
 }
 
 }  // namespace ivcurve::exact
