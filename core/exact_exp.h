@@ -13,10 +13,21 @@
 
 namespace ivcurve::exact {
 
-// |ExtendedExpm1(x) - (e^x - 1)| <= Expm1Roundoffs * u * (e^x + 1) for every x
-// whose e^x is a normal extended number, u = 2^-64 the unit roundoff of the
-// extended format; within 2u * |e^x - 1| where |x| <= ln2/128.
+// |ExtendedExpm1(x).lessOne - (e^x - 1)| <= Expm1Roundoffs * u * (e^x + 1) for
+// every x whose e^x is a normal extended number, u = 2^-64 the unit roundoff of
+// the extended format; within 2u * |e^x - 1| where |x| <= ln2/128.
 constexpr double Expm1Roundoffs = 4;
+// |ExtendedExpm1(x).value - e^x| <= ValueRoundoffs * 2^-53 * e^x for |x| up
+// to ValueRange: e^x in double for what only steers the steps or bounds their
+// errors, ready before the extended result. Farther out it is e^x - 1 narrowed,
+// plus one.
+constexpr double ValueRoundoffs = 8;
+constexpr double ValueRange = 690;
+
+struct Exponential {
+  Real lessOne;  // e^x - 1
+  double value;  // e^x
+};
 
 namespace detail {
 
@@ -87,9 +98,13 @@ constexpr int DoubleScaleLimit = 1000;
 // T and s. The ldexp branch, for |x| beyond about 690, works as the m = 0 one
 // does and scales exactly, E = T + T*s within 2.5u*e^x/2^m, less one: within
 // 3.5u*(e^x + 1) too.
-inline Real ExtendedExpm1(Real x) {
+// The value: T and r narrowed to double, each within 2^-53 of itself, the
+// series in double, and three roundings of the sums and products; far below
+// ValueRoundoffs.
+inline Exponential ExtendedExpm1(Real x) {
   using namespace detail;
-  if (!(std::fabs(x) <= Limit)) return std::expm1(x);
+  const auto withValue = [](Real lessOne) { return Exponential{lessOne, static_cast<double>(lessOne) + 1}; };
+  if (!(std::fabs(x) <= Limit)) return withValue(std::expm1(x));
   const double shifted = static_cast<double>(x) * StepsPerUnit + RoundingShift;
   const double nearest = shifted - RoundingShift;
   const auto n = static_cast<std::int64_t>(nearest);
@@ -102,13 +117,16 @@ inline Real ExtendedExpm1(Real x) {
   const Real s = r + (r * r / 2 + c);
   const Real D = PowersOfTwoLessOne[j + ExpTableSize / 2];
   const Real T = 1 + D;
-  if (m == 0) return D + T * s;
-  if (m < -DoubleScaleLimit || m > DoubleScaleLimit) return std::ldexp(T + T * s, static_cast<int>(m)) - 1;
+  if (m < -DoubleScaleLimit || m > DoubleScaleLimit) {
+    return withValue(std::ldexp(T + T * s, static_cast<int>(m)) - 1);
+  }
   const std::uint64_t powerBits = static_cast<std::uint64_t>(m + 1023) << 52;
   double power;
   std::memcpy(&power, &powerBits, sizeof power);
+  const double value = static_cast<double>(T) * power * (1 + (rd + (rd * rd / 2 + c)));
+  if (m == 0) return Exponential{D + T * s, value};
   const Real scaled = T * power;  // exact
-  return (scaled - 1) + scaled * s;
+  return Exponential{(scaled - 1) + scaled * s, value};
 }
 
 }  // namespace ivcurve::exact

@@ -64,8 +64,9 @@ struct Residual {
   const Cell& c = f.cell;
   const Real d = V - I * f.Rs;  // Rs is a double: no extended copy to keep
   const Real x = d * f.inverseVt;
-  const Real grown = ExtendedExpm1(x);
-  const double diodeScale = f.I0 * (static_cast<double>(grown) + 1);  // I0*exp(x)
+  const Exponential exponential = ExtendedExpm1(x);
+  const Real grown = exponential.lessOne;
+  const double diodeScale = f.I0 * exponential.value;  // I0*exp(x)
   const double diodeConductance = diodeScale * f.inverseVtDouble;
   const double conductance = diodeConductance + f.Gsh;
   const double conductanceSlope = diodeConductance * f.inverseVtDouble;

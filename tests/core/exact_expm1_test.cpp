@@ -1,10 +1,10 @@
 // The exact solver's noise bound takes ExtendedExpm1 to be within
-// Expm1Roundoffs * u * (e^x + 1) of e^x - 1, and its results near zero current
-// rest on its relative accuracy near x = 0. This checks both against quadruple
-// precision (113-bit significand) over the whole range the table serves:
-// evenly spread and random exponents in extended precision, each side of the
-// points where the table index or the power of two changes, and the
-// neighbourhood of zero.
+// Expm1Roundoffs * u * (e^x + 1) of e^x - 1, its results near zero current
+// rest on its relative accuracy near x = 0, and its steps on e^x in double.
+// This checks all three against quadruple precision (113-bit significand)
+// over the whole range the table serves: evenly spread and random exponents
+// in extended precision, each side of the points where the table index or the
+// power of two changes, and the neighbourhood of zero.
 
 #include <gtest/gtest.h>
 #include <quadmath.h>
@@ -59,7 +59,7 @@ TEST(ExtendedExpm1, StaysWithinTheBoundOfTheNoise) {
   Real worstAt = 0;
   for (const Real x : Exponents()) {
     const Quad exact = expm1q(static_cast<Quad>(x));
-    const Quad error = fabsq(static_cast<Quad>(exact::ExtendedExpm1(x)) - exact) / (UnitRoundoff * (exact + 2));
+    const Quad error = fabsq(static_cast<Quad>(exact::ExtendedExpm1(x).lessOne) - exact) / (UnitRoundoff * (exact + 2));
     if (!(error <= worst)) {
       worst = error;
       worstAt = x;
@@ -75,22 +75,38 @@ TEST(ExtendedExpm1, IsRelativelyAccurateNearZero) {
   for (const Real x : Exponents()) {
     if (!(std::fabs(x) <= TableStep / 2) || x == 0) continue;
     const Quad exact = expm1q(static_cast<Quad>(x));
-    const Quad error = fabsq(static_cast<Quad>(exact::ExtendedExpm1(x)) - exact) / (UnitRoundoff * fabsq(exact));
+    const Quad error = fabsq(static_cast<Quad>(exact::ExtendedExpm1(x).lessOne) - exact) / (UnitRoundoff * fabsq(exact));
     if (!(error <= worst)) {
       worst = error;
       worstAt = x;
     }
   }
   EXPECT_LE(static_cast<double>(worst), RelativeRoundoffs) << "at x = " << static_cast<double>(worstAt);
-  EXPECT_EQ(exact::ExtendedExpm1(0.0L), 0.0L);
+  EXPECT_EQ(exact::ExtendedExpm1(0.0L).lessOne, 0.0L);
+}
+
+TEST(ExtendedExpm1, ValueIsEToTheXInDouble) {
+  const Quad bound = exact::ValueRoundoffs * 0x1p-53;
+  Quad worst = 0;
+  Real worstAt = 0;
+  for (const Real x : Exponents()) {
+    if (!(std::fabs(x) <= exact::ValueRange)) continue;
+    const Quad exact = expq(static_cast<Quad>(x));
+    const Quad error = fabsq(static_cast<Quad>(exact::ExtendedExpm1(x).value) - exact) / exact;
+    if (!(error <= worst)) {
+      worst = error;
+      worstAt = x;
+    }
+  }
+  EXPECT_LE(static_cast<double>(worst / bound), 1) << "at x = " << static_cast<double>(worstAt);
 }
 
 TEST(ExtendedExpm1, HandsInfinitiesAndNotANumberToTheLibrary) {
   const Real infinity = std::numeric_limits<Real>::infinity();
-  EXPECT_EQ(exact::ExtendedExpm1(infinity), infinity);
-  EXPECT_EQ(exact::ExtendedExpm1(-infinity), -1);
-  EXPECT_EQ(exact::ExtendedExpm1(12000), infinity);
-  EXPECT_TRUE(std::isnan(exact::ExtendedExpm1(std::numeric_limits<Real>::quiet_NaN())));
+  EXPECT_EQ(exact::ExtendedExpm1(infinity).lessOne, infinity);
+  EXPECT_EQ(exact::ExtendedExpm1(-infinity).lessOne, -1);
+  EXPECT_EQ(exact::ExtendedExpm1(12000).lessOne, infinity);
+  EXPECT_TRUE(std::isnan(exact::ExtendedExpm1(std::numeric_limits<Real>::quiet_NaN()).lessOne));
 }
 
 }  // namespace
