@@ -77,7 +77,7 @@ struct Residual {
   const double magnitudes = diode + f.Iph + shunt + current;
   const double roundoffs = (Expm1Roundoffs + 1) * diode + 3 * magnitudes + 2 * shunt +
                            conductance * (current * f.Rs + junction) + 2 * diode * std::fabs(static_cast<double>(x));
-  return Residual{c.I0 * grown - c.Iph + d * c.Gsh - I,
+  return Residual{c.I0 * grown + ((d * c.Gsh - c.Iph) - I),  // the exponential, ready last, joins last
                   1 / (1 + f.Rs * conductance),
                   f.Rs * f.Rs * conductanceSlope,
                   conductance,
