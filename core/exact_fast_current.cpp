@@ -201,7 +201,9 @@ struct Gaps {
 
 // Whether the root lies above the rounding boundary: the sign of the residual
 // there. Rarely wanted, so kept out of the inlined path.
-[[gnu::noinline]] bool RootAbove(const FastCell& f, Real V, Real boundary) { return ResidualAt(f, V, boundary).value > 0; }
+[[gnu::noinline]] bool RootAbove(const FastCell& f, Real V, Real boundary) {
+  return ResidualAt(f, V, boundary).value > 0;
+}
 
 // The double nearest the root, decided from the estimate e, or none where its
 // uncertainty spans more than a quarter of the gap between doubles (or the
@@ -234,10 +236,6 @@ struct Gaps {
   }
   return nearest;
 }
-
-}  // namespace
-
-namespace {
 
 // The estimate from start into e, and its certain rounding or none. From a
 // close start the extended steps and the rounding are inlined, so that a

@@ -75,7 +75,8 @@ TEST(ExtendedExpm1, IsRelativelyAccurateNearZero) {
   for (const Real x : Exponents()) {
     if (!(std::fabs(x) <= TableStep / 2) || x == 0) continue;
     const Quad exact = expm1q(static_cast<Quad>(x));
-    const Quad error = fabsq(static_cast<Quad>(exact::ExtendedExpm1(x).lessOne) - exact) / (UnitRoundoff * fabsq(exact));
+    const Quad error =
+        fabsq(static_cast<Quad>(exact::ExtendedExpm1(x).lessOne) - exact) / (UnitRoundoff * fabsq(exact));
     if (!(error <= worst)) {
       worst = error;
       worstAt = x;
