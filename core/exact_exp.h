@@ -113,7 +113,8 @@ inline Exponential ExtendedExpm1(Real x) {
   const Real steps = static_cast<Real>(nearest);
   const Real r = (x - steps * LogStepHead) - steps * LogStepTail;
   const double rd = static_cast<double>(r);
-  const double c = rd * rd * rd * (1.0 / 6 + rd * (1.0 / 24 + rd * (1.0 / 120 + rd * (1.0 / 720 + rd * (1.0 / 5040)))));
+  const double rd2 = rd * rd;  // the series in pairs of terms, which shortens its chain of steps
+  const double c = rd * rd2 * ((1.0 / 6 + rd * (1.0 / 24)) + rd2 * ((1.0 / 120 + rd * (1.0 / 720)) + rd2 * (1.0 / 5040)));
   const Real s = r + (r * r / 2 + c);
   const Real D = PowersOfTwoLessOne[j + ExpTableSize / 2];
   const Real T = 1 + D;
@@ -123,7 +124,7 @@ inline Exponential ExtendedExpm1(Real x) {
   const std::uint64_t powerBits = static_cast<std::uint64_t>(m + 1023) << 52;
   double power;
   std::memcpy(&power, &powerBits, sizeof power);
-  const double value = static_cast<double>(T) * power * (1 + (rd + (rd * rd / 2 + c)));
+  const double value = static_cast<double>(T) * power * (1 + (rd + (rd2 / 2 + c)));
   if (m == 0) return Exponential{D + T * s, value};
   const Real scaled = T * power;  // exact
   return Exponential{(scaled - 1) + scaled * s, value};
