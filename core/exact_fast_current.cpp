@@ -21,8 +21,8 @@ constexpr int MaxExtendedSteps = 4;
 // The unit roundoffs of the extended format and of double.
 constexpr Real Roundoff = std::numeric_limits<Real>::epsilon() / 2;
 constexpr double DoubleRoundoff = std::numeric_limits<double>::epsilon() / 2;
-// The roundings of a step computed in double: the value narrowed, the slope's
-// reciprocal and the product, with slack.
+// The roundings of a step: the slope's reciprocal in double and the product,
+// with slack.
 constexpr double StepRoundoffs = 8;
 // The slack on the whole error bound of one evaluation of the residual.
 constexpr double NoiseSlack = 2;
@@ -139,8 +139,9 @@ namespace {
   Real I = candidate;
   for (int i = 0; i < MaxExtendedSteps; ++i) {
     const Residual r = ResidualAt(f, V, I);
-    const double step = static_cast<double>(r.value) * r.inverseSpread;
-    const Real next = I + step;
+    const Real extendedStep = r.value * r.inverseSpread;
+    const Real next = I + extendedStep;
+    const double step = static_cast<double>(extendedStep);
     const double curvatureError = r.curvature * step * step * r.inverseSpread;
     const double noiseError = r.noise * r.inverseSpread;
     // A finite double step keeps a finite I within the extended range, and
