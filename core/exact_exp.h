@@ -1,9 +1,10 @@
 #pragma once
 
 // e^x - 1 in extended precision for the residual of the exact solver, from a
-// table of 2^(j/64) and a short series: a fraction of the cost of the
-// library's expm1l, with its error bound argued beside it and checked against
-// quadruple precision by the tests.
+// table of 2^(j/64) and a short series, with e^x in double alongside: cheaper
+// than the library's expm1l and inlined into the residual, so that what only
+// needs double does not wait for the extended result. Its error bounds are
+// argued beside it and checked against quadruple precision by the tests.
 
 #include <cmath>
 #include <cstdint>
@@ -95,9 +96,9 @@ constexpr int DoubleScaleLimit = 1000;
 // r = x) within 1.2u*|e^x - 1|. Elsewhere, with S = T*2^m (exact, within
 // 1.42u*S of 2^(m + j/64)) and S < 1.006*e^x, (S - 1) + S*s rounds by
 // u*|S - 1|, u*S*|s| and u*|e^x - 1|: within 3.5u*(e^x + 1) with the errors of
-// T and s. The ldexp branch, for |x| beyond about 690, works as the m = 0 one
-// does and scales exactly, E = T + T*s within 2.5u*e^x/2^m, less one: within
-// 3.5u*(e^x + 1) too.
+// T and s. The ldexp branch, for |x| beyond about 690, forms E = T + T*s
+// (rounded to nearest: within 2.5u*e^x/2^m), scales it exactly and takes one
+// off: within 3.5u*(e^x + 1) too.
 // The value: T and r narrowed to double, each within 2^-53 of itself, the
 // series in double, and three roundings of the sums and products; far below
 // ValueRoundoffs.
