@@ -39,62 +39,47 @@ std::int64_t AimedStep(const ScanStep& probe, long double marginPerStep) {
 }
 
 // A bracket around a step that ends the scan, below knownEnd if one is given,
-// by secant steps on the margin from the predicted step, safeguarded by
-// galloping until a step that ends is found and by bisection once it is.
-Bracket FindEnd(SampleScan& scan, std::int64_t predicted, long double marginPerStepBefore,
-                const ScanStep* knownEnd) {
-  TrialCurrents& trials = scan.trials;
+// by secant steps on the margin from step k, safeguarded by galloping until a
+// step that ends is found and by bisection at every other probe once it is.
+Bracket FindEnd(SampleScan& scan, std::int64_t k, long double marginPerStep, const ScanStep* knownEnd) {
   ScanStep lo;  // step 0 is the start, where the scan always goes on
   ScanStep hi;
   bool bracketed = knownEnd != nullptr;
-  if (bracketed) hi = *knownEnd;
-  ScanStep previous;
-  bool hasPrevious = false;
-  std::int64_t advance = 1;
-  std::int64_t halvingTarget = hi.k / 2;
-  int probesSinceHalving = 0;
-  std::int64_t k = bracketed ? std::clamp<std::int64_t>(predicted, 1, std::max<std::int64_t>(1, hi.k - 1)) : predicted;
-  for (;;) {
-    if (bracketed && hi.k == lo.k + 1) return {lo, hi, false};
-    k = trials.Reach(k);
+  if (bracketed) {
+    hi = *knownEnd;
+    k = std::clamp<std::int64_t>(k, 1, std::max<std::int64_t>(1, hi.k - 1));
+  }
+  ScanStep measured;  // the last probe with a margin; k = 0 before there is one
+  std::int64_t advance = 0;  // the least a probe goes beyond lo while no step that ends is known
+  for (int sinceBracketed = 0;; ++sinceBracketed) {
+    k = scan.trials.Reach(k);
     if (!bracketed && k == lo.k) return {lo, hi, true};
     const ScanStep probe = scan.At(k);
     (probe.goesOn ? lo : hi) = probe;
     if (!probe.goesOn && !bracketed) {
       bracketed = true;
-      halvingTarget = (hi.k - lo.k) / 2;
+      sinceBracketed = 0;
     }
-    if (bracketed && hi.k == lo.k + 1) return {lo, hi, false};
     // A probe that ends the scan is most often the first to: the steps below
     // it are proven with its exponential.
-    if (!probe.goesOn && scan.BlockGoesOn(lo.k + 1, hi.k - 1)) return {lo, hi, false};
+    if (bracketed && (hi.k == lo.k + 1 || (!probe.goesOn && scan.BlockGoesOn(lo.k + 1, hi.k - 1)))) {
+      return {lo, hi, false};
+    }
 
-    std::int64_t next;
-    if (probe.faults || !std::isfinite(probe.margin)) {
-      // The margin tells nothing about where the scan ends.
-      next = bracketed ? lo.k + (hi.k - lo.k) / 2 : lo.k + advance;
-    } else {
-      long double marginPerStep = marginPerStepBefore;
-      if (hasPrevious && previous.k != probe.k && std::isfinite(previous.margin)) {
-        marginPerStep = (probe.margin - previous.margin) / static_cast<long double>(probe.k - previous.k);
-      }
-      next = AimedStep(probe, marginPerStep);
+    // Without a margin the probe tells nothing about where the scan ends.
+    const bool hasMargin = !probe.faults && std::isfinite(probe.margin);
+    if (hasMargin && measured.k > 0) {
+      marginPerStep = (probe.margin - measured.margin) / static_cast<long double>(probe.k - measured.k);
     }
+    if (hasMargin) measured = probe;
     if (bracketed) {
-      if (hi.k - lo.k <= halvingTarget) {
-        halvingTarget = (hi.k - lo.k) / 2;
-        probesSinceHalving = 0;
-      } else if (++probesSinceHalving >= 2) {
-        next = lo.k + (hi.k - lo.k) / 2;
-      }
-      next = std::clamp(next, lo.k + 1, hi.k - 1);
+      k = hasMargin && sinceBracketed % 2 == 0 ? AimedStep(probe, marginPerStep) : lo.k + (hi.k - lo.k) / 2;
+      k = std::clamp(k, lo.k + 1, hi.k - 1);
     } else {
-      if (hasPrevious) advance = std::min(2 * advance, LargestAdvance);
-      next = std::clamp(next, lo.k + advance, lo.k + advance * LargestJumpFactor);
+      advance = advance == 0 ? 1 : std::min(2 * advance, LargestAdvance);
+      k = hasMargin ? std::clamp(AimedStep(probe, marginPerStep), lo.k + advance, lo.k + advance * LargestJumpFactor)
+                    : lo.k + advance;
     }
-    previous = probe;
-    hasPrevious = true;
-    k = next;
   }
 }
 
