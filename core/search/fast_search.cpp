@@ -38,17 +38,13 @@ std::int64_t AimedStep(const ScanStep& probe, long double marginPerStep) {
   return static_cast<std::int64_t>(std::ceil(static_cast<double>(crossing)));
 }
 
-// A bracket around a step that ends the scan, below knownEnd if one is given,
+// A bracket around a step that ends the scan, below hi if that ends it (k > 0),
 // by secant steps on the margin from step k, safeguarded by galloping until a
 // step that ends is found and by bisection at every other probe once it is.
-Bracket FindEnd(SampleScan& scan, std::int64_t k, long double marginPerStep, const ScanStep* knownEnd) {
+Bracket FindEnd(SampleScan& scan, std::int64_t k, long double marginPerStep, ScanStep hi) {
   ScanStep lo;  // step 0 is the start, where the scan always goes on
-  ScanStep hi;
-  bool bracketed = knownEnd != nullptr;
-  if (bracketed) {
-    hi = *knownEnd;
-    k = std::clamp<std::int64_t>(k, 1, std::max<std::int64_t>(1, hi.k - 1));
-  }
+  bool bracketed = hi.k > 0;
+  if (bracketed) k = std::clamp<std::int64_t>(k, 1, std::max<std::int64_t>(1, hi.k - 1));
   ScanStep measured;  // the last probe with a margin; k = 0 before there is one
   std::int64_t advance = 0;  // the least a probe goes beyond lo while no step that ends is known
   for (int sinceBracketed = 0;; ++sinceBracketed) {
@@ -83,60 +79,46 @@ Bracket FindEnd(SampleScan& scan, std::int64_t k, long double marginPerStep, con
   }
 }
 
-// How long a block of steps below a bracket can be and still be proven. Going
-// down from the bracket the margin grows by at least fallPerStep a step (it
-// falls or is convex), and where the diode term rises with the current, the
-// block's bound loses at most diodeRisePerStep for each of its steps: the
-// rise is steepest at the top of the steps that go on.
-struct BlockSizing {
-  std::int64_t last = 0;
-  long double margin = 0;
-  long double fallPerStep = 0;
-  long double diodeRisePerStep = 0;
-};
-
-BlockSizing SizingAt(SampleScan& scan, const CellParameters& params, const Bracket& bracket) {
-  BlockSizing sizing;
-  sizing.last = bracket.goesOn.k;
-  if (bracket.stuck || bracket.goesOn.k == 0) return sizing;
+// 0 when every step from 1 to the bracket's goesOn goes on; otherwise a step
+// among them that ends the scan. Blocks are proven from the top down, each as
+// long as the margin should carry, halved until it holds, down to the single
+// step, which is evaluated. Going down from the bracket the margin grows by at
+// least fall a step (it falls or is convex); where the diode term rises with
+// the current, a block's bound loses up to rise for each of its steps (the
+// rise is steepest at the top of the steps that go on), so a block is given
+// half the length its margin would carry; the whole rest where the diode term
+// does not rise.
+// Where that comes down to evaluating step after step, or to proving ever
+// shorter blocks where the rounding noise swamps the margin, the budget ends
+// it: each proof counts against it as an evaluation would, also one that needs
+// no exponential (S = 0, say), so no sample can take longer than its budget
+// allows.
+std::int64_t UnprovenStep(SampleScan& scan, const CellParameters& params, const Bracket& bracket,
+                          std::int64_t budget) {
   const ScanStep& lo = bracket.goesOn;
   const ScanStep& hi = bracket.ends;
-  if (!std::isfinite(lo.margin) || hi.faults || !std::isfinite(hi.margin)) return sizing;
-  const long double steps = static_cast<long double>(hi.k - lo.k);
-  sizing.margin = lo.margin;
-  sizing.fallPerStep = std::max<long double>(0, lo.margin - hi.margin) / steps;
-  const long double linearFall = (1 + static_cast<long double>(params.Rs) / params.Rsh) *
-                                 (static_cast<long double>(scan.trials.At(hi.k)) - scan.trials.At(lo.k));
-  sizing.diodeRisePerStep = (hi.margin - lo.margin + linearFall) / steps;
-  return sizing;
-}
-
-// The length of the next block to prove, below top: the whole rest where the
-// diode term does not rise, else as much as the margin should carry.
-std::int64_t PredictedLength(const BlockSizing& sizing, std::int64_t top) {
-  if (!(sizing.diodeRisePerStep > 0)) return top;
-  const long double margin = sizing.margin + sizing.fallPerStep * static_cast<long double>(sizing.last - top);
-  const long double length = margin / sizing.diodeRisePerStep / 2;
-  return length >= top ? top : std::max<std::int64_t>(1, static_cast<std::int64_t>(static_cast<double>(length)));
-}
-
-// 0 when every step from 1 to sizing.last goes on; otherwise a step among them
-// that ends the scan. Blocks are proven from the top down, each of its
-// predicted length, halved until it holds, down to the single step, which is
-// evaluated. Where that comes down to evaluating step after step, or to
-// proving ever shorter blocks where the rounding noise swamps the margin, the
-// budget ends it: each proof counts against it as an evaluation would, also
-// one that needs no exponential (S = 0, say), so no sample can take longer
-// than its budget allows.
-std::int64_t UnprovenStep(SampleScan& scan, const BlockSizing& sizing, std::int64_t budget) {
-  std::int64_t top = sizing.last;
-  std::int64_t length = PredictedLength(sizing, top);
+  long double fall = 0;
+  long double rise = 0;
+  if (!bracket.stuck && lo.k > 0 && std::isfinite(lo.margin) && !hi.faults && std::isfinite(hi.margin)) {
+    const long double steps = static_cast<long double>(hi.k - lo.k);
+    fall = std::max<long double>(0, lo.margin - hi.margin) / steps;
+    const long double linearFall = (1 + static_cast<long double>(params.Rs) / params.Rsh) *
+                                   (static_cast<long double>(scan.trials.At(hi.k)) - scan.trials.At(lo.k));
+    rise = (hi.margin - lo.margin + linearFall) / steps;
+  }
+  auto lengthBelow = [&](std::int64_t top) -> std::int64_t {
+    if (!(rise > 0)) return top;
+    const long double length = (lo.margin + fall * static_cast<long double>(lo.k - top)) / rise / 2;
+    return length >= top ? top : std::max<std::int64_t>(1, static_cast<std::int64_t>(static_cast<double>(length)));
+  };
+  std::int64_t top = lo.k;
+  std::int64_t length = lengthBelow(top);
   std::int64_t proofs = 0;
   while (top >= 1) {
     if (scan.evaluations + proofs++ > budget) throw DivergedSearchError(scan.V());
     if (scan.BlockGoesOn(top - length + 1, top)) {
       top -= length;
-      if (top >= 1) length = PredictedLength(sizing, top);
+      length = lengthBelow(top);
     } else if (length == 1) {
       return top;
     } else {
@@ -148,25 +130,25 @@ std::int64_t UnprovenStep(SampleScan& scan, const BlockSizing& sizing, std::int6
 
 }  // namespace
 
-FastCurrentSearch::FastCurrentSearch(const CellParameters& params, TrustCheck trust, std::int64_t evaluationBudget)
-    : params_(params), trust_(trust), budget_(evaluationBudget), scan_(params, 0, 0, trust == TrustCheck::Applied) {}
+FastCurrentSearch::FastCurrentSearch(const CellParameters& params, std::int64_t evaluationBudget)
+    : params_(params), budget_(evaluationBudget), scan_(params, 0, 0) {}
 
 SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
   SampleScan& scan = scan_;
   scan.Restart(V, previousI);
   const std::int64_t predicted = PredictedStop(scan.trials);
-  ScanStep knownEnd;
-  bool hasKnownEnd = false;
+  ScanStep end;  // k = 0: no step known to end the scan
   for (;;) {
-    const Bracket bracket = FindEnd(scan, predicted, marginPerStep_, hasKnownEnd ? &knownEnd : nullptr);
-    const std::int64_t earlier = UnprovenStep(scan, SizingAt(scan, params_, bracket), budget_);
-    if (earlier == 0) {
-      if (bracket.stuck) return EndAt(scan, bracket.goesOn, true);
+    const Bracket bracket = FindEnd(scan, predicted, marginPerStep_, end);
+    const std::int64_t earlier = UnprovenStep(scan, params_, bracket, budget_);
+    if (earlier > 0) {
+      end = scan.At(earlier);
+    } else if (bracket.stuck) {
+      return EndAt(scan, bracket.goesOn, true);
+    } else {
       Remember(scan, bracket.goesOn, bracket.ends);
       return EndAt(scan, bracket.ends, false);
     }
-    knownEnd = scan.At(earlier);
-    hasKnownEnd = true;
   }
 }
 
@@ -212,20 +194,12 @@ void FastCurrentSearch::Remember(SampleScan& scan, const ScanStep& before, const
 }
 
 std::int64_t FastCurrentSearch::PredictedStop(TrialCurrents& trials) const {
-  long double predicted;
-  switch (knownFixedPoints_) {
-    case 0:
-      return std::max<std::int64_t>(1, previousSteps_);
-    case 1:
-      predicted = fixedPoints_[0];
-      break;
-    case 2:
-      predicted = 2 * fixedPoints_[0] - fixedPoints_[1];
-      break;
-    default:
-      predicted = 3 * fixedPoints_[0] - 3 * fixedPoints_[1] + fixedPoints_[2];
-      break;
-  }
+  if (knownFixedPoints_ == 0) return std::max<std::int64_t>(1, previousSteps_);
+  // The newest fixed points extrapolated by a polynomial through them.
+  static constexpr long double Weights[RememberedFixedPoints][RememberedFixedPoints] = {
+      {1, 0, 0}, {2, -1, 0}, {3, -3, 1}};
+  long double predicted = 0;
+  for (int i = 0; i < knownFixedPoints_; ++i) predicted += Weights[knownFixedPoints_ - 1][i] * fixedPoints_[i];
   const double target = static_cast<double>(predicted);
   if (!std::isfinite(target)) return 1;
   return std::max<std::int64_t>(1, trials.FirstIndexAtOrAbove(target));

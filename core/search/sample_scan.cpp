@@ -35,11 +35,11 @@ bool AllFinite(const CellParameters& p) {
 
 }  // namespace
 
-SampleScan::SampleScan(const CellParameters& params, double V, double start, bool blocksTrusted)
+SampleScan::SampleScan(const CellParameters& params, double V, double start)
     : trials(start),
       params_(params),
       V_(V),
-      blocksTrusted_(blocksTrusted && AllFinite(params)),
+      provable_(AllFinite(params)),
       saturation_(static_cast<long double>(params.Jo) * params.S) {}
 
 void SampleScan::Restart(double V, double start) {
@@ -105,7 +105,7 @@ ScanStep SampleScan::At(std::int64_t k) {
 
 bool SampleScan::BlockGoesOn(std::int64_t a, std::int64_t b) {
   if (a == b) return At(a).goesOn;
-  if (!blocksTrusted_) return false;
+  if (!provable_) return false;
   double Ia;
   double Ib;
   double xa;

@@ -78,9 +78,8 @@ struct ScanStep {
 
 class SampleScan {
  public:
-  // start: the previous sample's current, the scan's step 0. blocksTrusted
-  // false refuses every block of more than one step (the literal scan).
-  SampleScan(const CellParameters& params, double V, double start, bool blocksTrusted);
+  // start: the previous sample's current, the scan's step 0.
+  SampleScan(const CellParameters& params, double V, double start);
 
   // The scan of another sample, keeping what is allocated.
   void Restart(double V, double start);
@@ -125,7 +124,7 @@ class SampleScan {
 
   CellParameters params_;
   double V_;
-  bool blocksTrusted_;
+  bool provable_;  // false where a parameter is not finite: no block of more than one step is proven
   long double saturation_;  // Jo * S as the model forms it
   static constexpr int KeptSteps = 4;
   KnownStep known_[KeptSteps];

@@ -50,7 +50,7 @@ struct ObservedRun {
   std::int64_t evaluations = 0;
 };
 
-enum class Search { Literal, Fast, FastDistrusted };
+enum class Search { Literal, Fast };
 
 ObservedRun Observe(const CellParameters& cell, Search search, std::int64_t budget = MaxSweepEvaluations) {
   ObservedRun run;
@@ -64,9 +64,6 @@ ObservedRun Observe(const CellParameters& cell, Search search, std::int64_t budg
         break;
       case Search::Fast:
         run.sweep = RunSweep(cell, sink, SearchMethod::Fast, &run.counts, budget);
-        break;
-      case Search::FastDistrusted:
-        run.sweep = RunFastSweep(cell, sink, TrustCheck::ForcedToFail, &run.counts, budget);
         break;
     }
     run.evaluations = run.sweep.Evaluations;
@@ -190,13 +187,6 @@ TEST(FastSearch, SweepsNeedFarFewerEvaluations) {
     std::int64_t steps = 0;
     for (const SearchCount& count : fast.counts) steps += count.Steps;
     EXPECT_GE(steps, c.speedUp * fast.evaluations) << steps << " steps, " << fast.evaluations << " evaluations";
-  }
-}
-
-TEST(FastSearch, TrustCheckForcedToFailStillGivesTheLiteralRun) {
-  for (const NamedCell& named : {Named("Defaults"), Named("OpenCircuitAboveTheSweep")}) {
-    SCOPED_TRACE(named.name);
-    ExpectSameRun(Observe(named.cell, Search::Literal), Observe(named.cell, Search::FastDistrusted));
   }
 }
 
@@ -405,7 +395,7 @@ TEST(FastSearch, RandomExpensiveSamplesGiveTheLiteralScanBitForBit) {
     const SearchOutcome literal = SearchCurrentLiteral(cell, V, before, MaxSweepEvaluations);
     int fastReports = 0;
     InstallMathErrorReport([&](std::string_view, std::string_view) { ++fastReports; });
-    const SearchOutcome alone = FastCurrentSearch(cell, TrustCheck::Applied).Search(V, before);
+    const SearchOutcome alone = FastCurrentSearch(cell).Search(V, before);
     InstallMathErrorReport(outer);
     EXPECT_EQ(Bits(literal.I), Bits(fast.samples[i].I)) << literal.I << " vs " << fast.samples[i].I;
     EXPECT_EQ(literal.Count.Steps, fast.counts[i].Steps);
