@@ -200,9 +200,10 @@ std::int64_t FastCurrentSearch::PredictedStop(TrialCurrents& trials) const {
       {1, 0, 0}, {2, -1, 0}, {3, -3, 1}};
   long double predicted = 0;
   for (int i = 0; i < knownFixedPoints_; ++i) predicted += Weights[knownFixedPoints_ - 1][i] * fixedPoints_[i];
-  const double target = static_cast<double>(predicted);
-  if (!std::isfinite(target)) return 1;
-  return std::max<std::int64_t>(1, trials.FirstIndexAtOrAbove(target));
+  // The steps there, as if each added SearchStep: the increments differ from it
+  // by far less than a step over a scan.
+  const double steps = std::ceil(static_cast<double>((predicted - trials.At(0)) / SearchStep));
+  return std::fabs(steps) < LargestStepEstimate ? std::max<std::int64_t>(1, static_cast<std::int64_t>(steps)) : 1;
 }
 
 }  // namespace ivcurve

@@ -123,20 +123,4 @@ double TrialCurrents::At(std::int64_t k) {
   return (after - 1)->At(k);
 }
 
-std::int64_t TrialCurrents::FirstIndexAtOrAbove(double current) {
-  while (runs_.back().At(runs_.back().Last) < current && Extend()) {
-  }
-  const auto run = std::find_if(runs_.begin(), runs_.end(), [&](const Run& r) { return r.At(r.Last) >= current; });
-  if (run == runs_.end()) return runs_.back().Last;
-  std::int64_t k = run->First;
-  if (run->Start < current) {
-    // An estimate, in double for speed; the loops below make it exact.
-    const double steps = std::ceil(static_cast<double>((current - run->Start) / run->Increment));
-    k += static_cast<std::int64_t>(std::min(steps, static_cast<double>(run->Last - run->First)));
-  }
-  while (k > run->First && run->At(k - 1) >= current) --k;
-  while (run->At(k) < current) ++k;
-  return k;
-}
-
 }  // namespace ivcurve

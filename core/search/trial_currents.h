@@ -35,10 +35,6 @@ class TrialCurrents {
   // I_k, for 0 <= k <= Reach(k).
   double At(std::int64_t k);
 
-  // The smallest k with I_k >= current, or the index where the scan gets stuck
-  // if no trial current reaches it.
-  std::int64_t FirstIndexAtOrAbove(double current);
-
  private:
   // Trial currents First..Last, each Increment above the one before.
   struct Run {
