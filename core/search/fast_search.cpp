@@ -136,7 +136,7 @@ FastCurrentSearch::FastCurrentSearch(const CellParameters& params, std::int64_t 
 SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
   SampleScan& scan = scan_;
   scan.Restart(V, previousI);
-  const std::int64_t predicted = PredictedStop(scan.trials);
+  const std::int64_t predicted = PredictedStop();
   ScanStep end;  // k = 0: no step known to end the scan
   for (;;) {
     const Bracket bracket = FindEnd(scan, predicted, marginPerStep_, end);
@@ -144,15 +144,16 @@ SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
     if (earlier > 0) {
       end = scan.At(earlier);
     } else if (bracket.stuck) {
-      return EndAt(scan, bracket.goesOn, true);
+      return EndAt(bracket.goesOn, true);
     } else {
-      Remember(scan, bracket.goesOn, bracket.ends);
-      return EndAt(scan, bracket.ends, false);
+      Remember(bracket.goesOn, bracket.ends);
+      return EndAt(bracket.ends, false);
     }
   }
 }
 
-SearchOutcome FastCurrentSearch::EndAt(SampleScan& scan, const ScanStep& last, bool stuck) {
+SearchOutcome FastCurrentSearch::EndAt(const ScanStep& last, bool stuck) {
+  SampleScan& scan = scan_;
   const double V = scan.V();
   const std::int64_t overflowing = scan.OverflowingSteps(1, stuck ? last.k : last.k - 1);
   if (scan.evaluations + overflowing > budget_) {
@@ -165,11 +166,10 @@ SearchOutcome FastCurrentSearch::EndAt(SampleScan& scan, const ScanStep& last, b
   const double I = scan.trials.At(last.k);
   // The scan's own evaluation of its last step makes its report or raises its fault.
   if (last.overflows || last.faults) ModelCurrent(params_, V, I);
-  previousSteps_ = last.k;
   return {I, {last.k, scan.evaluations}};
 }
 
-void FastCurrentSearch::Remember(SampleScan& scan, const ScanStep& before, const ScanStep& end) {
+void FastCurrentSearch::Remember(const ScanStep& before, const ScanStep& end) {
   // A scan that ends at its first step says nothing about where the next one ends.
   if (end.k == 1) {
     knownFixedPoints_ = 0;
@@ -177,24 +177,23 @@ void FastCurrentSearch::Remember(SampleScan& scan, const ScanStep& before, const
   }
   std::copy_backward(fixedPoints_, fixedPoints_ + RememberedFixedPoints - 1, fixedPoints_ + RememberedFixedPoints);
   knownFixedPoints_ = std::min(knownFixedPoints_ + 1, RememberedFixedPoints);
-  const double endI = scan.trials.At(end.k);
-  long double& fixedPoint = fixedPoints_[0];
-  fixedPoint = endI;
+  TrialCurrents& trials = scan_.trials;
+  const double endI = trials.At(end.k);
+  long double& fixedPoint = fixedPoints_[0] = endI;
   if (end.faults || !std::isfinite(end.margin)) return;
   if (before.k == 0) {
     // Only the end was evaluated: its margin against the fall per step of the samples before.
-    const long double stepCurrent = static_cast<long double>(endI) - scan.trials.At(end.k - 1);
+    const long double stepCurrent = static_cast<long double>(endI) - trials.At(end.k - 1);
     if (marginPerStep_ < 0) fixedPoint += end.margin / -marginPerStep_ * stepCurrent;
-    return;
+  } else if (std::isfinite(before.margin)) {
+    const double beforeI = trials.At(before.k);
+    fixedPoint = beforeI + (static_cast<long double>(endI) - beforeI) * before.margin / (before.margin - end.margin);
+    marginPerStep_ = (end.margin - before.margin) / static_cast<long double>(end.k - before.k);
   }
-  if (!std::isfinite(before.margin)) return;
-  const double beforeI = scan.trials.At(before.k);
-  fixedPoint = beforeI + (static_cast<long double>(endI) - beforeI) * before.margin / (before.margin - end.margin);
-  marginPerStep_ = (end.margin - before.margin) / static_cast<long double>(end.k - before.k);
 }
 
-std::int64_t FastCurrentSearch::PredictedStop(TrialCurrents& trials) const {
-  if (knownFixedPoints_ == 0) return std::max<std::int64_t>(1, previousSteps_);
+std::int64_t FastCurrentSearch::PredictedStop() {
+  if (knownFixedPoints_ == 0) return 1;
   // The newest fixed points extrapolated by a polynomial through them.
   static constexpr long double Weights[RememberedFixedPoints][RememberedFixedPoints] = {
       {1, 0, 0}, {2, -1, 0}, {3, -3, 1}};
@@ -202,7 +201,7 @@ std::int64_t FastCurrentSearch::PredictedStop(TrialCurrents& trials) const {
   for (int i = 0; i < knownFixedPoints_; ++i) predicted += Weights[knownFixedPoints_ - 1][i] * fixedPoints_[i];
   // The steps there, as if each added SearchStep: the increments differ from it
   // by far less than a step over a scan.
-  const double steps = std::ceil(static_cast<double>((predicted - trials.At(0)) / SearchStep));
+  const double steps = std::ceil(static_cast<double>((predicted - scan_.trials.At(0)) / SearchStep));
   return std::fabs(steps) < LargestStepEstimate ? std::max<std::int64_t>(1, static_cast<std::int64_t>(steps)) : 1;
 }
 

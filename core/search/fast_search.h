@@ -38,13 +38,13 @@ class FastCurrentSearch {
   SearchOutcome Search(double V, double previousI);
 
  private:
-  // The step where a sample's scan is expected to stop, from the samples before.
-  std::int64_t PredictedStop(TrialCurrents& trials) const;
-  void Remember(SampleScan& scan, const ScanStep& before, const ScanStep& end);
+  // The step where the scan is expected to stop, from the samples before.
+  std::int64_t PredictedStop();
+  void Remember(const ScanStep& before, const ScanStep& end);
   // How the scan ends at step last, every step before it going on: the
   // reports of the overflowing steps before, then last as the scan evaluates
   // it. stuck: last is the step after which a step no longer raises the current.
-  SearchOutcome EndAt(SampleScan& scan, const ScanStep& last, bool stuck);
+  SearchOutcome EndAt(const ScanStep& last, bool stuck);
 
   CellParameters params_;
   std::int64_t budget_;
@@ -56,7 +56,6 @@ class FastCurrentSearch {
   long double fixedPoints_[RememberedFixedPoints] = {};
   int knownFixedPoints_ = 0;
   long double marginPerStep_ = 0;
-  std::int64_t previousSteps_ = 1;
 };
 
 }  // namespace ivcurve
