@@ -80,19 +80,16 @@ Bracket FindEnd(SampleScan& scan, std::int64_t k, long double marginPerStep, Sca
 }
 
 // 0 when every step from 1 to the bracket's goesOn goes on; otherwise a step
-// among them that ends the scan. Blocks are proven from the top down, each as
-// long as the margin should carry, halved until it holds, down to the single
-// step, which is evaluated. Going down from the bracket the margin grows by at
-// least fall a step (it falls or is convex); where the diode term rises with
-// the current, a block's bound loses up to rise for each of its steps (the
-// rise is steepest at the top of the steps that go on), so a block is given
-// half the length its margin would carry; the whole rest where the diode term
-// does not rise.
-// Where that comes down to evaluating step after step, or to proving ever
-// shorter blocks where the rounding noise swamps the margin, the budget ends
-// it: each proof counts against it as an evaluation would, also one that needs
-// no exponential (S = 0, say), so no sample can take longer than its budget
-// allows.
+// among them that ends the scan. Blocks are proven from the top down, halved
+// until they hold, down to the single step, which is evaluated. Going down
+// from the bracket the margin grows by at least fall a step (it falls or is
+// convex); where the diode term rises with the current, a block's bound loses
+// up to rise a step (steepest at the top), so a block gets half the length its
+// margin carries, and the whole rest where the diode term does not rise.
+// Where that comes down to step after step, or to ever shorter blocks where
+// rounding noise swamps the margin, the budget ends it: each proof counts as
+// an evaluation would, also one that needs no exponential (S = 0, say), so no
+// sample takes longer than its budget allows.
 std::int64_t UnprovenStep(SampleScan& scan, const CellParameters& params, const Bracket& bracket,
                           std::int64_t budget) {
   const ScanStep& lo = bracket.goesOn;
