@@ -174,19 +174,13 @@ void FastCurrentSearch::Remember(const ScanStep& before, const ScanStep& end) {
   }
   std::copy_backward(fixedPoints_, fixedPoints_ + RememberedFixedPoints - 1, fixedPoints_ + RememberedFixedPoints);
   knownFixedPoints_ = std::min(knownFixedPoints_ + 1, RememberedFixedPoints);
-  TrialCurrents& trials = scan_.trials;
-  const double endI = trials.At(end.k);
-  long double& fixedPoint = fixedPoints_[0] = endI;
+  fixedPoints_[0] = scan_.trials.At(end.k);
   if (end.faults || !std::isfinite(end.margin)) return;
-  if (before.k == 0) {
-    // Only the end was evaluated: its margin against the fall per step of the samples before.
-    const long double stepCurrent = static_cast<long double>(endI) - trials.At(end.k - 1);
-    if (marginPerStep_ < 0) fixedPoint += end.margin / -marginPerStep_ * stepCurrent;
-  } else if (std::isfinite(before.margin)) {
-    const double beforeI = trials.At(before.k);
-    fixedPoint = beforeI + (static_cast<long double>(endI) - beforeI) * before.margin / (before.margin - end.margin);
+  if (before.k > 0 && std::isfinite(before.margin)) {
     marginPerStep_ = (end.margin - before.margin) / static_cast<long double>(end.k - before.k);
   }
+  // Where the margin crosses zero below the end, were it to fall at that rate.
+  if (marginPerStep_ < 0) fixedPoints_[0] += end.margin / -marginPerStep_ * SearchStep;
 }
 
 std::int64_t FastCurrentSearch::PredictedStop() {

@@ -55,7 +55,7 @@ SampleScan::KnownStep& SampleScan::Known(std::int64_t k) {
   }
   KnownStep& step = known_[nextKept_];
   nextKept_ = (nextKept_ + 1) % KeptSteps;
-  step.k = -1;  // should the exponent fault
+  step.k = -1;  // unknown, should the exponent fault
   const double I = trials.At(k);
   step = {k, I, JunctionExponent(params_, V_, I)};
   return step;
