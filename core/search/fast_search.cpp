@@ -14,7 +14,7 @@ namespace {
 constexpr std::int64_t LargestJumpFactor = std::int64_t{1} << 20;
 // The minimal advance doubles with every probe that still goes on, up to this.
 constexpr std::int64_t LargestAdvance = std::int64_t{1} << 40;
-// Largest step index a secant estimate is allowed to name.
+// Largest step index an estimate is allowed to name.
 constexpr long double LargestStepEstimate = 0x1p62L;
 
 // A step that goes on and a later one that ends the scan, every step between

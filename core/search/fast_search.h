@@ -40,6 +40,8 @@ class FastCurrentSearch {
  private:
   // The step where the scan is expected to stop, from the samples before.
   std::int64_t PredictedStop();
+  // Where the margin crossed zero in a scan that ended at end; before is the
+  // last step evaluated below it, k = 0 where none was.
   void Remember(const ScanStep& before, const ScanStep& end);
   // How the scan ends at step last, every step before it going on: the
   // reports of the overflowing steps before, then last as the scan evaluates
@@ -51,7 +53,7 @@ class FastCurrentSearch {
   SampleScan scan_;
 
   // The previous samples' fixed points (where the margin crosses zero), newest
-  // first, and the margin's change per step at the last one.
+  // first, and the margin's change per step where it was last measured.
   static constexpr int RememberedFixedPoints = 3;
   long double fixedPoints_[RememberedFixedPoints] = {};
   int knownFixedPoints_ = 0;
