@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iomanip>
 #include <initializer_list>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -187,6 +188,21 @@ TEST(FastSearch, SweepsNeedFarFewerEvaluations) {
     std::int64_t steps = 0;
     for (const SearchCount& count : fast.counts) steps += count.Steps;
     EXPECT_GE(steps, c.speedUp * fast.evaluations) << steps << " steps, " << fast.evaluations << " evaluations";
+  }
+}
+
+// With no shunt path (Rsh = +infinity) no block of more than one step is
+// proven, so the search evaluates every step it does not skip: the literal
+// scan, found its own way through probes and ever shorter blocks.
+TEST(FastSearch, CellsWithoutBlockProofsStillGiveTheLiteralRun) {
+  for (const NamedCell& named : {Named("Defaults"), Named("OpenCircuitAboveTheSweep")}) {
+    SCOPED_TRACE(named.name);
+    CellParameters cell = named.cell;
+    cell.Rsh = std::numeric_limits<double>::infinity();
+    SampleScan scan(cell, 0.5, -1e-2);
+    ASSERT_TRUE(scan.At(1).goesOn && scan.At(2).goesOn);
+    ASSERT_FALSE(scan.BlockGoesOn(1, 2));
+    ExpectSameRun(Observe(cell, Search::Literal), Observe(cell, Search::Fast));
   }
 }
 
