@@ -18,12 +18,11 @@ constexpr std::int64_t LargestAdvance = std::int64_t{1} << 40;
 constexpr long double LargestStepEstimate = 0x1p62L;
 
 // A step that goes on and a later one that ends the scan, every step between
-// them proven to go on. stuck: no step was found to end it up to goesOn, after
-// which a step no longer raises the current.
+// them proven to go on. ends.k = 0: no step ends it up to goesOn, after which a
+// step no longer raises the current.
 struct Bracket {
   ScanStep goesOn;
   ScanStep ends;
-  bool stuck;
 };
 
 // The step to probe next, from a probe and the margin's change per step: the
@@ -49,7 +48,7 @@ Bracket FindEnd(SampleScan& scan, std::int64_t k, long double marginPerStep, Sca
   std::int64_t advance = 0;  // the least a probe goes beyond lo while no step that ends is known
   for (int sinceBracketed = 0;; ++sinceBracketed) {
     k = scan.trials.Reach(k);
-    if (!bracketed && k == lo.k) return {lo, hi, true};
+    if (!bracketed && k == lo.k) return {lo, hi};
     const ScanStep probe = scan.At(k);
     (probe.goesOn ? lo : hi) = probe;
     if (!probe.goesOn && !bracketed) {
@@ -59,7 +58,7 @@ Bracket FindEnd(SampleScan& scan, std::int64_t k, long double marginPerStep, Sca
     // A probe that ends the scan is most often the first to: the steps below
     // it are proven with its exponential.
     if (bracketed && (hi.k == lo.k + 1 || (!probe.goesOn && scan.BlockGoesOn(lo.k + 1, hi.k - 1)))) {
-      return {lo, hi, false};
+      return {lo, hi};
     }
 
     // Without a margin the probe tells nothing about where the scan ends.
@@ -96,7 +95,7 @@ std::int64_t UnprovenStep(SampleScan& scan, const CellParameters& params, const 
   const ScanStep& hi = bracket.ends;
   long double fall = 0;
   long double rise = 0;
-  if (!bracket.stuck && lo.k > 0 && std::isfinite(lo.margin) && !hi.faults && std::isfinite(hi.margin)) {
+  if (hi.k > 0 && lo.k > 0 && std::isfinite(lo.margin) && !hi.faults && std::isfinite(hi.margin)) {
     const long double steps = static_cast<long double>(hi.k - lo.k);
     fall = std::max<long double>(0, lo.margin - hi.margin) / steps;
     const long double linearFall = (1 + static_cast<long double>(params.Rs) / params.Rsh) *
@@ -140,7 +139,7 @@ SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
     const std::int64_t earlier = UnprovenStep(scan, params_, bracket, budget_);
     if (earlier > 0) {
       end = scan.At(earlier);
-    } else if (bracket.stuck) {
+    } else if (bracket.ends.k == 0) {
       return EndAt(bracket.goesOn, true);
     } else {
       Remember(bracket.goesOn, bracket.ends);
