@@ -149,20 +149,24 @@ ScanStep SampleScan::At(std::int64_t k) {
 bool SampleScan::BlockGoesOn(std::int64_t a, std::int64_t b) {
   if (a == b) return At(a).goesOn;
   if (!provable_) return false;
-  KnownStep atA;
-  KnownStep atB;  // copies: asking for one step may drop the other
+  double Ia;
+  double Ib;
+  double xa;
+  double xb;
   try {
-    atA = Known(a);
-    atB = Known(b);
+    const KnownStep& atA = Known(a);
+    Ia = atA.I;
+    xa = atA.x;
+    const KnownStep& atB = Known(b);  // may drop a's entry
+    Ib = atB.I;
+    xb = atB.x;
   } catch (const EMathError&) {
     return false;
   }
-  const double Ia = atA.I;
-  const double Ib = atB.I;
-  const bool overflowA = ExpOverflows(atA.x);
-  if (overflowA || ExpOverflows(atB.x)) return overflowA && ExpOverflows(atB.x) && At(a).goesOn && At(b).goesOn;
+  const bool overflowA = ExpOverflows(xa);
+  if (overflowA || ExpOverflows(xb)) return overflowA && ExpOverflows(xb) && At(a).goesOn && At(b).goesOn;
 
-  const bool lowAtA = atA.x <= atB.x;
+  const bool lowAtA = xa <= xb;
   const std::int64_t kLow = lowAtA ? a : b;
   const std::int64_t kHigh = lowAtA ? b : a;
 

@@ -118,6 +118,7 @@ std::int64_t TrialCurrents::Reach(std::int64_t wanted) {
 
 double TrialCurrents::At(std::int64_t k) {
   Reach(k);
+  if (k >= runs_.back().First) return runs_.back().At(k);  // most often: no search
   const auto after =
       std::upper_bound(runs_.begin(), runs_.end(), k, [](std::int64_t index, const Run& run) { return index < run.First; });
   return (after - 1)->At(k);
