@@ -100,6 +100,10 @@ double RaisedTrialCurrent(double I) { return ToDouble(Extended(SearchStep) + I);
 
 bool ScanGoesOn(double model, double I) { return Extended(model) - SearchTolerance > I; }
 
+TrialCurrents::TrialCurrents(double start) { Restart(start); }
+
+void TrialCurrents::Restart(double start) { runs_.assign(1, {0, 0, start, 0}); }
+
 bool TrialCurrents::Extend() {
   const Run& tail = runs_.back();
   const double current = tail.At(tail.Last);

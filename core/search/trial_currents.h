@@ -22,10 +22,10 @@ bool ScanGoesOn(double model, double I);
 
 class TrialCurrents {
  public:
-  explicit TrialCurrents(double start) { Restart(start); }
+  explicit TrialCurrents(double start);
 
   // The trial currents from another start, keeping what is allocated.
-  void Restart(double start) { runs_.assign(1, {0, 0, start, 0}); }
+  void Restart(double start);
 
   // The largest index up to wanted that the scan reaches: wanted itself,
   // unless a step before it no longer changes the current (the scan then gets
