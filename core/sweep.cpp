@@ -75,16 +75,11 @@ const std::vector<double>& SweepVoltages() {
 
 ESearchDiverged DivergedSearchError(double V) { return ESearchDiverged(V, VoltageText(V)); }
 
-SweepResult RunFastSweep(const CellParameters& params, const SampleSink& sink, TrustCheck trust,
-                         std::vector<SearchCount>* perSample, std::int64_t evaluationBudget) {
-  FastCurrentSearch fast(params, trust, evaluationBudget);
-  return Sweep(params, sink, perSample, [&](double V, double I) { return fast.Search(V, I); });
-}
-
 SweepResult RunSweep(const CellParameters& params, const SampleSink& sink, SearchMethod method,
                      std::vector<SearchCount>* perSample, std::int64_t evaluationBudget) {
   if (method == SearchMethod::Fast) {
-    return RunFastSweep(params, sink, TrustCheck::Applied, perSample, evaluationBudget);
+    FastCurrentSearch fast(params, evaluationBudget);
+    return Sweep(params, sink, perSample, [&](double V, double I) { return fast.Search(V, I); });
   }
   std::int64_t budget = evaluationBudget;
   return Sweep(params, sink, perSample, [&](double V, double I) {

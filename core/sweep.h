@@ -67,9 +67,4 @@ SweepResult RunSweep(const CellParameters& params, const SampleSink& sink,
                      std::vector<SearchCount>* perSample = nullptr,
                      std::int64_t evaluationBudget = MaxSweepEvaluations);
 
-// RunSweep with SearchMethod::Fast, whose trust check can be forced to fail.
-SweepResult RunFastSweep(const CellParameters& params, const SampleSink& sink, TrustCheck trust,
-                         std::vector<SearchCount>* perSample = nullptr,
-                         std::int64_t evaluationBudget = MaxSweepEvaluations);
-
 }  // namespace ivcurve

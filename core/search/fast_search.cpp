@@ -14,16 +14,15 @@ namespace {
 constexpr std::int64_t LargestJumpFactor = std::int64_t{1} << 20;
 // The minimal advance doubles with every probe that still goes on, up to this.
 constexpr std::int64_t LargestAdvance = std::int64_t{1} << 40;
-// Largest step index a secant estimate is allowed to name.
+// Largest step index an estimate is allowed to name.
 constexpr long double LargestStepEstimate = 0x1p62L;
 
 // A step that goes on and a later one that ends the scan, every step between
-// them proven to go on. stuck: no step was found to end it up to goesOn, after
-// which a step no longer raises the current.
+// them proven to go on. ends.k = 0: no step ends it up to goesOn, after which a
+// step no longer raises the current.
 struct Bracket {
   ScanStep goesOn;
   ScanStep ends;
-  bool stuck;
 };
 
 // The step to probe next, from a probe and the margin's change per step: the
@@ -38,120 +37,84 @@ std::int64_t AimedStep(const ScanStep& probe, long double marginPerStep) {
   return static_cast<std::int64_t>(std::ceil(static_cast<double>(crossing)));
 }
 
-// A bracket around a step that ends the scan, below knownEnd if one is given,
-// by secant steps on the margin from the predicted step, safeguarded by
-// galloping until a step that ends is found and by bisection once it is.
-Bracket FindEnd(SampleScan& scan, std::int64_t predicted, long double marginPerStepBefore,
-                const ScanStep* knownEnd) {
-  TrialCurrents& trials = scan.trials;
+// A bracket around a step that ends the scan, below hi if that ends it (k > 0),
+// by secant steps on the margin from step k, safeguarded by galloping until a
+// step that ends is found and by bisection at every other probe once it is.
+Bracket FindEnd(SampleScan& scan, std::int64_t k, long double marginPerStep, ScanStep hi) {
   ScanStep lo;  // step 0 is the start, where the scan always goes on
-  ScanStep hi;
-  bool bracketed = knownEnd != nullptr;
-  if (bracketed) hi = *knownEnd;
-  ScanStep previous;
-  bool hasPrevious = false;
-  std::int64_t advance = 1;
-  std::int64_t halvingTarget = hi.k / 2;
-  int probesSinceHalving = 0;
-  std::int64_t k = bracketed ? std::clamp<std::int64_t>(predicted, 1, std::max<std::int64_t>(1, hi.k - 1)) : predicted;
-  for (;;) {
-    if (bracketed && hi.k == lo.k + 1) return {lo, hi, false};
-    k = trials.Reach(k);
-    if (!bracketed && k == lo.k) return {lo, hi, true};
+  bool bracketed = hi.k > 0;
+  if (bracketed) k = std::clamp<std::int64_t>(k, 1, std::max<std::int64_t>(1, hi.k - 1));
+  ScanStep measured;  // the last probe with a margin; k = 0 before there is one
+  std::int64_t advance = 0;  // the least a probe goes beyond lo while no step that ends is known
+  for (int sinceBracketed = 0;; ++sinceBracketed) {
+    k = scan.trials.Reach(k);
+    if (!bracketed && k == lo.k) return {lo, hi};
     const ScanStep probe = scan.At(k);
     (probe.goesOn ? lo : hi) = probe;
     if (!probe.goesOn && !bracketed) {
       bracketed = true;
-      halvingTarget = (hi.k - lo.k) / 2;
+      sinceBracketed = 0;
     }
-    if (bracketed && hi.k == lo.k + 1) return {lo, hi, false};
     // A probe that ends the scan is most often the first to: the steps below
     // it are proven with its exponential.
-    if (!probe.goesOn && scan.BlockGoesOn(lo.k + 1, hi.k - 1)) return {lo, hi, false};
+    if (bracketed && (hi.k == lo.k + 1 || (!probe.goesOn && scan.BlockGoesOn(lo.k + 1, hi.k - 1)))) {
+      return {lo, hi};
+    }
 
-    std::int64_t next;
-    if (probe.faults || !std::isfinite(probe.margin)) {
-      // The margin tells nothing about where the scan ends.
-      next = bracketed ? lo.k + (hi.k - lo.k) / 2 : lo.k + advance;
-    } else {
-      long double marginPerStep = marginPerStepBefore;
-      if (hasPrevious && previous.k != probe.k && std::isfinite(previous.margin)) {
-        marginPerStep = (probe.margin - previous.margin) / static_cast<long double>(probe.k - previous.k);
-      }
-      next = AimedStep(probe, marginPerStep);
+    // Without a margin the probe tells nothing about where the scan ends.
+    const bool hasMargin = !probe.faults && std::isfinite(probe.margin);
+    if (hasMargin && measured.k > 0) {
+      marginPerStep = (probe.margin - measured.margin) / static_cast<long double>(probe.k - measured.k);
     }
+    if (hasMargin) measured = probe;
     if (bracketed) {
-      if (hi.k - lo.k <= halvingTarget) {
-        halvingTarget = (hi.k - lo.k) / 2;
-        probesSinceHalving = 0;
-      } else if (++probesSinceHalving >= 2) {
-        next = lo.k + (hi.k - lo.k) / 2;
-      }
-      next = std::clamp(next, lo.k + 1, hi.k - 1);
+      k = hasMargin && sinceBracketed % 2 == 0 ? AimedStep(probe, marginPerStep) : lo.k + (hi.k - lo.k) / 2;
+      k = std::clamp(k, lo.k + 1, hi.k - 1);
     } else {
-      if (hasPrevious) advance = std::min(2 * advance, LargestAdvance);
-      next = std::clamp(next, lo.k + advance, lo.k + advance * LargestJumpFactor);
+      advance = advance == 0 ? 1 : std::min(2 * advance, LargestAdvance);
+      k = hasMargin ? std::clamp(AimedStep(probe, marginPerStep), lo.k + advance, lo.k + advance * LargestJumpFactor)
+                    : lo.k + advance;
     }
-    previous = probe;
-    hasPrevious = true;
-    k = next;
   }
 }
 
-// How long a block of steps below a bracket can be and still be proven. Going
-// down from the bracket the margin grows by at least fallPerStep a step (it
-// falls or is convex), and where the diode term rises with the current, the
-// block's bound loses at most diodeRisePerStep for each of its steps: the
-// rise is steepest at the top of the steps that go on.
-struct BlockSizing {
-  std::int64_t last = 0;
-  long double margin = 0;
-  long double fallPerStep = 0;
-  long double diodeRisePerStep = 0;
-};
-
-BlockSizing SizingAt(SampleScan& scan, const CellParameters& params, const Bracket& bracket) {
-  BlockSizing sizing;
-  sizing.last = bracket.goesOn.k;
-  if (bracket.stuck || bracket.goesOn.k == 0) return sizing;
+// 0 when every step from 1 to the bracket's goesOn goes on; otherwise a step
+// among them that ends the scan. Blocks are proven from the top down, halved
+// until they hold, down to the single step, which is evaluated. Going down
+// from the bracket the margin grows by at least fall a step (it falls or is
+// convex); where the diode term rises with the current, a block's bound loses
+// up to rise a step (steepest at the top), so a block gets half the length its
+// margin carries, and the whole rest where the diode term does not rise.
+// Where that comes down to step after step, or to ever shorter blocks where
+// rounding noise swamps the margin, the budget ends it: each proof counts as
+// an evaluation would, also one that needs no exponential (S = 0, say), so no
+// sample takes longer than its budget allows.
+std::int64_t UnprovenStep(SampleScan& scan, const CellParameters& params, const Bracket& bracket,
+                          std::int64_t budget) {
   const ScanStep& lo = bracket.goesOn;
   const ScanStep& hi = bracket.ends;
-  if (!std::isfinite(lo.margin) || hi.faults || !std::isfinite(hi.margin)) return sizing;
-  const long double steps = static_cast<long double>(hi.k - lo.k);
-  sizing.margin = lo.margin;
-  sizing.fallPerStep = std::max<long double>(0, lo.margin - hi.margin) / steps;
-  const long double linearFall = (1 + static_cast<long double>(params.Rs) / params.Rsh) *
-                                 (static_cast<long double>(scan.trials.At(hi.k)) - scan.trials.At(lo.k));
-  sizing.diodeRisePerStep = (hi.margin - lo.margin + linearFall) / steps;
-  return sizing;
-}
-
-// The length of the next block to prove, below top: the whole rest where the
-// diode term does not rise, else as much as the margin should carry.
-std::int64_t PredictedLength(const BlockSizing& sizing, std::int64_t top) {
-  if (!(sizing.diodeRisePerStep > 0)) return top;
-  const long double margin = sizing.margin + sizing.fallPerStep * static_cast<long double>(sizing.last - top);
-  const long double length = margin / sizing.diodeRisePerStep / 2;
-  return length >= top ? top : std::max<std::int64_t>(1, static_cast<std::int64_t>(static_cast<double>(length)));
-}
-
-// 0 when every step from 1 to sizing.last goes on; otherwise a step among them
-// that ends the scan. Blocks are proven from the top down, each of its
-// predicted length, halved until it holds, down to the single step, which is
-// evaluated. Where that comes down to evaluating step after step, or to
-// proving ever shorter blocks where the rounding noise swamps the margin, the
-// budget ends it: each proof counts against it as an evaluation would, also
-// one that needs no exponential (S = 0, say), so no sample can take longer
-// than its budget allows.
-std::int64_t UnprovenStep(SampleScan& scan, const BlockSizing& sizing, std::int64_t budget) {
-  std::int64_t top = sizing.last;
-  std::int64_t length = PredictedLength(sizing, top);
+  long double fall = 0;
+  long double rise = 0;
+  if (hi.k > 0 && lo.k > 0 && std::isfinite(lo.margin) && !hi.faults && std::isfinite(hi.margin)) {
+    const long double steps = static_cast<long double>(hi.k - lo.k);
+    fall = std::max<long double>(0, lo.margin - hi.margin) / steps;
+    const long double linearFall = (1 + static_cast<long double>(params.Rs) / params.Rsh) *
+                                   (static_cast<long double>(scan.trials.At(hi.k)) - scan.trials.At(lo.k));
+    rise = (hi.margin - lo.margin + linearFall) / steps;
+  }
+  auto lengthBelow = [&](std::int64_t top) -> std::int64_t {
+    if (!(rise > 0)) return top;
+    const long double length = (lo.margin + fall * static_cast<long double>(lo.k - top)) / rise / 2;
+    return length >= top ? top : std::max<std::int64_t>(1, static_cast<std::int64_t>(static_cast<double>(length)));
+  };
+  std::int64_t top = lo.k;
+  std::int64_t length = lengthBelow(top);
   std::int64_t proofs = 0;
   while (top >= 1) {
     if (scan.evaluations + proofs++ > budget) throw DivergedSearchError(scan.V());
     if (scan.BlockGoesOn(top - length + 1, top)) {
       top -= length;
-      if (top >= 1) length = PredictedLength(sizing, top);
+      length = lengthBelow(top);
     } else if (length == 1) {
       return top;
     } else {
@@ -163,29 +126,30 @@ std::int64_t UnprovenStep(SampleScan& scan, const BlockSizing& sizing, std::int6
 
 }  // namespace
 
-FastCurrentSearch::FastCurrentSearch(const CellParameters& params, TrustCheck trust, std::int64_t evaluationBudget)
-    : params_(params), trust_(trust), budget_(evaluationBudget), scan_(params, 0, 0, trust == TrustCheck::Applied) {}
+FastCurrentSearch::FastCurrentSearch(const CellParameters& params, std::int64_t evaluationBudget)
+    : params_(params), budget_(evaluationBudget), scan_(params, 0, 0) {}
 
 SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
   SampleScan& scan = scan_;
   scan.Restart(V, previousI);
-  const std::int64_t predicted = PredictedStop(scan.trials);
-  ScanStep knownEnd;
-  bool hasKnownEnd = false;
+  const std::int64_t predicted = PredictedStop();
+  ScanStep end;  // k = 0: no step known to end the scan
   for (;;) {
-    const Bracket bracket = FindEnd(scan, predicted, marginPerStep_, hasKnownEnd ? &knownEnd : nullptr);
-    const std::int64_t earlier = UnprovenStep(scan, SizingAt(scan, params_, bracket), budget_);
-    if (earlier == 0) {
-      if (bracket.stuck) return EndAt(scan, bracket.goesOn, true);
-      Remember(scan, bracket.goesOn, bracket.ends);
-      return EndAt(scan, bracket.ends, false);
+    const Bracket bracket = FindEnd(scan, predicted, marginPerStep_, end);
+    const std::int64_t earlier = UnprovenStep(scan, params_, bracket, budget_);
+    if (earlier > 0) {
+      end = scan.At(earlier);
+    } else if (bracket.ends.k == 0) {
+      return EndAt(bracket.goesOn, true);
+    } else {
+      Remember(bracket.goesOn, bracket.ends);
+      return EndAt(bracket.ends, false);
     }
-    knownEnd = scan.At(earlier);
-    hasKnownEnd = true;
   }
 }
 
-SearchOutcome FastCurrentSearch::EndAt(SampleScan& scan, const ScanStep& last, bool stuck) {
+SearchOutcome FastCurrentSearch::EndAt(const ScanStep& last, bool stuck) {
+  SampleScan& scan = scan_;
   const double V = scan.V();
   const std::int64_t overflowing = scan.OverflowingSteps(1, stuck ? last.k : last.k - 1);
   if (scan.evaluations + overflowing > budget_) {
@@ -198,11 +162,10 @@ SearchOutcome FastCurrentSearch::EndAt(SampleScan& scan, const ScanStep& last, b
   const double I = scan.trials.At(last.k);
   // The scan's own evaluation of its last step makes its report or raises its fault.
   if (last.overflows || last.faults) ModelCurrent(params_, V, I);
-  previousSteps_ = last.k;
   return {I, {last.k, scan.evaluations}};
 }
 
-void FastCurrentSearch::Remember(SampleScan& scan, const ScanStep& before, const ScanStep& end) {
+void FastCurrentSearch::Remember(const ScanStep& before, const ScanStep& end) {
   // A scan that ends at its first step says nothing about where the next one ends.
   if (end.k == 1) {
     knownFixedPoints_ = 0;
@@ -210,40 +173,26 @@ void FastCurrentSearch::Remember(SampleScan& scan, const ScanStep& before, const
   }
   std::copy_backward(fixedPoints_, fixedPoints_ + RememberedFixedPoints - 1, fixedPoints_ + RememberedFixedPoints);
   knownFixedPoints_ = std::min(knownFixedPoints_ + 1, RememberedFixedPoints);
-  const double endI = scan.trials.At(end.k);
-  long double& fixedPoint = fixedPoints_[0];
-  fixedPoint = endI;
+  fixedPoints_[0] = scan_.trials.At(end.k);
   if (end.faults || !std::isfinite(end.margin)) return;
-  if (before.k == 0) {
-    // Only the end was evaluated: its margin against the fall per step of the samples before.
-    const long double stepCurrent = static_cast<long double>(endI) - scan.trials.At(end.k - 1);
-    if (marginPerStep_ < 0) fixedPoint += end.margin / -marginPerStep_ * stepCurrent;
-    return;
+  if (before.k > 0 && std::isfinite(before.margin)) {
+    marginPerStep_ = (end.margin - before.margin) / static_cast<long double>(end.k - before.k);
   }
-  if (!std::isfinite(before.margin)) return;
-  const double beforeI = scan.trials.At(before.k);
-  fixedPoint = beforeI + (static_cast<long double>(endI) - beforeI) * before.margin / (before.margin - end.margin);
-  marginPerStep_ = (end.margin - before.margin) / static_cast<long double>(end.k - before.k);
+  // Where the margin crosses zero below the end, were it to fall at that rate.
+  if (marginPerStep_ < 0) fixedPoints_[0] += end.margin / -marginPerStep_ * SearchStep;
 }
 
-std::int64_t FastCurrentSearch::PredictedStop(TrialCurrents& trials) const {
-  long double predicted;
-  switch (knownFixedPoints_) {
-    case 0:
-      return std::max<std::int64_t>(1, previousSteps_);
-    case 1:
-      predicted = fixedPoints_[0];
-      break;
-    case 2:
-      predicted = 2 * fixedPoints_[0] - fixedPoints_[1];
-      break;
-    default:
-      predicted = 3 * fixedPoints_[0] - 3 * fixedPoints_[1] + fixedPoints_[2];
-      break;
-  }
-  const double target = static_cast<double>(predicted);
-  if (!std::isfinite(target)) return 1;
-  return std::max<std::int64_t>(1, trials.FirstIndexAtOrAbove(target));
+std::int64_t FastCurrentSearch::PredictedStop() {
+  if (knownFixedPoints_ == 0) return 1;
+  // The newest fixed points extrapolated by a polynomial through them.
+  static constexpr long double Weights[RememberedFixedPoints][RememberedFixedPoints] = {
+      {1, 0, 0}, {2, -1, 0}, {3, -3, 1}};
+  long double predicted = 0;
+  for (int i = 0; i < knownFixedPoints_; ++i) predicted += Weights[knownFixedPoints_ - 1][i] * fixedPoints_[i];
+  // The steps there, as if each added SearchStep: the increments differ from it
+  // by far less than a step over a scan.
+  const double steps = std::ceil(static_cast<double>((predicted - scan_.trials.At(0)) / SearchStep));
+  return std::fabs(steps) < LargestStepEstimate ? std::max<std::int64_t>(1, static_cast<std::int64_t>(steps)) : 1;
 }
 
 }  // namespace ivcurve

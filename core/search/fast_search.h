@@ -1,22 +1,16 @@
 #pragma once
 
-// The fast current search. What it promises:
-//
-// Search(V, previousI) gives the outcome of the unbounded upward scan at V
-// from previousI (SearchCurrentLiteral without its budget), bit for bit: the
-// current it stops at, its number of steps, the fault-table error it raises,
-// the ESearchDiverged it raises where a step no longer raises the current, and
-// its math-error reports, one per step whose exponential overflows. Proven
-// from these conditions, which are all it rests on:
-//   - rounding to nearest is monotone, so each part of the model moves one way
-//     as the trial current rises (sample_scan.h);
-//   - the library's extended exponential is within ExpRelativeError of e^x
-//     (checked by exp_accuracy_test);
-//   - TrialCurrents gives the scan's trial currents (checked against literal
-//     stepping by trial_currents_test).
-// The search evaluates a few steps, and every step it skips lies in a block
-// proven to go on (SampleScan::BlockGoesOn); the step it returns or faults at
-// is the first one that ends the scan, evaluated as the scan evaluates it.
+// The fast current search. Search(V, previousI) gives the outcome of the
+// unbounded upward scan at V from previousI (SearchCurrentLiteral without its
+// budget), bit for bit: the current it stops at, its number of steps, the
+// fault-table error it raises, the ESearchDiverged it raises where a step no
+// longer raises the current, and its math-error reports, one per step whose
+// exponential overflows. It evaluates a few steps, and every step it skips
+// lies in a block proven to go on (SampleScan::BlockGoesOn, whose argument
+// rests on monotone rounding, on the accuracy of the extended exponential that
+// exp_accuracy_test checks and on the trial currents that trial_currents_test
+// checks against literal stepping); the step it returns or faults at is the
+// first one that ends the scan, evaluated as the scan evaluates it.
 //
 // The budget. The search counts its evaluations and the steps whose
 // exponential overflows against evaluationBudget, the budget of the sweep.
@@ -35,40 +29,35 @@
 
 namespace ivcurve {
 
-// ForcedToFail refuses every proof of more than one step, so that the search
-// evaluates every step it does not skip: the literal scan, found its own way.
-enum class TrustCheck { Applied, ForcedToFail };
-
 // One sweep's fast search; it carries what the samples before tell about the
 // next one.
 class FastCurrentSearch {
  public:
-  FastCurrentSearch(const CellParameters& params, TrustCheck trust,
-                    std::int64_t evaluationBudget = MaxSweepEvaluations);
+  explicit FastCurrentSearch(const CellParameters& params, std::int64_t evaluationBudget = MaxSweepEvaluations);
 
   SearchOutcome Search(double V, double previousI);
 
  private:
-  // The step where a sample's scan is expected to stop, from the samples before.
-  std::int64_t PredictedStop(TrialCurrents& trials) const;
-  void Remember(SampleScan& scan, const ScanStep& before, const ScanStep& end);
+  // The step where the scan is expected to stop, from the samples before.
+  std::int64_t PredictedStop();
+  // Where the margin crossed zero in a scan that ended at end; before is the
+  // last step evaluated below it, k = 0 where none was.
+  void Remember(const ScanStep& before, const ScanStep& end);
   // How the scan ends at step last, every step before it going on: the
   // reports of the overflowing steps before, then last as the scan evaluates
   // it. stuck: last is the step after which a step no longer raises the current.
-  SearchOutcome EndAt(SampleScan& scan, const ScanStep& last, bool stuck);
+  SearchOutcome EndAt(const ScanStep& last, bool stuck);
 
   CellParameters params_;
-  TrustCheck trust_;
   std::int64_t budget_;
   SampleScan scan_;
 
   // The previous samples' fixed points (where the margin crosses zero), newest
-  // first, and the margin's change per step at the last one.
+  // first, and the margin's change per step where it was last measured.
   static constexpr int RememberedFixedPoints = 3;
   long double fixedPoints_[RememberedFixedPoints] = {};
   int knownFixedPoints_ = 0;
   long double marginPerStep_ = 0;
-  std::int64_t previousSteps_ = 1;
 };
 
 }  // namespace ivcurve

@@ -35,11 +35,11 @@ bool AllFinite(const CellParameters& p) {
 
 }  // namespace
 
-SampleScan::SampleScan(const CellParameters& params, double V, double start, bool blocksTrusted)
+SampleScan::SampleScan(const CellParameters& params, double V, double start)
     : trials(start),
       params_(params),
       V_(V),
-      blocksTrusted_(blocksTrusted && AllFinite(params)),
+      provable_(AllFinite(params)),
       saturation_(static_cast<long double>(params.Jo) * params.S) {}
 
 void SampleScan::Restart(double V, double start) {
@@ -55,11 +55,9 @@ SampleScan::KnownStep& SampleScan::Known(std::int64_t k) {
   }
   KnownStep& step = known_[nextKept_];
   nextKept_ = (nextKept_ + 1) % KeptSteps;
-  step.k = -1;
-  step.I = trials.At(k);
-  step.x = JunctionExponent(params_, V_, step.I);
-  step.k = k;
-  step.evaluated = false;
+  step.k = -1;  // unknown, should the exponent fault
+  const double I = trials.At(k);
+  step = {k, I, JunctionExponent(params_, V_, I)};
   return step;
 }
 
@@ -86,8 +84,7 @@ long double SampleScan::ExponentialFloor(std::int64_t k) {
 }
 
 ScanStep SampleScan::At(std::int64_t k) {
-  ScanStep step;
-  step.k = k;
+  ScanStep step{k};
   try {
     const KnownStep& known = Known(k);
     const double I = known.I;
@@ -103,9 +100,57 @@ ScanStep SampleScan::At(std::int64_t k) {
   return step;
 }
 
+// Why a block can be proven from its two ends. Rounding to nearest is monotone,
+// so every part of ModelCurrent that depends on the trial current I moves one
+// way as I rises, whatever the signs of the parameters: the junction voltage
+// V - I * Rs, the exponent x made from it and whether GuardedExp overflows at
+// x, and the shunt term (V - I * Rs) / Rsh. The diode term (e - 1) * Jo * S,
+// the sum of the three terms, its store to double and the stop test are
+// monotone in each of their operands. Only the library's exponential is not
+// known to be monotone; it is within ExpRelativeError = e of e^x, so at any
+// step j of the block, with xLow and xHigh the smaller and larger of the two
+// ends' exponents,
+//   expl(x_j) >= expl(xLow) * (1 - e) / (1 + e) >= expl(xLow) * LowExpFactor,
+//   expl(x_j) <= expl(xHigh) * (1 + e) / (1 - e) <= expl(xHigh) * HighExpFactor.
+// So the model at step j is at least ModelCurrentFrom at the end with the
+// smaller shunt term, with the exponential at the first bound when Jo * S > 0
+// and at the second when Jo * S < 0; and I_j is at most I_b. When that lower
+// model passes the stop test at I_b, every step of the block goes on.
+//
+// The first bound needs no exponential of its own where a step c close by was
+// evaluated, as the step that ends the scan always is: with t = xLow - x_c,
+// e^xLow >= e^x_c * (1 + t) for every t, so
+//   expl(x_j) >= expl(x_c) * (1 + t) * (1 - e) / (1 + e).
+// For |t| <= 2^-10 the roundings of t, 1 + t and the product add less than
+// 2^-62 relative, within the e that LowExpFactor keeps to spare. Across one
+// step t is tiny, and the bound gives up only t^2 / 2 of the diode term. Where
+// GuardedExp gives 0 below its underflow and the bound is a little above it,
+// both are below 2^-65, and the model's e - 1 is -1 with either.
+//
+// Nothing in between can fault when neither end faults or overflows the
+// exponential and the model's sum stays below the double range at the largest
+// size each term takes over the block: every intermediate value lies between
+// its values at the ends. A block whose ends both overflow the exponential
+// overflows at every step; it goes on when both ends do (Jo * S > 0: the model
+// is +infinity throughout), with one report per step.
+//
+// Where the shunt term rises with the current (Rs / Rsh < 0), the bound above
+// sets the shunt term at I_a against the stop test at I_b, and a block can be
+// no longer than the margin allows. With Rs / Rsh near -1 the margin hardly
+// changes over millions of amperes, and proving the scan's climb to where a
+// step no longer raises the current would take billions of blocks. So the
+// coupling is proven as well: with the diode term held at its bound, the
+// margin in exact arithmetic is c + (V - I * Rs) / Rsh - SearchTolerance - I,
+// linear in I and so smallest at an end of the block. Each rounding in the
+// scan's evaluation and stop test, and in the margin computed at the ends, is
+// within 2^-53 of the magnitude it rounds, all of them at most the terms' and
+// the current's largest magnitudes over the block; MarginRoundingPerMagnitude
+// times their sum, R, bounds what they add up to. When both ends' computed
+// margins exceed 2R, the margin at every step exceeds R, enough for the
+// rounded stop test to go on.
 bool SampleScan::BlockGoesOn(std::int64_t a, std::int64_t b) {
   if (a == b) return At(a).goesOn;
-  if (!blocksTrusted_) return false;
+  if (!provable_) return false;
   double Ia;
   double Ib;
   double xa;
@@ -114,7 +159,7 @@ bool SampleScan::BlockGoesOn(std::int64_t a, std::int64_t b) {
     const KnownStep& atA = Known(a);
     Ia = atA.I;
     xa = atA.x;
-    const KnownStep& atB = Known(b);
+    const KnownStep& atB = Known(b);  // may drop a's entry
     Ib = atB.I;
     xb = atB.x;
   } catch (const EMathError&) {
@@ -164,7 +209,7 @@ bool SampleScan::LinearMarginHolds(double Ia, double Ib, long double exponential
 
 std::int64_t SampleScan::OverflowingSteps(std::int64_t first, std::int64_t last) {
   if (last < first) return 0;
-  auto overflows = [&](std::int64_t k) { return ExpOverflows(Exponent(k)); };
+  auto overflows = [&](std::int64_t k) { return ExpOverflows(Known(k).x); };
   const bool atFirst = overflows(first);
   if (atFirst == overflows(last)) return atFirst ? last - first + 1 : 0;
   // x is monotone in the trial current, so the overflowing steps are a run at one end.

@@ -59,6 +59,16 @@ bool IsMultipleOf(long double value, long double perUnit) {
 
 // How many further steps from current add the same increment as the step to
 // raised (0 when that cannot be shown, and the next step is taken literally).
+//
+// Why they do: while the exact sums stay inside one binade 2^p <= |sum| <
+// 2^(p+1) and the currents lie on that binade's double grid u = 2^(p-52),
+// shifting a sum by a multiple of 2u shifts both roundings by exactly that much
+// (the extended grid u/2048 and ties-to-even keep their parity), so every step
+// adds the same increment. A shift by an odd multiple of u does the same unless
+// the extended sum lies exactly halfway between two doubles, where ties-to-even
+// looks at the last bit. Steps at such a tie, next to a binade boundary or near
+// zero are taken literally; after a tie the currents sit on even multiples of u
+// and the increment is even, so the rule holds again from the next step on.
 std::int64_t StepsWithSameIncrement(double current, double raised) {
   const long double sum = static_cast<long double>(current) + SearchStep;  // as the step rounds it
   const long double increment = static_cast<long double>(raised) - current;
@@ -92,20 +102,13 @@ bool ScanGoesOn(double model, double I) { return Extended(model) - SearchToleran
 
 TrialCurrents::TrialCurrents(double start) { Restart(start); }
 
-void TrialCurrents::Restart(double start) {
-  runs_.assign(1, {0, 0, start, 0});
-  stuck_ = false;
-}
+void TrialCurrents::Restart(double start) { runs_.assign(1, {0, 0, start, 0}); }
 
 bool TrialCurrents::Extend() {
-  if (stuck_) return false;
   const Run& tail = runs_.back();
-  const double current = tail.ValueAt(tail.Last);
+  const double current = tail.At(tail.Last);
   const double raised = RaisedTrialCurrent(current);
-  if (raised == current) {
-    stuck_ = true;
-    return false;
-  }
+  if (raised == current) return false;
   const std::int64_t further = StepsWithSameIncrement(current, raised);
   runs_.push_back({tail.Last + 1, tail.Last + 1 + further, raised, raised - current});
   return true;
@@ -117,32 +120,12 @@ std::int64_t TrialCurrents::Reach(std::int64_t wanted) {
   return std::min(wanted, runs_.back().Last);
 }
 
-const TrialCurrents::Run& TrialCurrents::RunHolding(std::int64_t k) const {
-  if (k >= runs_.back().First) return runs_.back();
-  const auto after = std::upper_bound(runs_.begin(), runs_.end(), k,
-                                      [](std::int64_t index, const Run& run) { return index < run.First; });
-  return *(after - 1);
-}
-
 double TrialCurrents::At(std::int64_t k) {
   Reach(k);
-  return RunHolding(k).ValueAt(k);
-}
-
-std::int64_t TrialCurrents::FirstIndexAtOrAbove(double current) {
-  while (runs_.back().ValueAt(runs_.back().Last) < current && Extend()) {
-  }
-  const auto holding = std::find_if(runs_.begin(), runs_.end(),
-                                    [&](const Run& run) { return run.ValueAt(run.Last) >= current; });
-  if (holding == runs_.end()) return runs_.back().Last;
-  if (holding->Increment == 0 || holding->Start >= current) return holding->First;
-  // An estimate, in double for speed; the loops below make it exact.
-  const double steps = std::ceil(static_cast<double>((current - holding->Start) / holding->Increment));
-  const double length = static_cast<double>(holding->Last - holding->First);
-  std::int64_t k = holding->First + static_cast<std::int64_t>(std::min(steps, length));
-  while (k > holding->First && holding->ValueAt(k - 1) >= current) --k;
-  while (holding->ValueAt(k) < current) ++k;
-  return k;
+  if (k >= runs_.back().First) return runs_.back().At(k);  // most often: no search
+  const auto after =
+      std::upper_bound(runs_.begin(), runs_.end(), k, [](std::int64_t index, const Run& run) { return index < run.First; });
+  return (after - 1)->At(k);
 }
 
 }  // namespace ivcurve

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iomanip>
 #include <initializer_list>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -50,7 +51,7 @@ struct ObservedRun {
   std::int64_t evaluations = 0;
 };
 
-enum class Search { Literal, Fast, FastDistrusted };
+enum class Search { Literal, Fast };
 
 ObservedRun Observe(const CellParameters& cell, Search search, std::int64_t budget = MaxSweepEvaluations) {
   ObservedRun run;
@@ -64,9 +65,6 @@ ObservedRun Observe(const CellParameters& cell, Search search, std::int64_t budg
         break;
       case Search::Fast:
         run.sweep = RunSweep(cell, sink, SearchMethod::Fast, &run.counts, budget);
-        break;
-      case Search::FastDistrusted:
-        run.sweep = RunFastSweep(cell, sink, TrustCheck::ForcedToFail, &run.counts, budget);
         break;
     }
     run.evaluations = run.sweep.Evaluations;
@@ -193,10 +191,18 @@ TEST(FastSearch, SweepsNeedFarFewerEvaluations) {
   }
 }
 
-TEST(FastSearch, TrustCheckForcedToFailStillGivesTheLiteralRun) {
+// With no shunt path (Rsh = +infinity) no block of more than one step is
+// proven, so the search evaluates every step it does not skip: the literal
+// scan, found its own way through probes and ever shorter blocks.
+TEST(FastSearch, CellsWithoutBlockProofsStillGiveTheLiteralRun) {
   for (const NamedCell& named : {Named("Defaults"), Named("OpenCircuitAboveTheSweep")}) {
     SCOPED_TRACE(named.name);
-    ExpectSameRun(Observe(named.cell, Search::Literal), Observe(named.cell, Search::FastDistrusted));
+    CellParameters cell = named.cell;
+    cell.Rsh = std::numeric_limits<double>::infinity();
+    SampleScan scan(cell, 0.5, -1e-2);
+    ASSERT_TRUE(scan.At(1).goesOn && scan.At(2).goesOn);
+    ASSERT_FALSE(scan.BlockGoesOn(1, 2));
+    ExpectSameRun(Observe(cell, Search::Literal), Observe(cell, Search::Fast));
   }
 }
 
@@ -405,7 +411,7 @@ TEST(FastSearch, RandomExpensiveSamplesGiveTheLiteralScanBitForBit) {
     const SearchOutcome literal = SearchCurrentLiteral(cell, V, before, MaxSweepEvaluations);
     int fastReports = 0;
     InstallMathErrorReport([&](std::string_view, std::string_view) { ++fastReports; });
-    const SearchOutcome alone = FastCurrentSearch(cell, TrustCheck::Applied).Search(V, before);
+    const SearchOutcome alone = FastCurrentSearch(cell).Search(V, before);
     InstallMathErrorReport(outer);
     EXPECT_EQ(Bits(literal.I), Bits(fast.samples[i].I)) << literal.I << " vs " << fast.samples[i].I;
     EXPECT_EQ(literal.Count.Steps, fast.counts[i].Steps);

@@ -126,7 +126,7 @@ TEST_P(SingleSample, FastSearchEndsAsTheScan) {
   const std::int64_t budget = endless ? EndlessSampleBudget : MaxSweepEvaluations;
   const SampleOutcome literal = Observe([&] { return SearchCurrentLiteral(c.cell, c.V, c.start, budget); });
   const SampleOutcome fast = Observe([&] {
-    FastCurrentSearch search(c.cell, TrustCheck::Applied);
+    FastCurrentSearch search(c.cell);
     return search.Search(c.V, c.start);
   });
   if (endless) {
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, SingleSample, testing::ValuesIn(SampleCases),
 // stops; 1e8 steps on, at 0.1 A, it has fallen to nothing and the margin is
 // positive again.
 TEST(BlockProof, RefusesWhenTheFirstStepStops) {
-  SampleScan scan(With(&CellParameters::Jo, -1), 0.5, 0, true);
+  SampleScan scan(With(&CellParameters::Jo, -1), 0.5, 0);
   ASSERT_TRUE(scan.At(100'000'000).goesOn);
   ASSERT_FALSE(scan.At(1).goesOn);
   EXPECT_FALSE(scan.BlockGoesOn(1, 100'000'000));
@@ -163,7 +163,7 @@ TEST(BlockProof, RefusesWhenTheFirstStepStops) {
 // scan goes on (the photocurrent term is +5 mA), stops near 5 mA, and goes on
 // again where the diode term has grown to thousands of amperes.
 TEST(BlockProof, RefusesABlockAcrossAStop) {
-  SampleScan scan({0.5, -10e-3, -10, 50e3, 1.5, 300, 10e-13}, 0.5, 0, true);
+  SampleScan scan({0.5, -10e-3, -10, 50e3, 1.5, 300, 10e-13}, 0.5, 0);
   ASSERT_TRUE(scan.At(1).goesOn);
   ASSERT_TRUE(scan.At(100'000'000).goesOn);
   ASSERT_FALSE(scan.At(10'000'000).goesOn);
@@ -177,7 +177,7 @@ TEST(BlockProof, RefusesABlockAcrossAStop) {
 TEST(BlockProof, RefusesWhereAnEarlierStepOverflows) {
   const CellParameters cell{1, 10e-3, 10, 50e3, 1.5, 300, DBL_MAX};
   const double V = 0.5;
-  SampleScan scan(cell, V, (V - 1 / 25.78) / 10, true);
+  SampleScan scan(cell, V, (V - 1 / 25.78) / 10);
   ASSERT_TRUE(scan.At(3'000'000).goesOn);
   EXPECT_THROW(ModelCurrent(cell, V, scan.trials.At(1)), EOverflow);
   EXPECT_TRUE(scan.At(1).faults);

@@ -83,19 +83,6 @@ TEST(TrialCurrents, MatchStepsAtFarIndices) {
   }
 }
 
-TEST(TrialCurrents, FirstIndexAtOrAboveIsTheFirstTrialCurrentReachingIt) {
-  std::mt19937_64 random(Seed);
-  std::uniform_real_distribution<double> target(-1e-3, 1e-3);
-  for (int i = 0; i < 50; ++i) {
-    const double start = -1e-3 - 1e-9 * i;
-    const double wanted = target(random);
-    TrialCurrents trials(start);
-    const std::int64_t k = trials.FirstIndexAtOrAbove(wanted);
-    ASSERT_GE(trials.At(k), wanted);
-    ASSERT_LT(trials.At(k - 1), wanted);
-  }
-}
-
 // Where adding the step no longer changes a double (about 1.7e7 A) the scan
 // gets stuck; the directly computed currents stop there too.
 TEST(TrialCurrents, ReachEndsWhereAStepNoLongerRaisesTheCurrent) {
