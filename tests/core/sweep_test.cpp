@@ -7,12 +7,11 @@
 
 #include "core/errors.h"
 #include "core/math_error_report.h"
+#include "support/default_cell.h"
 #include "support/expect_error.h"
 
 namespace ivcurve {
 namespace {
-
-constexpr CellParameters DefaultCell{0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13};
 
 struct RecordedSweep {
   std::vector<SweepSample> samples;

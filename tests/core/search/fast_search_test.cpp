@@ -25,11 +25,10 @@
 #include "core/math_error_report.h"
 #include "core/sweep.h"
 #include "core/search/trial_currents.h"
+#include "support/default_cell.h"
 
 namespace ivcurve {
 namespace {
-
-constexpr CellParameters DefaultCell{0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13};
 
 std::uint64_t Bits(double value) {
   std::uint64_t bits;

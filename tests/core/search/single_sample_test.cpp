@@ -18,11 +18,11 @@
 #include "core/search/fast_search.h"
 #include "core/math_error_report.h"
 #include "core/sweep.h"
+#include "support/default_cell.h"
 
 namespace ivcurve {
 namespace {
 
-constexpr CellParameters DefaultCell{0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13};
 constexpr double SmallestSubnormal = 4.9406564584124654e-324;
 constexpr int ScanEnds = -1;
 // The reference's budget at a sample that cannot end, so it gives up in a
