@@ -78,43 +78,21 @@ Bracket FindEnd(SampleScan& scan, std::int64_t k, long double marginPerStep, Sca
   }
 }
 
-// 0 when every step from 1 to the bracket's goesOn goes on; otherwise a step
-// among them that ends the scan. Blocks are proven from the top down, halved
-// until they hold, down to the single step, which is evaluated. Going down
-// from the bracket the margin grows by at least fall a step (it falls or is
-// convex); where the diode term rises with the current, a block's bound loses
-// up to rise a step (steepest at the top), so a block gets half the length its
-// margin carries, and the whole rest where the diode term does not rise.
-// Where that comes down to step after step, or to ever shorter blocks where
-// rounding noise swamps the margin, the budget ends it: each proof counts as
-// an evaluation would, also one that needs no exponential (S = 0, say), so no
-// sample takes longer than its budget allows.
-std::int64_t UnprovenStep(SampleScan& scan, const CellParameters& params, const Bracket& bracket,
-                          std::int64_t budget) {
-  const ScanStep& lo = bracket.goesOn;
-  const ScanStep& hi = bracket.ends;
-  long double fall = 0;
-  long double rise = 0;
-  if (hi.k > 0 && lo.k > 0 && std::isfinite(lo.margin) && !hi.faults && std::isfinite(hi.margin)) {
-    const long double steps = static_cast<long double>(hi.k - lo.k);
-    fall = std::max<long double>(0, lo.margin - hi.margin) / steps;
-    const long double linearFall = (1 + static_cast<long double>(params.Rs) / params.Rsh) *
-                                   (static_cast<long double>(scan.trials.At(hi.k)) - scan.trials.At(lo.k));
-    rise = (hi.margin - lo.margin + linearFall) / steps;
-  }
-  auto lengthBelow = [&](std::int64_t top) -> std::int64_t {
-    if (!(rise > 0)) return top;
-    const long double length = (lo.margin + fall * static_cast<long double>(lo.k - top)) / rise / 2;
-    return length >= top ? top : std::max<std::int64_t>(1, static_cast<std::int64_t>(static_cast<double>(length)));
-  };
-  std::int64_t top = lo.k;
-  std::int64_t length = lengthBelow(top);
-  std::int64_t proofs = 0;
-  while (top >= 1) {
-    if (scan.evaluations + proofs++ > budget) throw DivergedSearchError(scan.V());
+// 0 when every step from 1 to top goes on; otherwise a step among them that
+// ends the scan. Blocks are proven from the top down, the first being the
+// whole rest: one that holds doubles the next, one that does not is halved,
+// down to the single step, which is evaluated. Where that comes down to step
+// after step, or to ever shorter blocks where rounding noise swamps the
+// margin, the budget ends it: each proof counts as an evaluation would, also
+// one that needs no exponential (S = 0, say), so no sample takes longer than
+// its budget allows.
+std::int64_t UnprovenStep(SampleScan& scan, std::int64_t top, std::int64_t budget) {
+  std::int64_t length = top;
+  for (std::int64_t proofs = 0; top >= 1; ++proofs) {
+    if (scan.evaluations + proofs > budget) throw DivergedSearchError(scan.V());
     if (scan.BlockGoesOn(top - length + 1, top)) {
       top -= length;
-      length = lengthBelow(top);
+      length += std::min(length, top - length);  // doubled, up to the rest
     } else if (length == 1) {
       return top;
     } else {
@@ -136,7 +114,7 @@ SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
   ScanStep end;  // k = 0: no step known to end the scan
   for (;;) {
     const Bracket bracket = FindEnd(scan, predicted, marginPerStep_, end);
-    const std::int64_t earlier = UnprovenStep(scan, params_, bracket, budget_);
+    const std::int64_t earlier = UnprovenStep(scan, bracket.goesOn.k, budget_);
     if (earlier > 0) {
       end = scan.At(earlier);
     } else if (bracket.ends.k == 0) {
