@@ -109,7 +109,15 @@ FastCurrentSearch::FastCurrentSearch(const CellParameters& params, std::int64_t 
 
 SearchOutcome FastCurrentSearch::Search(double V, double previousI) {
   SampleScan& scan = scan_;
-  scan.Restart(V, previousI);
+  // Each trial current follows from the one before alone, so a scan from the
+  // current the last one ended at takes that one's trial currents on.
+  if (ended_ > 0 && scan.trials.At(ended_) == previousI) {
+    scan.trials.RenumberFrom(ended_);
+  } else {
+    scan.trials.Restart(previousI);
+  }
+  ended_ = 0;
+  scan.Restart(V);
   const std::int64_t predicted = PredictedStop();
   ScanStep end;  // k = 0: no step known to end the scan
   for (;;) {
@@ -138,6 +146,7 @@ SearchOutcome FastCurrentSearch::EndAt(const ScanStep& last, bool stuck) {
   CallMathErrorReports("exp", "OVERFLOW", overflowing);
   if (stuck) throw DivergedSearchError(V);
   const double I = scan.trials.At(last.k);
+  ended_ = last.k;
   // The scan's own evaluation of its last step makes its report or raises its fault.
   if (last.overflows || last.faults) ModelCurrent(params_, V, I);
   return {I, {last.k, scan.evaluations}};

@@ -58,6 +58,7 @@ class FastCurrentSearch {
   long double fixedPoints_[RememberedFixedPoints] = {};
   int knownFixedPoints_ = 0;
   long double marginPerStep_ = 0;
+  std::int64_t ended_ = 0;  // the step the last scan ended at, 0 where it did not end
 };
 
 }  // namespace ivcurve

@@ -42,8 +42,7 @@ SampleScan::SampleScan(const CellParameters& params, double V, double start)
       provable_(AllFinite(params)),
       saturation_(static_cast<long double>(params.Jo) * params.S) {}
 
-void SampleScan::Restart(double V, double start) {
-  trials.Restart(start);
+void SampleScan::Restart(double V) {
   V_ = V;
   evaluations = 0;
   for (KnownStep& step : known_) step.k = -1;

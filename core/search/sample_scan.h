@@ -35,8 +35,9 @@ class SampleScan {
   // start: the previous sample's current, the scan's step 0.
   SampleScan(const CellParameters& params, double V, double start);
 
-  // The scan of another sample, keeping what is allocated.
-  void Restart(double V, double start);
+  // The scan of another sample at V, keeping what is allocated; the caller
+  // restarts or renumbers its trial currents.
+  void Restart(double V);
 
   double V() const { return V_; }
 

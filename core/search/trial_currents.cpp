@@ -120,12 +120,22 @@ std::int64_t TrialCurrents::Reach(std::int64_t wanted) {
   return std::min(wanted, runs_.back().Last);
 }
 
+const TrialCurrents::Run& TrialCurrents::RunOf(std::int64_t k) const {
+  if (k >= runs_.back().First) return runs_.back();  // most often: no search
+  return *(std::upper_bound(runs_.begin(), runs_.end(), k,
+                            [](std::int64_t index, const Run& run) { return index < run.First; }) - 1);
+}
+
 double TrialCurrents::At(std::int64_t k) {
   Reach(k);
-  if (k >= runs_.back().First) return runs_.back().At(k);  // most often: no search
-  const auto after =
-      std::upper_bound(runs_.begin(), runs_.end(), k, [](std::int64_t index, const Run& run) { return index < run.First; });
-  return (after - 1)->At(k);
+  return RunOf(k).At(k);
+}
+
+void TrialCurrents::RenumberFrom(std::int64_t k) {
+  Run run = RunOf(k);
+  run.First -= k;
+  run.Last -= k;
+  runs_.assign(1, run);
 }
 
 }  // namespace ivcurve

@@ -27,6 +27,10 @@ class TrialCurrents {
   // The trial currents from another start, keeping what is allocated.
   void Restart(double start);
 
+  // The same trial currents from step k on, step k becoming step 0, for
+  // 0 <= k <= Reach(k).
+  void RenumberFrom(std::int64_t k);
+
   // The largest index up to wanted that the scan reaches: wanted itself,
   // unless a step before it no longer changes the current (the scan then gets
   // stuck at the returned index).
@@ -47,6 +51,8 @@ class TrialCurrents {
 
   // Appends the next run; false where the scan is stuck.
   bool Extend();
+  // The run that holds step k, for 0 <= k <= Reach(k).
+  const Run& RunOf(std::int64_t k) const;
 
   std::vector<Run> runs_;
 };

@@ -68,6 +68,24 @@ TEST(TrialCurrents, MatchStepsThroughZero) {
   for (int i = 0; i < 2000; ++i) ExpectLiteralStepping(start(random), 40);
 }
 
+// The next sample's scan goes on from the step the last one ended at: the
+// renumbered currents must be those of a start afresh from that step's current,
+// also where the step lies in a short run near zero or later runs were reached.
+TEST(TrialCurrents, RenumberedGoOnAsAStartFromTheirNewFirstStep) {
+  for (const double start : {-5e-3, -1.5e-8, -1e-9, 3e-9, 0.7}) {
+    for (const std::int64_t k : {1, 9, 15, 123'456}) {
+      TrialCurrents trials(start);
+      const double current = trials.At(k);
+      trials.At(k + 40);
+      trials.RenumberFrom(k);
+      TrialCurrents fresh(current);
+      for (const std::int64_t j : {0, 1, 2, 39, 40, 41, 1000, 2'000'000}) {
+        ASSERT_EQ(trials.At(j), fresh.At(j)) << "start " << start << ", renumbered from " << k << ", step " << j;
+      }
+    }
+  }
+}
+
 // Far jumps: the k-th current directly, against k literal steps.
 TEST(TrialCurrents, MatchStepsAtFarIndices) {
   std::mt19937_64 random(Seed);
