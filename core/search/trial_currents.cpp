@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "core/checked_float.h"
 #include "core/search/literal_scan.h"
@@ -14,9 +13,6 @@ namespace {
 
 constexpr int DoubleFractionBits = DBL_MANT_DIG - 1;  // 52
 
-// Units of the double grid in one binade.
-constexpr long double UnitsPerBinade = std::int64_t{1} << DoubleFractionBits;
-
 // Below this binade exponent the double grid is no longer 2^(p-52) throughout
 // (subnormals); sums there are stepped literally.
 constexpr int LowestRegularBinade = DBL_MIN_EXP + DoubleFractionBits;
@@ -25,37 +21,7 @@ constexpr int LowestRegularBinade = DBL_MIN_EXP + DoubleFractionBits;
 // literally; the extended rounding moves a sum by far less than one unit.
 constexpr long double BinadeMarginUnits = 2;
 
-// The exponent of a normal or infinite extended value, as ilogb gives it for
-// a normal one, read from its bits: the library call costs a good part of a step.
-int BinadeOf(long double value) {
-  std::uint16_t signAndExponent;
-  std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&value) + 8, sizeof signAndExponent);
-  return (signAndExponent & 0x7FFF) - (LDBL_MAX_EXP - 1);
-}
-
-// 2^p for p in the range of normal doubles, built from its bits.
-double PowerOfTwo(int p) {
-  const std::uint64_t bits = static_cast<std::uint64_t>(p + DBL_MAX_EXP - 1) << DoubleFractionBits;
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-// value rounded to a whole number, for |value| < 2^62: adding 1.5 * 2^63 leaves
-// no fraction bits in the extended format. Cheaper than floor, which switches
-// the x87 rounding mode.
-long double Whole(long double value) {
-  constexpr long double Shift = 0x1.8p63L;
-  return value + Shift - Shift;
-}
-
-constexpr long double LargestWhole = 0x1p62L;
-
-// Whether value is a whole multiple of 1 / perUnit, a power of two.
-bool IsMultipleOf(long double value, long double perUnit) {
-  const long double units = value * perUnit;  // exact: a power of two within the extended range
-  return std::fabs(units) < LargestWhole && Whole(units) == units;
-}
+bool IsMultipleOf(long double value, long double of) { return std::fmod(value, of) == 0; }  // fmod is exact
 
 // How many further steps from current add the same increment as the step to
 // raised (0 when that cannot be shown, and the next step is taken literally).
@@ -73,25 +39,20 @@ std::int64_t StepsWithSameIncrement(double current, double raised) {
   const long double sum = static_cast<long double>(current) + SearchStep;  // as the step rounds it
   const long double increment = static_cast<long double>(raised) - current;
   if (sum == 0 || increment <= 0) return 0;
-  // The sum of a double and SearchStep is a normal extended value.
-  const int binade = BinadeOf(sum);
+  const int binade = std::ilogb(sum);
   if (binade < LowestRegularBinade || binade >= DBL_MAX_EXP) return 0;
-  const long double unit = PowerOfTwo(binade - DoubleFractionBits);
-  const long double perUnit = PowerOfTwo(DoubleFractionBits - binade);  // no division: they cost most of a step
-  if (!IsMultipleOf(current, perUnit) || !IsMultipleOf(increment, perUnit)) return 0;
+  const long double unit = std::ldexp(1.0L, binade - DoubleFractionBits);
+  if (!IsMultipleOf(current, unit) || !IsMultipleOf(increment, unit)) return 0;
   const bool tie = std::fabs(sum - static_cast<double>(sum)) == unit / 2;
-  if (tie && !IsMultipleOf(increment, perUnit / 2)) return 0;
-  const long double binadeStart = unit * UnitsPerBinade;
-  const long double low = binadeStart + BinadeMarginUnits * unit;
-  const long double high = 2 * binadeStart - BinadeMarginUnits * unit;
+  if (tie && !IsMultipleOf(increment, 2 * unit)) return 0;
+  const long double low = std::ldexp(1.0L, binade) + BinadeMarginUnits * unit;
+  const long double high = std::ldexp(2.0L, binade) - BinadeMarginUnits * unit;
   const long double magnitude = std::fabs(sum);
   if (magnitude < low || magnitude > high) return 0;
   // Positive sums grow towards the top of the binade, negative ones shrink towards its bottom.
   const long double room = sum > 0 ? high - magnitude : magnitude - low;
-  const long double steps = room / increment;  // below 2^53: room is less than a binade, increment at least a unit
-  const long double whole = Whole(steps);
-  // Through double, exact below 2^53, so the conversion does not switch the x87 rounding mode.
-  return std::max<std::int64_t>(0, static_cast<std::int64_t>(static_cast<double>(whole > steps ? whole - 1 : whole)) - 1);
+  // The quotient may round up to a whole number of steps; one step is kept back for that.
+  return std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(room / increment)) - 1);
 }
 
 }  // namespace
