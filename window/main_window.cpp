@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/chart.h"
@@ -257,9 +258,13 @@ void TForm1::Simulate() {
 }
 
 void TForm1::FitToMeasuredCurve(const std::vector<MeasuredPoint>& points) {
-  const FittedTexts texts = FitFieldTexts(points, Edit1->text().toStdString(),
-                                          Edit6->text().toStdString(), decimalSeparator_);
   const std::array<TEdit*, FittedParameterCount> fields = {Edit2, Edit3, Edit4, Edit5, Edit7};
+  const FittedTexts texts = FitFieldTexts(
+      points, Edit1->text().toStdString(), Edit6->text().toStdString(), decimalSeparator_,
+      [&fields](FittedParameter field, std::string_view text) {
+        return fields[static_cast<int>(field)]->ShowsWhole(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+      });
   for (std::size_t i = 0; i < texts.size(); ++i) {
     fields[i]->SetText(QString::fromStdString(texts[i]));
   }

@@ -1,5 +1,6 @@
 #include "window/window_controls.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
@@ -11,6 +12,11 @@ namespace {
 
 constexpr int PanelBevelWidth = 1;  // px, the raised outer bevel of a panel
 constexpr int EditBorderWidth = 2;  // px, the sunken border of an edit field
+// A line edit keeps this room between its text margins and its text on either
+// side, and scrolls a text whose advance, rounded to the pixel, and a pixel for
+// the cursor exceed the width left between.
+constexpr int LineEditTextPadding = 2;  // px
+constexpr int LineEditCursorWidth = 1;  // px
 
 // Colours of the edit field's sunken border, in the palette roles that the
 // desktop-style drawing reads: outer top-left, outer bottom-right, inner
@@ -79,6 +85,12 @@ TEdit::TEdit(const QString& text, QWidget* parent) : QLineEdit(parent) {
 void TEdit::SetText(const QString& text) {
   setText(text);
   setCursorPosition(0);
+}
+
+bool TEdit::ShowsWhole(const QString& text) const {
+  const QRect content = contentsRect().marginsRemoved(textMargins());
+  const int room = content.width() - 2 * LineEditTextPadding;
+  return qRound(QFontMetricsF(font()).horizontalAdvance(text)) + LineEditCursorWidth <= room;
 }
 
 void TEdit::keyReleaseEvent(QKeyEvent* event) {

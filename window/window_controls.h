@@ -55,6 +55,10 @@ class TEdit : public QLineEdit {
   // (with a sign or a leading digit) rather than its end.
   void SetText(const QString& text);
 
+  // Whether the field, at its present size and font, shows the text whole
+  // from its first character, without scrolling.
+  bool ShowsWhole(const QString& text) const;
+
  signals:
   // A key let go while the field has the focus; a held key's repeats give none.
   void KeyUp(int key);

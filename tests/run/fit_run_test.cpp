@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -27,6 +30,9 @@ std::vector<MeasuredPoint> DefaultCellCurve() {
   return testing::ExactCurveToVoc(DefaultCell, CurvePoints);
 }
 
+// A field wide enough for every text: the fit's 15 digits.
+bool EveryTextFits(FittedParameter, std::string_view) { return true; }
+
 // A shunt too weak to tell from the noise-free curve: the fit finds none.
 std::vector<MeasuredPoint> CurveWithoutShunt() {
   std::vector<MeasuredPoint> points;
@@ -41,7 +47,8 @@ class FitFieldTextsTest : public ::testing::TestWithParam<char> {
 };
 
 TEST_P(FitFieldTextsTest, WritesTheFittedCellAsTheFieldsReadIt) {
-  const FittedTexts texts = FitFieldTexts(DefaultCellCurve(), Text("0.5"), "300", Separator());
+  const FittedTexts texts = FitFieldTexts(DefaultCellCurve(), Text("0.5"), "300", Separator(),
+                                          EveryTextFits);
   const double truth[] = {DefaultCell.Jph, DefaultCell.Rs, DefaultCell.Rsh, DefaultCell.n,
                           DefaultCell.Jo};
   for (int i = 0; i < FittedParameterCount; ++i) {
@@ -56,10 +63,99 @@ TEST_P(FitFieldTextsTest, WritesTheFittedCellAsTheFieldsReadIt) {
 }
 
 TEST_P(FitFieldTextsTest, ANoShuntFitGetsTheLargestNumberAFieldReadsBack) {
-  const FittedTexts texts = FitFieldTexts(CurveWithoutShunt(), "1", "300", Separator());
+  const FittedTexts texts =
+      FitFieldTexts(CurveWithoutShunt(), "1", "300", Separator(), EveryTextFits);
   const std::string& rsh = texts[static_cast<int>(FittedParameter::Rsh)];
   EXPECT_EQ(rsh, Text("1.79769313486231E308"));
   EXPECT_EQ(ParseFieldNumber(rsh, Separator()), LargestFieldNumber);
+}
+
+// A field that shows texts of up to Width characters.
+ShowsWhole FieldOf(std::size_t width) {
+  return [width](std::string_view text) { return text.size() <= width; };
+}
+
+// The furthest a shortened text may read from its value: a unit in the last of
+// the fewest digits.
+const double ShortenedTolerance = std::pow(10.0, 1 - FewestFittedDigits);
+
+TEST_P(FitFieldTextsTest, ANarrowFieldGetsTheMostDigitsWhoseTextFits) {
+  const struct {
+    double Value;
+    std::size_t Width;  // characters
+    const char* Text;
+  } cases[] = {
+      {1.23456789012345e-12, 20, "1.23456789012345E-12"},
+      {1.23456789012345e-12, 12, "1.234568E-12"},
+      {1.23456789012345e-12, 11, "1.23457E-12"},
+      {-9.87654321098765e-300, 12, "-9.8765E-300"},
+      {6.02214076e23, 8, "6.022E23"},
+      {std::numeric_limits<double>::denorm_min(), 10, "4.941E-324"},
+      {0.0100063376012345, 11, "0.010006338"},
+      {0.000123456789012345, 10, "0.00012346"},
+      {7540.91436123456, 8, "7540.914"},
+      {-7540.91436123456, 8, "-7540.91"},
+      // Fixed notation up to 10 to the number of digits, scientific beyond.
+      {123456789012.345, 12, "123456789012"},
+      {123456789012.345, 11, "1.234568E11"},
+      // A carry through every digit kept, with the notation of its result.
+      {9.99999999999999e-5, 10, "0.0001"},
+      {99999.9999999999, 6, "100000"},
+      {999999999999999, 6, "1E15"},
+      {1.00000000000005, 4, "1"},
+      // Rounded up, the largest number would overflow: it is cut instead.
+      {LargestFieldNumber, 11, "1.79769E308"},
+      {LargestFieldNumber, 10, "1.7976E308"},
+      {-LargestFieldNumber, 11, "-1.7976E308"},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = Text(c.Text);
+    SCOPED_TRACE(expected);
+    const std::string text = FieldTextShownWhole(c.Value, Separator(), FieldOf(c.Width));
+    EXPECT_EQ(text, expected);
+    EXPECT_LE(text.size(), c.Width);
+    EXPECT_NEAR(ParseFieldNumber(text, Separator()) / c.Value, 1, ShortenedTolerance);
+  }
+}
+
+TEST_P(FitFieldTextsTest, AFieldTooNarrowForTheFewestDigitsGetsThem) {
+  const struct {
+    double Value;
+    const char* Text;
+  } cases[] = {
+      {1.23456789012345e-100, "1.235E-100"},
+      {-LargestFieldNumber, "-1.797E308"},
+      {0.0100063376012345, "0.01001"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = FieldTextShownWhole(c.Value, Separator(), FieldOf(0));
+    EXPECT_EQ(text, Text(c.Text));
+    EXPECT_NEAR(ParseFieldNumber(text, Separator()) / c.Value, 1, ShortenedTolerance);
+  }
+}
+
+TEST_P(FitFieldTextsTest, EachFittedFieldGetsTheDigitsItShows) {
+  constexpr std::size_t JoWidth = 10;  // characters; the other fields show every text
+  const auto narrowJo = [](FittedParameter field, std::string_view text) {
+    return field != FittedParameter::Jo || text.size() <= JoWidth;
+  };
+  const FittedTexts full =
+      FitFieldTexts(DefaultCellCurve(), Text("0.5"), "300", Separator(), EveryTextFits);
+  const FittedTexts shown =
+      FitFieldTexts(DefaultCellCurve(), Text("0.5"), "300", Separator(), narrowJo);
+  const int jo = static_cast<int>(FittedParameter::Jo);
+  for (int i = 0; i < FittedParameterCount; ++i) {
+    if (i == jo) continue;
+    EXPECT_EQ(shown[i], full[i]);
+  }
+  EXPECT_GT(full[jo].size(), JoWidth);
+  EXPECT_EQ(shown[jo], FieldTextShownWhole(ParseFieldNumber(full[jo], Separator()), Separator(),
+                                           FieldOf(JoWidth)));
+
+  const FittedTexts noShunt =
+      FitFieldTexts(CurveWithoutShunt(), "1", "300", Separator(),
+                    [](FittedParameter, std::string_view text) { return text.size() <= 10; });
+  EXPECT_EQ(noShunt[static_cast<int>(FittedParameter::Rsh)], Text("1.7976E308"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSeparators, FitFieldTextsTest, ::testing::Values('.', ','),
@@ -85,24 +181,26 @@ TEST(FitFieldTexts, PointsInAnyOrderFitAsTheChartKeepsThem) {
   std::vector<MeasuredPoint> shuffled = points;
   std::reverse(shuffled.begin(), shuffled.end());
   std::rotate(shuffled.begin(), shuffled.begin() + 17, shuffled.end());
-  EXPECT_EQ(FitFieldTexts(shuffled, "0.1", "300", '.'), FitFieldTexts(points, "0.1", "300", '.'));
+  EXPECT_EQ(FitFieldTexts(shuffled, "0.1", "300", '.', EveryTextFits),
+            FitFieldTexts(points, "0.1", "300", '.', EveryTextFits));
 }
 
 TEST(FitFieldTexts, ReadsSThenTAsARunDoesAndPassesOnTheFitsErrors) {
   const std::vector<MeasuredPoint> curve = DefaultCellCurve();
-  EXPECT_ERROR(FitFieldTexts(curve, "0.5x", "300y", '.'), EConvertError,
+  EXPECT_ERROR(FitFieldTexts(curve, "0.5x", "300y", '.', EveryTextFits), EConvertError,
                "'0.5x' は浮動小数点数ではありません");
-  EXPECT_ERROR(FitFieldTexts(curve, "0.5", "300y", '.'), EConvertError,
+  EXPECT_ERROR(FitFieldTexts(curve, "0.5", "300y", '.', EveryTextFits), EConvertError,
                "'300y' は浮動小数点数ではありません");
-  EXPECT_ERROR(FitFieldTexts(curve, "0,5", "300", '.'), EConvertError,
+  EXPECT_ERROR(FitFieldTexts(curve, "0,5", "300", '.', EveryTextFits), EConvertError,
                "'0,5' は浮動小数点数ではありません");
-  EXPECT_ERROR(FitFieldTexts(curve, "1e500", "300", '.'), EOverflow, "浮動小数点数のオーバーフロー");
-  EXPECT_ERROR(FitFieldTexts(curve, "0", "300", '.'), EFitError,
+  EXPECT_ERROR(FitFieldTexts(curve, "1e500", "300", '.', EveryTextFits), EOverflow,
+               "浮動小数点数のオーバーフロー");
+  EXPECT_ERROR(FitFieldTexts(curve, "0", "300", '.', EveryTextFits), EFitError,
                "the cell area S must be positive, not 0");
-  EXPECT_ERROR(FitFieldTexts(curve, "0.5", "-1", '.'), EFitError,
+  EXPECT_ERROR(FitFieldTexts(curve, "0.5", "-1", '.', EveryTextFits), EFitError,
                "the temperature T must be positive, not -1");
   const std::vector<MeasuredPoint> fourVoltages(curve.begin(), curve.begin() + 4);
-  EXPECT_ERROR(FitFieldTexts(fourVoltages, "0.5", "300", '.'), EFitError,
+  EXPECT_ERROR(FitFieldTexts(fourVoltages, "0.5", "300", '.', EveryTextFits), EFitError,
                "the curve has 4 distinct voltages; the fit needs at least 5");
 }
 

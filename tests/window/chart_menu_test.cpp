@@ -20,11 +20,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -353,6 +357,24 @@ std::string ExactCurveCsv(const CellParameters& cell, double low, double high, i
   return CurveCsvText(points);
 }
 
+// A field wide enough for every text: the fit's 15 digits.
+bool EveryTextFits(FittedParameter, std::string_view) { return true; }
+
+// The unit of the last digit of a field text with '.': "1.2346E-12" -> 1E-16,
+// "7540.9" -> 0.1, "120" -> 1.
+double LastDigitUnit(const std::string& text) {
+  const std::size_t exponentAt = text.find('E');
+  const std::string mantissa = text.substr(0, exponentAt);
+  const int exponent = exponentAt == std::string::npos ? 0 : std::stoi(text.substr(exponentAt + 1));
+  const std::size_t separatorAt = mantissa.find('.');
+  const int decimals =
+      separatorAt == std::string::npos ? 0 : static_cast<int>(mantissa.size() - separatorAt - 1);
+  return std::pow(10.0, exponent - decimals);
+}
+
+// Half a unit of the last digit, and a hair for the reading of both texts.
+constexpr double RoundingReach = 0.5 + 1e-9;
+
 class MeasuredCurveTest : public ChartMenuTest {
  protected:
   // Writes a file with text, opens it from the menu and returns its path.
@@ -472,19 +494,28 @@ TEST_F(MeasuredCurveTest, FitWritesTheFittedFieldsKeepsSAndTAndRuns) {
   Menu().FitToMeasuredCurveAction->trigger();
   EXPECT_TRUE(errors.Errors().empty());
 
-  const FittedTexts expected =
-      FitFieldTexts(ReadMeasuredCurve(curve, CurrentConvention::Forward), "0.5", "300", '.');
+  const std::vector<MeasuredPoint> points = ReadMeasuredCurve(curve, CurrentConvention::Forward);
+  const std::array<TEdit*, FittedParameterCount> fields = {
+      Window().Edit2, Window().Edit3, Window().Edit4, Window().Edit5, Window().Edit7};
+  const FittedTexts full = FitFieldTexts(points, "0.5", "300", '.', EveryTextFits);
+  const FittedTexts expected = FitFieldTexts(
+      points, "0.5", "300", '.', [&fields](FittedParameter field, std::string_view text) {
+        return fields[static_cast<int>(field)]->ShowsWhole(
+            QString::fromStdString(std::string(text)));
+      });
   EXPECT_EQ(Window().Edit1->text(), QStringLiteral("0.5"));
-  EXPECT_EQ(Window().Edit2->text().toStdString(), expected[0]);
-  EXPECT_EQ(Window().Edit3->text().toStdString(), expected[1]);
-  EXPECT_EQ(Window().Edit4->text().toStdString(), expected[2]);
-  EXPECT_EQ(Window().Edit5->text().toStdString(), expected[3]);
   EXPECT_EQ(Window().Edit6->text(), QStringLiteral("300"));
-  EXPECT_EQ(Window().Edit7->text().toStdString(), expected[4]);
-  EXPECT_NEAR(ParseFieldNumber(expected[2], '.') / DefaultCell.Rsh, 1, 1e-9);
+  for (int i = 0; i < FittedParameterCount; ++i) {
+    const std::string shown = fields[i]->text().toStdString();
+    SCOPED_TRACE(shown + " for " + full[i]);
+    EXPECT_EQ(shown, expected[i]);
+    // The fitted value, rounded to the digits the field shows.
+    EXPECT_NEAR(ParseFieldNumber(shown, '.'), ParseFieldNumber(full[i], '.'),
+                LastDigitUnit(shown) * RoundingReach);
+  }
+  EXPECT_NEAR(ParseFieldNumber(full[2], '.') / DefaultCell.Rsh, 1, 1e-9);
   // A fitted text too long for its field shows its start, as a figure does.
-  for (TEdit* fitted :
-       {Window().Edit2, Window().Edit3, Window().Edit4, Window().Edit5, Window().Edit7}) {
+  for (TEdit* fitted : fields) {
     const QImage shown = fitted->grab().toImage();
     fitted->home(false);
     EXPECT_TRUE(fitted->grab().toImage() == shown) << fitted->objectName().toStdString();
@@ -514,7 +545,17 @@ TEST_F(MeasuredCurveTest, AFitWithoutShuntWritesTheLargestNumberAFieldReadsAndRu
   CapturedErrors errors;
   Menu().FitToMeasuredCurveAction->trigger();
   EXPECT_TRUE(errors.Errors().empty());
-  EXPECT_EQ(Window().Edit4->text(), QStringLiteral("1.79769313486231E308"));
+  // The largest number cut to the digits the field shows, not rounded up beyond it.
+  const std::string rsh = Window().Edit4->text().toStdString();
+  const std::size_t exponentAt = rsh.find('E');
+  ASSERT_NE(exponentAt, std::string::npos) << rsh;
+  EXPECT_EQ(rsh.substr(exponentAt), "E308");
+  std::string digits = rsh.substr(0, exponentAt);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  EXPECT_GE(static_cast<int>(digits.size()), FewestFittedDigits) << rsh;
+  EXPECT_EQ(FormatFieldNumber(LargestFieldNumber, '.').substr(0, exponentAt),
+            rsh.substr(0, exponentAt));
+  EXPECT_LE(ParseFieldNumber(rsh, '.'), LargestFieldNumber);
   EXPECT_FALSE(Window().Edit8->text().isEmpty());
 }
 

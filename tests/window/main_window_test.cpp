@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,12 +12,15 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "chart/chart.h"
 #include "core/errors.h"
+#include "core/exact_curve.h"
 #include "run/simulation.h"
+#include "support/default_cell.h"
 #include "support/expect_error.h"
 #include "window/window_controls.h"
 
@@ -236,6 +240,52 @@ TEST_F(MainWindowTest, AfterARunEveryFigureReadsFromItsStartAndEveryCaptionLiesI
     const QRect insideBevel = label->parentWidget()->rect().adjusted(1, 1, -1, -1);
     EXPECT_TRUE(insideBevel.contains(ink)) << "ink from " << ink.left() << "," << ink.top()
                                            << " to " << ink.right() << "," << ink.bottom();
+  }
+}
+
+// The exact curve of cell at count voltages from low to high, as a measured curve.
+std::vector<MeasuredPoint> ExactMeasuredCurve(const CellParameters& cell, double low, double high,
+                                              int count) {
+  std::vector<MeasuredPoint> points;
+  for (int i = 0; i < count; ++i) {
+    const double V = low + (high - low) * i / (count - 1);
+    points.push_back({V, ExactCurrent(cell, V)});
+  }
+  return points;
+}
+
+// After a fit each fitted field shows its whole text, sign and exponent
+// included: the text's advance in the field's own font lies within the field's
+// content less its text margins, the field scrolled to the text's end looks as
+// it does from the start, and the ink reaches the last character.
+TEST_F(MainWindowTest, AfterAFitEveryFittedFieldShowsItsWholeText) {
+  CellParameters noShunt = DefaultCell;
+  noShunt.Rsh = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* What;
+    CellParameters Cell;
+    double HighestVoltage;  // V, near the open-circuit voltage
+  } fits[] = {{"default cell", DefaultCell, 0.85}, {"cell without shunt", noShunt, 0.9}};
+  for (const auto& fit : fits) {
+    SCOPED_TRACE(fit.What);
+    Form().FitToMeasuredCurve(ExactMeasuredCurve(fit.Cell, -0.2, fit.HighestVoltage, 111));
+    EXPECT_TRUE(Form().Edit7->text().contains(QLatin1Char('E'))) << "Jo has no exponent";
+    for (TEdit* field : {Form().Edit2, Form().Edit3, Form().Edit4, Form().Edit5, Form().Edit7}) {
+      const QString text = field->text();
+      SCOPED_TRACE(field->objectName().toStdString() + " showing " + text.toStdString());
+      const QRect content = field->contentsRect().marginsRemoved(field->textMargins());
+      EXPECT_LE(QFontMetricsF(field->font()).horizontalAdvance(text), content.width());
+      const QImage shown = field->grab().toImage();
+      field->end(false);
+      EXPECT_TRUE(field->grab().toImage() == shown) << "the text does not fit";
+      field->home(false);
+      const QRect inside = field->rect().adjusted(EditBorderWidth, EditBorderWidth,
+                                                  -EditBorderWidth, -EditBorderWidth);
+      const QRect ink = InkWithin(shown, inside, [](QRgb pixel) { return qGray(pixel) < 224; });
+      EXPECT_GE(ink.width(), QFontMetrics(field->font()).boundingRect(text).width() - 1);
+      EXPECT_GT(ink.width(), QFontMetricsF(field->font()).horizontalAdvance(text.chopped(1)));
+      EXPECT_LT(ink.right(), inside.right());
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace ivcurve {
 namespace {
 
@@ -85,6 +87,24 @@ TEST(EditTest, ReportsEachReleaseOnceAndNoRepeats) {
   QApplication::sendEvent(&edit, &release);
   ASSERT_EQ(keyUps.count(), 1);
   EXPECT_EQ(keyUps.at(0).at(0).toInt(), int(Qt::Key_Enter));
+}
+
+// A field shows a text whole exactly when, scrolled to the text's end, it looks
+// as it does from the start: at every width across the text's advance, so the
+// edge where the field begins to scroll is met to the pixel.
+TEST(EditTest, ShowsWholeWhatItShowsWithoutScrolling) {
+  const QString texts[] = {QStringLiteral("1.23456789012345E-12"), QStringLiteral("-0,0100063"),
+                           QStringLiteral("7540.914361")};
+  for (const QString& text : texts) {
+    for (int width = 20; width <= 140; ++width) {
+      SCOPED_TRACE(text.toStdString() + " in " + std::to_string(width) + " px");
+      TEdit edit(text, nullptr);
+      edit.resize(width, 20);
+      const QImage fromStart = edit.grab().toImage();
+      edit.end(false);
+      EXPECT_EQ(edit.ShowsWhole(text), edit.grab().toImage() == fromStart);
+    }
+  }
 }
 
 // Enter on a focused button clicks it on the press, without Shift, Ctrl or Alt.
