@@ -3,10 +3,6 @@
 // The trial currents of one sample's upward scan, I_k = SearchStep + I_(k-1),
 // each sum rounded first to the extended format and then to double, given for
 // any k without taking k steps; and the scan's stop test.
-//
-// Example: from I_0 = -5e-3 the sums lie between 2^-8 and 2^-7 in magnitude, on
-// the grid 2^-60, and every step adds 1152921505 units of it
-// (1.0000000003410059e-9) until the sums fall below 2^-8.
 
 #include <cstdint>
 #include <vector>
