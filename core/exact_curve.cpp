@@ -1,7 +1,6 @@
 #include "core/exact_curve.h"
 
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "core/errors.h"
@@ -110,16 +109,8 @@ ExactFigures ComputeExactFigures(const CellParameters& params) {
   const Cell& c = fast.cell;
   if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuit();
 
-  // At open circuit no current flows through Rs, so the junction voltage is
-  // Voc itself. It lies below the voltage at which the diode alone, or the
-  // shunt alone, would carry the whole photocurrent.
-  const Real vocBound = std::min(c.I0 == 0 ? std::numeric_limits<Real>::infinity()
-                                           : c.Vt * std::log1p(c.Iph / c.I0),
-                                 c.Iph / c.Gsh);
-  const auto junctionCurrent = [&](Real d) {
-    const exact::Junction j = exact::JunctionAt(c, d);
-    return exact::Sample{j.current, j.conductance};
-  };
+  const Real vocBound = exact::OpenCircuitBound(c);
+  const auto junctionCurrent = [&](Real d) { return exact::OpenCircuitSample(c, d); };
   const Real voc = RootNear(junctionCurrent, VocEstimate(fast, static_cast<double>(vocBound)), 0, vocBound);
 
   const Solution sc = exact::SolvedCurrent(fast, 0, std::nullopt);

@@ -47,6 +47,19 @@ Junction JunctionAt(const Cell& c, Real d) {
                   diodeConductance / c.Vt};
 }
 
+Real OpenCircuitBound(const Cell& c) {
+  // At open circuit no current flows through Rs, so the junction voltage is
+  // Voc itself. It lies below the voltage at which the diode alone, or the
+  // shunt alone, would carry the whole photocurrent.
+  return std::min(c.I0 == 0 ? std::numeric_limits<Real>::infinity() : c.Vt * std::log1p(c.Iph / c.I0),
+                  c.Iph / c.Gsh);
+}
+
+Sample OpenCircuitSample(const Cell& c, Real d) {
+  const Junction j = JunctionAt(c, d);
+  return Sample{j.current, j.conductance};
+}
+
 Real BracketedCurrent(const Cell& c, Real V) {
   if (c.Rs == 0) return JunctionAt(c, V).current;
   // Without the diode the current would be linearCurrent, at the junction

@@ -104,6 +104,12 @@ Real FindRoot(const Function& f, Real a, Real b) {
   return FindRoot(f, a, fa, b, fb);
 }
 
+// The junction voltage at open circuit lies between 0 and this bound (+infinity
+// for a cell without diode or shunt); OpenCircuitSample gives the junction
+// current there, whose root it is.
+Real OpenCircuitBound(const Cell& c);
+Sample OpenCircuitSample(const Cell& c, Real d);
+
 // The cell current at terminal voltage V, by FindRoot on a bracket that
 // depends only on the cell and V.
 Real BracketedCurrent(const Cell& c, Real V);

@@ -1,8 +1,6 @@
 #include "exact_curve_reference.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "core/errors.h"
 #include "core/exact_root.h"
@@ -22,14 +20,8 @@ ExactFigures ComputeExactFigures(const CellParameters& params) {
   const exact::Cell c = exact::ValidatedCell(params);
   if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuit();
 
-  const Real vocBound = std::min(c.I0 == 0 ? std::numeric_limits<Real>::infinity()
-                                           : c.Vt * std::log1p(c.Iph / c.I0),
-                                 c.Iph / c.Gsh);
-  const auto junctionCurrent = [&](Real d) {
-    const exact::Junction j = exact::JunctionAt(c, d);
-    return exact::Sample{j.current, j.conductance};
-  };
-  const Real voc = exact::FindRoot(junctionCurrent, 0, vocBound);
+  const Real voc = exact::FindRoot([&](Real d) { return exact::OpenCircuitSample(c, d); }, 0,
+                                   exact::OpenCircuitBound(c));
 
   const Real scCurrent = exact::BracketedCurrent(c, 0);
   const Real dSc = -c.Rs * scCurrent;
