@@ -30,6 +30,13 @@ struct SearchOutcome {
   SearchCount Count;
 };
 
+// One step of the scan: SearchStep + I, rounded to extended, then to double.
+double RaisedTrialCurrent(double I);
+
+// The stop test of the scan, false where it stops: model - SearchTolerance > I
+// in extended precision.
+bool ScanGoesOn(double model, double I);
+
 // The upward scan at one voltage, from the previous sample's current: raise I by
 // SearchStep and evaluate the model until ModelCurrent - SearchTolerance <= I.
 // evaluationBudget bounds the evaluations it may make; it raises ESearchDiverged

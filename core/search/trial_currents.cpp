@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/checked_float.h"
 #include "core/search/literal_scan.h"
 
 namespace ivcurve {
@@ -56,10 +55,6 @@ std::int64_t StepsWithSameIncrement(double current, double raised) {
 }
 
 }  // namespace
-
-double RaisedTrialCurrent(double I) { return ToDouble(Extended(SearchStep) + I); }
-
-bool ScanGoesOn(double model, double I) { return Extended(model) - SearchTolerance > I; }
 
 TrialCurrents::TrialCurrents(double start) { Restart(start); }
 

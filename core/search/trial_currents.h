@@ -1,20 +1,13 @@
 #pragma once
 
 // The trial currents of one sample's upward scan, I_k = SearchStep + I_(k-1),
-// each sum rounded first to the extended format and then to double, given for
-// any k without taking k steps; and the scan's stop test.
+// each sum rounded first to the extended format and then to double
+// (RaisedTrialCurrent), given for any k without taking k steps.
 
 #include <cstdint>
 #include <vector>
 
 namespace ivcurve {
-
-// One step of the scan: SearchStep + I, rounded to extended, then to double.
-double RaisedTrialCurrent(double I);
-
-// The stop test of the scan, false where it stops: model - SearchTolerance > I
-// in extended precision.
-bool ScanGoesOn(double model, double I);
 
 class TrialCurrents {
  public:

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "core/sweep.h"
+#include "core/search/literal_scan.h"
 
 namespace ivcurve {
 namespace {
