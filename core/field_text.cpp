@@ -82,15 +82,14 @@ constexpr long double ScaledCeiling = 1e18L;  // smallest integer of 19 digits
 constexpr unsigned long long DroppedDigitsDivisor = 1000;  // 18 - 15 digits
 constexpr unsigned long long DecidingDigitDivisor = 100;   // brings the 16th digit last
 constexpr unsigned long long RoundUpDigit = 5;
-constexpr unsigned long long SignificantCeiling = 1'000'000'000'000'000ULL;  // 10^15
+constexpr unsigned long long SignificantCeiling = 1'000'000'000'000'000ULL;  // 10^FieldSignificantDigits
 // 19728 / 65536 is just below log10(2): the decimal exponent estimated from
 // the binary one.
 constexpr int Log10Of2Numerator = 19728;
 constexpr int Log10Of2Denominator = 65536;
-// Rounded magnitudes 0.d1...dm x 10^k with k in this range are written in
-// fixed notation (0.0001 up to, not including, 1E15).
+// Rounded magnitudes 0.d1...dm x 10^k from 0.0001 = 0.1 x 10^-3 up are written
+// in fixed notation.
 constexpr int FixedNotationLowestK = -3;
-constexpr int FixedNotationHighestK = 15;
 
 int FloorDivide(int numerator, int denominator) {
   const int quotient = numerator / denominator;
@@ -103,12 +102,7 @@ long double ScaledInteger(double magnitude, int k) {
 }
 
 // A positive finite magnitude rounded to 0.d1...dm x 10^k, 1 <= m <= 15, dm not zero.
-struct RoundedDecimal {
-  std::string digits;
-  int k;
-};
-
-RoundedDecimal RoundToSignificantDigits(double magnitude) {
+FieldDecimal RoundToSignificantDigits(double magnitude) {
   int k = FloorDivide(std::ilogb(magnitude) * Log10Of2Numerator, Log10Of2Denominator) + 1;
   long double scaled = ScaledInteger(magnitude, k);
   // For some tiny magnitudes (near 1e-205 and 1e-264) the estimate of k is one
@@ -128,10 +122,10 @@ RoundedDecimal RoundToSignificantDigits(double magnitude) {
   }
   std::string digits = std::to_string(leading);
   digits.erase(digits.find_last_not_of('0') + 1);
-  return {digits, k};
+  return {false, digits, k};
 }
 
-std::string FixedNotation(const RoundedDecimal& rounded, char separator) {
+std::string FixedNotation(const FieldDecimal& rounded, char separator) {
   const std::string& digits = rounded.digits;
   const int m = static_cast<int>(digits.size());
   const int k = rounded.k;
@@ -142,7 +136,7 @@ std::string FixedNotation(const RoundedDecimal& rounded, char separator) {
   return text;
 }
 
-std::string ScientificNotation(const RoundedDecimal& rounded, char separator) {
+std::string ScientificNotation(const FieldDecimal& rounded, char separator) {
   std::string text = rounded.digits.substr(0, 1);
   if (rounded.digits.size() > 1) text += separator + rounded.digits.substr(1);
   return text + "E" + std::to_string(rounded.k - 1);
@@ -171,12 +165,21 @@ std::string FormatFieldNumber(double value, char separator) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
-  const RoundedDecimal rounded = RoundToSignificantDigits(std::fabs(value));
-  const std::string sign = value < 0 ? "-" : "";
-  if (rounded.k >= FixedNotationLowestK && rounded.k <= FixedNotationHighestK) {
-    return sign + FixedNotation(rounded, separator);
+  return WriteFieldDecimal(FieldDecimalOf(value), FieldSignificantDigits, separator);
+}
+
+FieldDecimal FieldDecimalOf(double value) {
+  FieldDecimal decimal = RoundToSignificantDigits(std::fabs(value));
+  decimal.negative = value < 0;
+  return decimal;
+}
+
+std::string WriteFieldDecimal(const FieldDecimal& decimal, int precision, char separator) {
+  const std::string sign = decimal.negative ? "-" : "";
+  if (decimal.k >= FixedNotationLowestK && decimal.k <= precision) {
+    return sign + FixedNotation(decimal, separator);
   }
-  return sign + ScientificNotation(rounded, separator);
+  return sign + ScientificNotation(decimal, separator);
 }
 
 }  // namespace ivcurve
