@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "run/batch.h"
+#include "batch/batch.h"
 
 namespace ivcurve {
 namespace {

@@ -4,7 +4,7 @@
 #include <QtGlobal>
 #include <optional>
 
-#include "run/atomic_file.h"
+#include "io/atomic_file.h"
 #include "chart/chart.h"
 
 namespace ivcurve {

@@ -17,9 +17,9 @@ constexpr unsigned char FirstNonAsciiByte = 0x80;
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::optional<int> ParameterIndex(std::string_view name) {
-  const auto found = std::find(ParameterNames.begin(), ParameterNames.end(), name);
-  if (found == ParameterNames.end()) return std::nullopt;
-  return static_cast<int>(found - ParameterNames.begin());
+  const CellField* const found = FindCellField(name);
+  if (!found) return std::nullopt;
+  return static_cast<int>(found - CellFieldRows.data());
 }
 
 char ReadDecimalSeparator(std::string_view value) {
@@ -194,7 +194,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string UsageText() {
   std::string defaults;
   for (int i = 0; i < InputFieldCount; ++i) {
-    defaults += (i == 0 ? "" : ", ") + std::string(ParameterNames[i]) + " " + DefaultInputTexts[i];
+    defaults += (i == 0 ? "" : ", ") + std::string(CellFieldRows[i].Name) + " " + DefaultInputTexts[i];
   }
   const PlotSize chart;
   const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);

@@ -12,8 +12,8 @@
 #include "core/sweep.h"
 #include "fit/measured_curve.h"
 #include "run/curve_method.h"
-#include "run/output_record.h"
-#include "run/plot_points.h"
+#include "io/output_record.h"
+#include "io/plot_points.h"
 #include "run/simulation.h"
 
 namespace ivcurve::cli {

@@ -6,7 +6,7 @@
 #include "core/field_text.h"
 #include "fit/fit_cell.h"
 #include "fit/fit_report.h"
-#include "run/batch_input.h"
+#include "batch/batch_input.h"
 
 namespace ivcurve::cli {
 namespace {

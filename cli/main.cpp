@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "cli/tool.h"
-#include "run/batch_input.h"
+#include "batch/batch_input.h"
 #ifdef IVCURVE_CLI_WITH_PLOT
 #include "cli/plot_process.h"
 #endif

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "run/plot_points.h"
-#include "run/atomic_file.h"
+#include "io/plot_points.h"
+#include "io/atomic_file.h"
 
 extern char** environ;
 

@@ -11,13 +11,13 @@
 #include "core/errors.h"
 #include "core/exact_curve.h"
 #include "core/math_error_report.h"
-#include "run/batch.h"
-#include "run/curve_csv.h"
+#include "batch/batch.h"
+#include "io/curve_csv.h"
 #include "run/error_text.h"
-#include "run/json_text.h"
-#include "run/output_record.h"
+#include "io/json_text.h"
+#include "io/output_record.h"
 #include "run/output_text.h"
-#include "run/progress_line.h"
+#include "batch/progress_line.h"
 #include "run/simulation.h"
 
 namespace ivcurve::cli {
@@ -105,7 +105,7 @@ void RunSweepMethod(const CommandLine& line, const CellParameters& params, const
       },
       line.Search);
   if (line.Samples) return;
-  OutputRecord figures = FigureRecord(FigureNames, FigureValues(outcome.Figures));
+  OutputRecord figures = FigureRecord(NamesOf(SweepFigureRows), ValuesOf(SweepFigureRows, outcome.Figures));
   if (line.Stats) {
     figures.push_back({"evaluations", outcome.Sweep.Evaluations});
     figures.push_back({"samples", sampleCount});
@@ -123,7 +123,7 @@ void RunExactMethod(const CommandLine& line, const CellParameters& params, const
   }
   const ExactFigures figures = ComputeExactFigures(params);
   if (line.Samples) return;
-  PrintFigures(FigureRecord(ExactFigureNames, ExactFigureValues(figures)), line.Format, {true, '.'}, out);
+  PrintFigures(FigureRecord(NamesOf(ExactFigureRows), ValuesOf(ExactFigureRows, figures)), line.Format, {true, '.'}, out);
 }
 
 void RunOnce(const CommandLine& line, std::ostream& out, ChartPoints& chartPoints) {

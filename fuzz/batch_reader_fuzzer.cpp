@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "fuzz/require.h"
-#include "run/batch.h"
-#include "run/csv.h"
-#include "run/progress_line.h"
+#include "batch/batch.h"
+#include "io/csv.h"
+#include "batch/progress_line.h"
 
 namespace ivcurve::fuzz {
 namespace {

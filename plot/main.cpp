@@ -17,7 +17,7 @@
 
 #include "chart/plot_png.h"
 #include "core/errors.h"
-#include "run/plot_points.h"
+#include "io/plot_points.h"
 
 namespace {
 

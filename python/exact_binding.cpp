@@ -18,12 +18,6 @@ namespace {
 
 constexpr double NoAnswer = std::numeric_limits<double>::quiet_NaN();
 
-// The figures in the order of ExactFigureNames.
-constexpr std::array<double ExactFigures::*, ExactFigureCount> ExactFigureFields = {
-    &ExactFigures::Isc,        &ExactFigures::Voc, &ExactFigures::Pmax,
-    &ExactFigures::Vmp,        &ExactFigures::Imp, &ExactFigures::FF,
-    &ExactFigures::Efficiency, &ExactFigures::Roc, &ExactFigures::Rsc};
-
 std::vector<NamedArgument> CellArguments(const py::object& S, const py::object& Jph,
                                          const py::object& Rs, const py::object& Rsh,
                                          const py::object& n, const py::object& T,
@@ -31,7 +25,7 @@ std::vector<NamedArgument> CellArguments(const py::object& S, const py::object& 
   const py::object values[InputFieldCount] = {S, Jph, Rs, Rsh, n, T, Jo};
   std::vector<NamedArgument> arguments;
   for (int i = 0; i < InputFieldCount; ++i)
-    arguments.push_back({ParameterNames[i].data(), values[i]});
+    arguments.push_back({CellFieldRows[i].Name.data(), values[i]});
   return arguments;
 }
 
@@ -49,7 +43,7 @@ py::object ExactFiguresOf(const py::object& S, const py::object& Jph, const py::
   ForEachCell(cells.Count(), WorkerCount(threads, cells.Count()), [&](std::size_t i) {
     try {
       const ExactFigures figures = ComputeExactFigures(cells.Cell(0, i));
-      for (int f = 0; f < ExactFigureCount; ++f) out[f][i] = figures.*ExactFigureFields[f];
+      for (int f = 0; f < ExactFigureCount; ++f) out[f][i] = figures.*ExactFigureRows[f].Member;
     } catch (const Exception& error) {
       for (int f = 0; f < ExactFigureCount; ++f) out[f][i] = NoAnswer;
       errors[i] = ShownMessage(error);
@@ -57,7 +51,7 @@ py::object ExactFiguresOf(const py::object& S, const py::object& Jph, const py::
   });
   std::vector<std::pair<const char*, py::array>> named;
   for (int f = 0; f < ExactFigureCount; ++f)
-    named.emplace_back(ExactFigureNames[f].data(), results[f]);
+    named.emplace_back(ExactFigureRows[f].Name.data(), results[f]);
   return cells.Shaped(named, errors);
 }
 

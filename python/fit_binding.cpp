@@ -33,9 +33,8 @@ std::vector<MeasuredPoint> MeasuredPoints(const Column& V, const Column& I,
 
 py::dict FitResultOf(const FitResult& fit) {
   const CellParameters& c = fit.Cell;
-  const double values[InputFieldCount] = {c.S, c.Jph, c.Rs, c.Rsh, c.n, c.T, c.Jo};
   py::dict cell;
-  for (int i = 0; i < InputFieldCount; ++i) cell[py::str(ParameterNames[i].data())] = values[i];
+  for (const CellField& field : CellFieldRows) cell[py::str(field.Name.data(), field.Name.size())] = c.*field.Member;
   py::dict intervals;
   py::dict undetermined;
   for (int p = 0; p < FittedParameterCount; ++p) {

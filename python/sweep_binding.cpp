@@ -50,9 +50,9 @@ py::dict Sweep(const py::object& S, const py::object& Jph, const py::object& Rs,
   // the one reported.
   const py::handle fields[InputFieldCount] = {S, Jph, Rs, Rsh, n, T, Jo};
   CellParameters params;
-  double* const values[InputFieldCount] = {&params.S, &params.Jph, &params.Rs, &params.Rsh,
-                                           &params.n, &params.T,   &params.Jo};
-  for (int i = 0; i < InputFieldCount; ++i) *values[i] = FieldValue(ParameterNames[i], fields[i]);
+  for (int i = 0; i < InputFieldCount; ++i) {
+    params.*CellFieldRows[i].Member = FieldValue(CellFieldRows[i].Name, fields[i]);
+  }
 
   std::vector<SweepSample> samples;
   RunOutcome outcome;
@@ -82,13 +82,11 @@ py::dict Sweep(const py::object& S, const py::object& Jph, const py::object& Rs,
     throw py::error_already_set();
   }
   const FigureTexts texts = FormatFigures(outcome.Figures, '.');
-  const double figures[PrintedFigureCount] = {
-      outcome.Figures.Pmax, outcome.Figures.FF,  outcome.Figures.Efficiency, outcome.Figures.Roc,
-      outcome.Figures.Rsc,  outcome.Figures.Isc, outcome.Figures.Voc};
   py::dict shown;
-  for (int i = 0; i < PrintedFigureCount; ++i) {
-    const py::str name(FigureNames[i].data(), FigureNames[i].size());
-    result[name] = figures[i];
+  for (int i = 0; i < SweepFigureCount; ++i) {
+    const SweepFigure& figure = SweepFigureRows[i];
+    const py::str name(figure.Name.data(), figure.Name.size());
+    result[name] = outcome.Figures.*figure.Member;
     shown[name] = texts[i];
   }
   result["texts"] = shown;

@@ -1,36 +1,19 @@
 #include "run/output_text.h"
 
-#include <algorithm>
-
 #include "core/field_text.h"
-#include "run/curve_csv.h"
-#include "run/simulation.h"
+#include "io/curve_csv.h"
 
 namespace ivcurve {
 
-static_assert(PrintedFigureCount == ResultFieldCount + 2, "the shown figures, then Isc and Voc");
-
-std::array<double, PrintedFigureCount> FigureValues(const FiguresOfMerit& figures) {
-  return {figures.Pmax, figures.FF, figures.Efficiency, figures.Roc, figures.Rsc, figures.Isc, figures.Voc};
-}
-
 FigureTexts FormatFigures(const FiguresOfMerit& figures, char separator) {
-  const auto values = FigureValues(figures);
   FigureTexts texts;
-  std::transform(values.begin(), values.end(), texts.begin(),
-                 [separator](double value) { return FormatFieldNumber(value, separator); });
+  for (int i = 0; i < SweepFigureCount; ++i) texts[i] = FormatFieldNumber(figures.*SweepFigureRows[i].Member, separator);
   return texts;
 }
 
-std::array<double, ExactFigureCount> ExactFigureValues(const ExactFigures& figures) {
-  return {figures.Isc, figures.Voc, figures.Pmax,       figures.Vmp, figures.Imp,
-          figures.FF,  figures.Efficiency, figures.Roc, figures.Rsc};
-}
-
 ExactFigureTexts FormatExactFigures(const ExactFigures& figures) {
-  const auto values = ExactFigureValues(figures);
   ExactFigureTexts texts;
-  std::transform(values.begin(), values.end(), texts.begin(), RoundTripNumberText);
+  for (int i = 0; i < ExactFigureCount; ++i) texts[i] = RoundTripNumberText(figures.*ExactFigureRows[i].Member);
   return texts;
 }
 

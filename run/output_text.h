@@ -6,38 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "core/exact_curve.h"
-#include "core/figures_of_merit.h"
+#include "core/catalogue.h"
 
 namespace ivcurve {
 
-constexpr int PrintedFigureCount = 7;
+using FigureTexts = std::array<std::string, SweepFigureCount>;
 
-// The window's five shown figures, then the two it computes but does not show.
-constexpr std::array<std::string_view, PrintedFigureCount> FigureNames = {
-    "Pmax", "FF", "Efficiency", "Roc", "Rsc", "Isc", "Voc"};
-
-using FigureTexts = std::array<std::string, PrintedFigureCount>;
-
-// The figures in the order of FigureNames.
-std::array<double, PrintedFigureCount> FigureValues(const FiguresOfMerit& figures);
-
-// The figures in the order of FigureNames, each written as a result field writes it.
+// The figures in the order of SweepFigureRows, each written as a result field writes it.
 FigureTexts FormatFigures(const FiguresOfMerit& figures, char separator);
-
-constexpr int ExactFigureCount = 9;
-
-// The figures of the exact curve: short and open circuit, the maximum power
-// point, then the figures that derive from them.
-constexpr std::array<std::string_view, ExactFigureCount> ExactFigureNames = {
-    "Isc", "Voc", "Pmax", "Vmp", "Imp", "FF", "Efficiency", "Roc", "Rsc"};
 
 using ExactFigureTexts = std::array<std::string, ExactFigureCount>;
 
-// The exact figures in the order of ExactFigureNames.
-std::array<double, ExactFigureCount> ExactFigureValues(const ExactFigures& figures);
-
-// The exact figures in the order of ExactFigureNames, each with 17 significant
+// The exact figures in the order of ExactFigureRows, each with 17 significant
 // digits and "." as decimal point, as the samples are written.
 ExactFigureTexts FormatExactFigures(const ExactFigures& figures);
 

@@ -5,13 +5,21 @@
 
 namespace ivcurve {
 
-const InputTexts DefaultInputTexts = {"0.5", "10e-3", "10", "50e3", "1.5", "300", "10e-13"};
+namespace {
+
+InputTexts CatalogueDefaults() {
+  InputTexts texts;
+  for (int i = 0; i < InputFieldCount; ++i) texts[i] = CellFieldRows[i].DefaultText;
+  return texts;
+}
+
+}  // namespace
+
+const InputTexts DefaultInputTexts = CatalogueDefaults();
 
 CellParameters ParseCellParameters(const InputTexts& texts, char separator) {
   CellParameters params;
-  double* const fields[InputFieldCount] = {&params.S, &params.Jph, &params.Rs, &params.Rsh,
-                                           &params.n, &params.T,   &params.Jo};
-  for (int i = 0; i < InputFieldCount; ++i) *fields[i] = ParseFieldNumber(texts[i], separator);
+  for (int i = 0; i < InputFieldCount; ++i) params.*CellFieldRows[i].Member = ParseFieldNumber(texts[i], separator);
   return params;
 }
 
@@ -25,9 +33,9 @@ RunOutcome SimulateCell(const CellParameters& params, const SampleSink& sink, Se
 }
 
 ResultTexts FormatShownFigures(const FiguresOfMerit& figures, char separator) {
-  return {FormatFieldNumber(figures.Pmax, separator), FormatFieldNumber(figures.FF, separator),
-          FormatFieldNumber(figures.Efficiency, separator), FormatFieldNumber(figures.Roc, separator),
-          FormatFieldNumber(figures.Rsc, separator)};
+  ResultTexts texts;
+  for (int i = 0; i < ResultFieldCount; ++i) texts[i] = FormatFieldNumber(figures.*SweepFigureRows[i].Member, separator);
+  return texts;
 }
 
 }  // namespace ivcurve

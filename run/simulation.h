@@ -9,21 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/catalogue.h"
 #include "core/figures_of_merit.h"
 #include "core/sweep.h"
 
 namespace ivcurve {
 
-constexpr int InputFieldCount = 7;
-constexpr int ResultFieldCount = 5;
+constexpr int InputFieldCount = CellFieldCount;
+constexpr int ResultFieldCount = ShownFigureCount;
 
-using InputTexts = std::array<std::string, InputFieldCount>;    // S, Jph, Rs, Rsh, n, T, Jo
-using ResultTexts = std::array<std::string, ResultFieldCount>;  // Pmax, FF, Efficiency, Roc, Rsc
-
-// The parameter names of the fields, the command line's options and a batch
-// file's header, in the order in which the window reads its fields.
-constexpr std::array<std::string_view, InputFieldCount> ParameterNames = {"S", "Jph", "Rs", "Rsh",
-                                                                          "n", "T",   "Jo"};
+using InputTexts = std::array<std::string, InputFieldCount>;    // in the order of CellFieldRows
+using ResultTexts = std::array<std::string, ResultFieldCount>;  // the first of SweepFigureRows
 
 // The texts the input fields hold when the window opens.
 extern const InputTexts DefaultInputTexts;

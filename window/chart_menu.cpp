@@ -10,8 +10,8 @@
 
 #include "chart/chart.h"
 #include "fit/fit_cell.h"
-#include "run/atomic_file.h"
-#include "run/curve_csv.h"
+#include "io/atomic_file.h"
+#include "io/curve_csv.h"
 #include "window/event_guard.h"
 
 namespace ivcurve {

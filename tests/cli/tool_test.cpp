@@ -10,8 +10,8 @@
 
 #include "core/exact_curve.h"
 #include "core/math_error_report.h"
-#include "run/atomic_file.h"
-#include "run/curve_csv.h"
+#include "io/atomic_file.h"
+#include "io/curve_csv.h"
 #include "run/simulation.h"
 #include "support/swept_samples.h"
 

@@ -1,11 +1,11 @@
-#include "run/batch_set.h"
+#include "batch/batch_set.h"
 
 #include <algorithm>
 
 #include "core/errors.h"
 #include "core/exact_curve.h"
 #include "core/math_error_report.h"
-#include "run/batch_input.h"
+#include "batch/batch_input.h"
 #include "run/error_text.h"
 #include "run/output_text.h"
 
@@ -25,7 +25,7 @@ std::string_view TrimSpaces(std::string_view text) {
 
 std::string ParameterList() {
   std::string list;
-  for (const std::string_view name : ParameterNames) list += (list.empty() ? "" : ", ") + std::string(name);
+  for (const CellField& field : CellFieldRows) list += (list.empty() ? "" : ", ") + std::string(field.Name);
   return list;
 }
 
@@ -45,12 +45,12 @@ std::string RecordProblem(const CsvRecord& record, const BatchHeader& header) {
 std::vector<double> RunSet(const InputTexts& texts, const BatchSettings& settings) {
   const CellParameters params = ParseCellParameters(texts, settings.DecimalSeparator);
   if (settings.Method == CurveMethod::Exact) {
-    const auto values = ExactFigureValues(ComputeExactFigures(params));
+    const auto values = ValuesOf(ExactFigureRows, ComputeExactFigures(params));
     return {values.begin(), values.end()};
   }
   const RunOutcome outcome =
       SimulateCell(params, [](const SweepSample&) {}, settings.Search, settings.EvaluationBudget);
-  const auto values = FigureValues(outcome.Figures);
+  const auto values = ValuesOf(SweepFigureRows, outcome.Figures);
   return {values.begin(), values.end()};
 }
 
@@ -65,12 +65,12 @@ BatchHeader ReadBatchHeader(const std::optional<CsvRecord>& first, const std::st
   BatchHeader header;
   for (const std::string& field : first->Fields) {
     const std::string_view name = TrimSpaces(field);
-    const auto found = std::find(ParameterNames.begin(), ParameterNames.end(), name);
-    if (found == ParameterNames.end()) {
+    const CellField* const found = FindCellField(name);
+    if (!found) {
       throw BatchFileError(where + "the header names " + Quoted(name) +
                            ", which is no parameter; the parameters are " + ParameterList());
     }
-    const int index = static_cast<int>(found - ParameterNames.begin());
+    const int index = static_cast<int>(found - CellFieldRows.data());
     if (std::find(header.Indexes.begin(), header.Indexes.end(), index) != header.Indexes.end()) {
       throw BatchFileError(where + "the header names " + Quoted(name) + " twice");
     }
@@ -83,9 +83,9 @@ BatchHeader ReadBatchHeader(const std::optional<CsvRecord>& first, const std::st
 std::vector<std::string_view> BatchRowNames(const BatchHeader& header, CurveMethod method) {
   std::vector<std::string_view> names(header.Names.begin(), header.Names.end());
   if (method == CurveMethod::Exact) {
-    names.insert(names.end(), ExactFigureNames.begin(), ExactFigureNames.end());
+    for (const ExactFigure& figure : ExactFigureRows) names.push_back(figure.Name);
   } else {
-    names.insert(names.end(), FigureNames.begin(), FigureNames.end());
+    for (const SweepFigure& figure : SweepFigureRows) names.push_back(figure.Name);
   }
   names.push_back(ErrorColumnName);
   return names;

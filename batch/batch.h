@@ -9,9 +9,9 @@
 #include <streambuf>
 #include <string>
 
-#include "run/batch_input.h"
-#include "run/batch_set.h"
-#include "run/progress_line.h"
+#include "batch/batch_input.h"
+#include "batch/batch_set.h"
+#include "batch/progress_line.h"
 
 namespace ivcurve {
 

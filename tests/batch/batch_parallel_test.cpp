@@ -12,8 +12,8 @@
 
 #include "core/exact_curve.h"
 #include "core/math_error_report.h"
-#include "run/batch.h"
-#include "run/csv.h"
+#include "batch/batch.h"
+#include "io/csv.h"
 #include "run/output_text.h"
 
 namespace ivcurve {
@@ -57,7 +57,7 @@ TEST(ExactBatchTest, RowsHoldTheSolversFiguresToTheLastBit) {
     InputTexts texts = QuickTexts;
     texts[2] = rows[row].Fields[0];
     texts[1] = rows[row].Fields[1];
-    const auto expected = ExactFigureValues(ComputeExactFigures(ParseCellParameters(texts, '.')));
+    const auto expected = ValuesOf(ExactFigureRows, ComputeExactFigures(ParseCellParameters(texts, '.')));
     ASSERT_EQ(rows[row].Fields.size(), 12u);
     for (std::size_t figure = 0; figure < expected.size(); ++figure) {
       const std::string& text = rows[row].Fields[2 + figure];

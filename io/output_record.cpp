@@ -1,9 +1,9 @@
-#include "run/output_record.h"
+#include "io/output_record.h"
 
 #include "core/field_text.h"
-#include "run/csv.h"
-#include "run/curve_csv.h"
-#include "run/json_text.h"
+#include "io/csv.h"
+#include "io/curve_csv.h"
+#include "io/json_text.h"
 
 namespace ivcurve {
 

@@ -1,4 +1,4 @@
-#include "run/json_text.h"
+#include "io/json_text.h"
 
 #include <gtest/gtest.h>
 

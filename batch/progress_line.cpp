@@ -1,4 +1,4 @@
-#include "run/progress_line.h"
+#include "batch/progress_line.h"
 
 #include <utility>
 

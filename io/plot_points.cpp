@@ -1,4 +1,4 @@
-#include "run/plot_points.h"
+#include "io/plot_points.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "run/batch.h"
+#include "batch/batch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/csv.h"
+#include "io/csv.h"
 #include "run/output_text.h"
 
 namespace ivcurve {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/sweep.h"
-#include "run/csv.h"
+#include "io/csv.h"
 #include "run/curve_method.h"
-#include "run/output_record.h"
+#include "io/output_record.h"
 #include "run/simulation.h"
 
 namespace ivcurve {

@@ -1,8 +1,8 @@
-#include "run/json_text.h"
+#include "io/json_text.h"
 
 #include <cmath>
 
-#include "run/curve_csv.h"
+#include "io/curve_csv.h"
 
 namespace ivcurve {
 

@@ -1,4 +1,4 @@
-#include "run/curve_csv.h"
+#include "io/curve_csv.h"
 
 #include <charconv>
 #include <iterator>

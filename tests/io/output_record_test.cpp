@@ -1,4 +1,4 @@
-#include "run/output_record.h"
+#include "io/output_record.h"
 
 #include <gtest/gtest.h>
 

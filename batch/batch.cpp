@@ -1,4 +1,4 @@
-#include "run/batch.h"
+#include "batch/batch.h"
 
 #include <condition_variable>
 #include <deque>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/math_error_report.h"
-#include "run/csv.h"
+#include "io/csv.h"
 
 namespace ivcurve {
 

@@ -1,4 +1,4 @@
-#include "run/csv.h"
+#include "io/csv.h"
 
 #include <gtest/gtest.h>
 
