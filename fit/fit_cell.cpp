@@ -145,7 +145,7 @@ FitResult FitCell(const std::vector<MeasuredPoint>& measured, double S, double T
   const std::optional<CurveFeatures> features = FindCurveFeatures(points);
   std::optional<MinimumFound> best;
   if (features) best = FitFrom(StartFromFeatures(*features, T), implicit, exact);
-  const bool bad = !best || !best->Converged ||
+  const bool bad = !best || !best->Converged() ||
                    std::sqrt(static_cast<double>(best->SumOfSquares) / count) > BadFitFactor * PointNoise(distinct);
   if (bad) {
     for (const FitVector& start : GlobalStarts(points, T, SeriesCeiling(distinct, features), FallbackStarts)) {

@@ -114,7 +114,7 @@ std::optional<MinimumFound> MinimiseSumOfSquares(const ResidualFunction& residua
   for (int j = 0; j < FitDimension; ++j) start[j] = std::max(start[j], lower[j]);
   Residuals current;
   if (!residuals(start, current)) return std::nullopt;
-  MinimumFound found{start, SumOfSquares(current), false};
+  MinimumFound found{start, SumOfSquares(current), StopReason::IterationLimit};
   Matrix curvature;
   Vector gradient;
   NormalEquations(current, curvature, gradient);
@@ -136,7 +136,7 @@ std::optional<MinimumFound> MinimiseSumOfSquares(const ResidualFunction& residua
       next[j] = std::max(static_cast<double>(found.X[j] + step[j]), lower[j]);
     }
     if (stepped && Negligible(found.X, next)) {
-      found.Converged = true;
+      found.Reason = StopReason::StepTooSmall;
       break;
     }
     // The Gauss-Newton step h solves A h = -g, so it promises -2 g.h - h.A.h = -g.h.
@@ -145,7 +145,7 @@ std::optional<MinimumFound> MinimiseSumOfSquares(const ResidualFunction& residua
       Real newtonGain = 0;
       for (int j = 0; j < FitDimension; ++j) newtonGain -= gradient[j] * newton[j];
       if (newtonGain < NegligibleGain * found.SumOfSquares) {
-        found.Converged = true;
+        found.Reason = StopReason::GainBelowNoise;
         break;
       }
     }
@@ -173,11 +173,11 @@ std::optional<MinimumFound> MinimiseSumOfSquares(const ResidualFunction& residua
     damping *= growth;
     growth *= 2;
     if (damping > DampingLimit) {
-      found.Converged = true;
+      found.Reason = StopReason::NoDownhillStep;
       break;
     }
   }
-  if (found.SumOfSquares == 0) found.Converged = true;
+  if (found.SumOfSquares == 0) found.Reason = StopReason::ExactFit;
   return found;
 }
 

@@ -27,13 +27,22 @@ struct Residuals {
 // has no value (the step that led there is refused).
 using ResidualFunction = std::function<bool(const FitVector& x, Residuals& residuals)>;
 
+// Why the search stopped.
+enum class StopReason {
+  ExactFit,         // the residuals are all zero
+  StepTooSmall,     // the next step changes no coordinate by more than rounding
+  GainBelowNoise,   // the Gauss-Newton step promises less than rounding and statistics can show
+  NoDownhillStep,   // damped to the limit, no step lowers the sum of squares
+  IterationLimit,   // the iterations ran out first: not converged
+};
+
 struct MinimumFound {
   FitVector X;
   long double SumOfSquares;
-  // Ended by a step too small to change anything, by a Gauss-Newton step that
-  // promises a gain below rounding and statistics alike, or by no downhill
-  // step remaining; not by the iteration limit.
-  bool Converged;
+  StopReason Reason;
+
+  // Every reason but the iteration limit: the search stands at a minimum.
+  bool Converged() const { return Reason != StopReason::IterationLimit; }
 };
 
 // The minimum reached from start, with every coordinate kept at or above

@@ -34,7 +34,7 @@ TEST(MinimiseSumOfSquares, ReachesAnInnerMinimum) {
   const FitVector target{1, 3, 2, -4, 5};
   const auto found = MinimiseSumOfSquares(Bowl(target), FitVector{0, 0, 0, 0, 0}, {Free, Free, Free, Free, Free}, 100);
   ASSERT_TRUE(found);
-  EXPECT_TRUE(found->Converged);
+  EXPECT_EQ(found->Reason, StopReason::GainBelowNoise);
   // The coupling pulls x_0 and x_1 together: (1 + 3)/2 +- 2/3.
   EXPECT_NEAR(found->X[0], 5.0 / 3, MinimumTolerance);
   EXPECT_NEAR(found->X[1], 7.0 / 3, MinimumTolerance);
@@ -47,7 +47,7 @@ TEST(MinimiseSumOfSquares, StopsOnABoundAndOptimisesTheRestAgainstIt) {
   const FitVector target{1, 3, 2, -4, 5};
   const auto found = MinimiseSumOfSquares(Bowl(target), FitVector{10, 10, 10, 10, 10}, {2, Free, Free, 0, Free}, 100);
   ASSERT_TRUE(found);
-  EXPECT_TRUE(found->Converged);
+  EXPECT_EQ(found->Reason, StopReason::GainBelowNoise);
   EXPECT_EQ(found->X[0], 2);
   EXPECT_EQ(found->X[3], 0);
   EXPECT_NEAR(found->X[1], 2.5, MinimumTolerance);
@@ -67,9 +67,52 @@ TEST(MinimiseSumOfSquares, RefusesStepsIntoWhereTheModelHasNoValue) {
   };
   const auto found = MinimiseSumOfSquares(walled, FitVector{5, 5, 5, 5, 5}, {Free, Free, Free, Free, Free}, 200);
   ASSERT_TRUE(found);
-  EXPECT_TRUE(found->Converged);
+  EXPECT_EQ(found->Reason, StopReason::StepTooSmall);
   EXPECT_GE(found->X[2], 1);
   EXPECT_LT(found->SumOfSquares, 5 * 25);
+}
+
+TEST(MinimiseSumOfSquares, StopsAtAnExactFitWithItsReason) {
+  // Without the coupling's pull the bowl's minimum is zero: x_0 = x_1.
+  const auto found = MinimiseSumOfSquares(Bowl(FitVector{1, 1, 2, -4, 5}), FitVector{1, 1, 2, -4, 5},
+                                          {Free, Free, Free, Free, Free}, 100);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Reason, StopReason::ExactFit);
+  EXPECT_TRUE(found->Converged());
+}
+
+TEST(MinimiseSumOfSquares, StopsWhenNoStepGoesDownhill) {
+  // The model has a value at its start only. A coordinate at zero keeps every
+  // damped step from counting as negligible, so the damping rises to its limit.
+  const FitVector start{0, 1, 1, 1, 1};
+  const ResidualFunction pinned = [start](const FitVector& x, Residuals& r) {
+    return x == start && Bowl(FitVector{1, 3, 2, -4, 5})(x, r);
+  };
+  const auto found = MinimiseSumOfSquares(pinned, start, {Free, Free, Free, Free, Free}, 1000);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Reason, StopReason::NoDownhillStep);
+  EXPECT_EQ(found->X, start);
+}
+
+TEST(MinimiseSumOfSquares, SaysWhenTheIterationsRanOutFirst) {
+  // Far from the minimum, one iteration cannot reach it.
+  const auto found =
+      MinimiseSumOfSquares(Bowl(FitVector{1, 3, 2, -4, 5}), FitVector{1e6, -1e6, 1e6, 1e6, 1e6},
+                           {Free, Free, Free, Free, Free}, 1);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Reason, StopReason::IterationLimit);
+  EXPECT_FALSE(found->Converged());
+}
+
+TEST(MinimiseSumOfSquares, StopsWhenNoStepChangesAnythingAnyMore) {
+  // Each coordinate lies 2 below its target, a step of 2e-16 of its size:
+  // below what the search counts as a change.
+  constexpr double Far = 1e16;
+  const auto found = MinimiseSumOfSquares(Bowl(FitVector{Far + 2, Far + 2, Far + 2, Far + 2, Far + 2}),
+                                          FitVector{Far, Far, Far, Far, Far}, {Free, Free, Free, Free, Free}, 100);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Reason, StopReason::StepTooSmall);
+  EXPECT_EQ(found->X[0], Far);
 }
 
 }  // namespace
