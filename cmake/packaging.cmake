@@ -26,10 +26,8 @@ if(IVCURVE_WITH_GUI)
   list(APPEND dependencies qt6-qpa-plugins fonts-ipafont-gothic)
 endif()
 if(TARGET ivcurve_python)
-  string(REPLACE "." ";" python_version ${IVCURVE_PYTHON_VERSION})
-  list(GET python_version 1 python_minor)
-  math(EXPR python_next_minor "${python_minor} + 1")
-  list(APPEND dependencies "python3 (>= ${IVCURVE_PYTHON_VERSION}~)" "python3 (<< 3.${python_next_minor})"
+  math(EXPR python_next_minor "${IVCURVE_PYTHON_VERSION_MINOR} + 1")
+  list(APPEND dependencies "python3 (>= 3.${IVCURVE_PYTHON_VERSION_MINOR}~)" "python3 (<< 3.${python_next_minor})"
        python3-numpy)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS python3-pandas)
 endif()
