@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "io/plot_points.h"
@@ -22,6 +23,10 @@ namespace {
 
 constexpr const char* OwnExecutable = "/proc/self/exe";
 constexpr std::string_view PlotHelperName = "ivcurve-plot";
+// The helper's folder relative to the tool's, the same in the build tree as
+// installed ("../libexec/ivcurve" from bin/): a program for the tool alone,
+// kept off PATH.
+constexpr std::string_view PlotHelperFolder = IVCURVE_PLOT_HELPER_FOLDER;
 constexpr int ExitNotWritten = 1;  // the helper's status for a picture it could not write
 constexpr std::size_t ReadChunkBytes = 4096;
 
@@ -134,11 +139,12 @@ int StartHelper(const std::string& helper, const std::vector<std::string>& argum
 }  // namespace
 
 std::string PlotHelperPath() {
+  const std::filesystem::path helper = std::filesystem::path(PlotHelperFolder) / PlotHelperName;
   char path[PATH_MAX];
   const ssize_t length = readlink(OwnExecutable, path, sizeof path);
-  if (length <= 0 || static_cast<std::size_t>(length) == sizeof path) return std::string(PlotHelperName);
-  const std::string_view own(path, static_cast<std::size_t>(length));
-  return std::string(own.substr(0, own.rfind('/') + 1)) + std::string(PlotHelperName);
+  if (length <= 0 || static_cast<std::size_t>(length) == sizeof path) return helper.string();
+  const std::filesystem::path own(std::string_view(path, static_cast<std::size_t>(length)));
+  return (own.parent_path() / helper).lexically_normal().string();
 }
 
 void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::vector<SweepSample>& measured,

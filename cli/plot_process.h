@@ -1,10 +1,11 @@
 #pragma once
 
 // --plot without Qt in ivcurve-cli: the chart is drawn by the plot helper,
-// ivcurve-plot, a program that stands in the folder of the running
-// ivcurve-cli. It is found there and nowhere else (not on PATH, not through
-// the environment or the arguments), so the helper that draws is always the
-// one built with the tool.
+// ivcurve-plot, a program that stands in a fixed folder relative to the
+// running ivcurve-cli (libexec/ivcurve/ beside its bin/, in the build tree as
+// installed). It is found there and nowhere else (not on PATH, not through the
+// environment or the arguments), so the helper that draws is always the one
+// built and installed with the tool.
 
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@
 
 namespace ivcurve::cli {
 
-// The plot helper's path: ivcurve-plot beside the running executable.
+// The plot helper's path: ivcurve-plot in its folder relative to the running
+// executable.
 std::string PlotHelperPath();
 
 // Has the plot helper draw the points on the window's chart, and measured in

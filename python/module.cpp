@@ -16,6 +16,7 @@ PYBIND11_MODULE(ivcurve, module) {
       "The single-diode solar cell of ivcurve: the window's run (sweep), and the exact curve "
       "for arrays of cells (exact_figures, exact_current), and the fit of the model to a measured "
       "curve (fit).";
+  module.attr("__version__") = IVCURVE_VERSION;
   ivcurve::python::BindCoreErrors(module);
   ivcurve::python::BindOverflowWarning(module);
   ivcurve::python::BindSweep(module);

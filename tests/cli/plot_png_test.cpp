@@ -220,19 +220,21 @@ class PathInFront {
   std::string before_;
 };
 
-TEST_F(PlotOptionTest, TheHelperIsTakenFromBesideTheToolAndNowhereElse) {
+TEST_F(PlotOptionTest, TheHelperIsTakenFromItsFolderBesideTheToolAndNowhereElse) {
   // A copy of the tool in a folder of its own, while the folder of the built
   // helper stands first on PATH.
   const std::filesystem::path alone = scratch_.Path() + "-alone";
-  std::filesystem::create_directory(alone);
-  const std::filesystem::path tool = alone / "ivcurve-cli";
+  std::filesystem::create_directories(alone / "bin");
+  const std::filesystem::path tool = alone / "bin" / "ivcurve-cli";
   std::filesystem::copy_file(CliPath(), tool);
-  const PathInFront builtFolder(std::filesystem::path(CliPath()).parent_path());
+  const std::filesystem::path helperFolder = IVCURVE_PLOT_HELPER_FOLDER;
+  const PathInFront builtFolder(std::filesystem::path(CliPath()).parent_path() / helperFolder);
   const Finished run = RunProgram(tool, {"--plot=" + file_});
   std::filesystem::remove_all(alone);
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(Lines(run.Out).size(), 7u);  // the run itself completed
-  EXPECT_EQ(run.Err, "'" + file_ + "' に書き込めません: " + (alone / "ivcurve-plot").string() +
+  const std::filesystem::path helper = (alone / "bin" / helperFolder / "ivcurve-plot").lexically_normal();
+  EXPECT_EQ(run.Err, "'" + file_ + "' に書き込めません: " + helper.string() +
                          " cannot be started: No such file or directory.\n");
   EXPECT_FALSE(std::filesystem::exists(file_));
 }
