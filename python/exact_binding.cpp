@@ -18,11 +18,11 @@ namespace {
 
 constexpr double NoAnswer = std::numeric_limits<double>::quiet_NaN();
 
-// Voltages of one cell that a thread traces at a time. A trace costs some 80 ns
-// per voltage, so a stretch takes a few hundred microseconds, far more than
-// starting a thread; a curve of a few thousand voltages stays on one thread.
-// Each stretch starts from nothing, which costs no more than one voltage.
-constexpr std::size_t VoltagesPerStretch = 4096;
+// Currents that a thread computes at a time. A current costs 0.1 to 0.3 us, so
+// a block costs about a millisecond, far more than starting a thread (some
+// 50 us): a curve of a few thousand voltages stays on one thread. A block of
+// one cell's voltages traces them from nothing, which costs about one voltage.
+constexpr std::size_t CurrentsPerBlock = 4096;
 
 // The fields' arguments after `leading` ones (V), in the order of CellFieldRows.
 std::vector<NamedArgument> Arguments(const CellArguments& cell, std::vector<NamedArgument> leading) {
@@ -104,19 +104,15 @@ py::object ExactCurrentOf(const py::object& V, const py::kwargs& kwargs) {
   py::array_t<double> currents = cells.NewResult();
   double* out = currents.mutable_data();
   std::vector<std::string> errors(cells.Count());
-  const unsigned requested = RequestedThreads(arguments);
-  if (cells.SingleFrom(1)) {
-    const unsigned workers = WorkerCount(requested, cells.Count(), VoltagesPerStretch);
-    ForEachBlock(cells.Count(), VoltagesPerStretch, workers,
-                 [&](std::size_t begin, std::size_t end) {
-                   TraceCurrents(cells, begin, end, out, errors);
-                 });
-  } else {
-    const unsigned workers = WorkerCount(requested, cells.Count(), CellsPerBlock);
-    ForEachBlock(cells.Count(), CellsPerBlock, workers, [&](std::size_t begin, std::size_t end) {
+  const bool oneCell = cells.SingleFrom(1);
+  const unsigned workers = WorkerCount(RequestedThreads(arguments), cells.Count(), CurrentsPerBlock);
+  ForEachBlock(cells.Count(), CurrentsPerBlock, workers, [&](std::size_t begin, std::size_t end) {
+    if (oneCell) {
+      TraceCurrents(cells, begin, end, out, errors);
+    } else {
       for (std::size_t i = begin; i < end; ++i) CurrentOfElement(cells, i, out, errors);
-    });
-  }
+    }
+  });
   return cells.Shaped({{"I", currents}}, errors);
 }
 
