@@ -1,5 +1,8 @@
 #include "python/cell_arguments.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/field_text.h"
 #include "python/bindings.h"
 
@@ -34,7 +37,9 @@ CellArguments::CellArguments(const char* function, const py::kwargs& kwargs,
   for (int row = 0; row < CellFieldCount; ++row)
     fields_[row] = py::float_(defaults.*CellFieldRows[row].Member);
   for (const auto& [key, value] : kwargs) {
-    const std::string_view name = PyUnicode_AsUTF8(key.ptr());
+    const char* keyText = PyUnicode_AsUTF8(key.ptr());
+    if (keyText == nullptr) throw py::error_already_set();
+    const std::string_view name = keyText;
     if (const CellField* field = FindCellField(name)) {
       fields_[field - CellFieldRows.data()] = py::reinterpret_borrow<py::object>(value);
       continue;
@@ -62,12 +67,22 @@ py::handle CellArguments::Own(std::string_view name) const {
 unsigned RequestedThreads(const CellArguments& arguments) {
   const py::handle given = arguments.Own(ThreadsKeyword.Name);
   if (!given) return 0;
-  const long long threads = py::int_(py::reinterpret_borrow<py::object>(given));
-  if (threads < 0) {
-    throw py::value_error("threads must be 0 (as many as pay) or a count, not " +
-                          std::to_string(threads));
+  // An integer only: PyNumber_Index refuses 2.5 and "2".
+  const auto count = py::reinterpret_steal<py::int_>(PyNumber_Index(given.ptr()));
+  if (!count) {
+    PyErr_Clear();
+    throw py::type_error("threads must be an integer, not " +
+                         py::str(py::type::handle_of(given).attr("__name__")).cast<std::string>());
   }
-  return static_cast<unsigned>(threads);
+  int beyond = 0;  // the sign of a count beyond long long
+  const long long threads = PyLong_AsLongLongAndOverflow(count.ptr(), &beyond);
+  if (beyond > 0) return std::numeric_limits<unsigned>::max();
+  if (threads < 0 || beyond < 0) {
+    throw py::value_error("threads must be 0 (as many as pay) or a count, not " +
+                          py::str(py::handle(count)).cast<std::string>());
+  }
+  return static_cast<unsigned>(
+      std::min<long long>(threads, std::numeric_limits<unsigned>::max()));
 }
 
 std::string SignatureDoc(std::string_view function, std::string_view leading,

@@ -97,3 +97,13 @@ def test_the_signature_names_the_fields_with_their_defaults(function, leading):
 def test_an_unknown_keyword_is_named(function):
     with pytest.raises(TypeError, match=f"{function}\\(\\) got an unexpected keyword argument 'rs'"):
         CALLS[function](rs=5)
+
+
+@pytest.mark.parametrize("threads, error_class, mistake", [
+    (-1, ValueError, "threads must be 0 \\(as many as pay\\) or a count, not -1"),
+    (2.5, TypeError, "threads must be an integer, not float"),
+    ("2", TypeError, "threads must be an integer, not str"),
+])
+def test_a_thread_count_that_is_none_is_named(threads, error_class, mistake):
+    with pytest.raises(error_class, match=mistake):
+        ivcurve.exact_current([0.1, 0.2], threads=threads)
