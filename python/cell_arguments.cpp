@@ -81,8 +81,7 @@ unsigned RequestedThreads(const CellArguments& arguments) {
     throw py::value_error("threads must be 0 (as many as pay) or a count, not " +
                           py::str(py::handle(count)).cast<std::string>());
   }
-  return static_cast<unsigned>(
-      std::min<long long>(threads, std::numeric_limits<unsigned>::max()));
+  return static_cast<unsigned>(std::min<long long>(threads, std::numeric_limits<unsigned>::max()));
 }
 
 std::string SignatureDoc(std::string_view function, std::string_view leading,

@@ -82,6 +82,7 @@ std::string ColumnsDoc(const std::array<Row, N>& rows) {
 
 // The threads keyword of the functions that share arrays among cores.
 inline constexpr OwnKeyword ThreadsKeyword = {
-    "threads", "0", "how many threads share a large array; 0 for as many as pay, up to one per core"};
+    "threads", "0",
+    "how many threads share a large array; 0 for as many as pay, up to one per core"};
 
 }  // namespace ivcurve::python

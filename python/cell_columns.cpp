@@ -64,7 +64,9 @@ py::object Float64(double value) {
 }  // namespace
 
 CellColumns::CellColumns(const std::vector<NamedArgument>& arguments)
-    : singles_(arguments.size()), data_(arguments.size()), steps_(arguments.size()),
+    : singles_(arguments.size()),
+      data_(arguments.size()),
+      steps_(arguments.size()),
       index_(py::none()) {
   const py::object seriesType = SeriesType();
   std::vector<std::size_t> arrayArguments;
@@ -90,7 +92,8 @@ CellColumns::CellColumns(const std::vector<NamedArgument>& arguments)
   if (arrays_.empty()) return;
 
   bool sameShapes = true;
-  for (const py::array& values : arrays_) sameShapes = sameShapes && ShapeOf(values) == ShapeOf(arrays_[0]);
+  for (const py::array& values : arrays_)
+    sameShapes = sameShapes && ShapeOf(values) == ShapeOf(arrays_[0]);
   if (!sameShapes) {
     py::list unbroadcast;
     for (const py::array& values : arrays_) unbroadcast.append(values);

@@ -55,7 +55,7 @@ class CellColumns {
                           const std::vector<std::string>& errors) const;
 
  private:
-  std::vector<double> singles_;                  // each single value, or NaN
+  std::vector<double> singles_;                    // the value of each single argument
   std::vector<pybind11::array_t<double>> arrays_;  // kept alive for data_
   std::vector<const double*> data_;
   std::vector<std::size_t> steps_;  // 0 for a single value, 1 for an array

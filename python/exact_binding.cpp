@@ -25,7 +25,8 @@ constexpr double NoAnswer = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t CurrentsPerBlock = 4096;
 
 // The fields' arguments after `leading` ones (V), in the order of CellFieldRows.
-std::vector<NamedArgument> Arguments(const CellArguments& cell, std::vector<NamedArgument> leading) {
+std::vector<NamedArgument> Arguments(const CellArguments& cell,
+                                     std::vector<NamedArgument> leading) {
   for (int row = 0; row < CellFieldCount; ++row)
     leading.push_back({CellFieldRows[row].Name.data(), cell.Field(row)});
   return leading;
@@ -77,8 +78,8 @@ void CurrentOfElement(const CellColumns& cells, std::size_t i, double* out,
 // error ends a trace at its element, which gets the error, and the next trace
 // starts after it; where an error ends a trace at its first element, the cell
 // is likely to fail everywhere, and the rest go one by one.
-void TraceCurrents(const CellColumns& cells, std::size_t begin, std::size_t end, double* out,
-                   std::vector<std::string>& errors) {
+void CurrentsAlongCurve(const CellColumns& cells, std::size_t begin, std::size_t end, double* out,
+                        std::vector<std::string>& errors) {
   const CellParameters cell = cells.Cell(1, 0);
   std::vector<double> voltages;
   std::size_t next = begin;
@@ -105,10 +106,11 @@ py::object ExactCurrentOf(const py::object& V, const py::kwargs& kwargs) {
   double* out = currents.mutable_data();
   std::vector<std::string> errors(cells.Count());
   const bool oneCell = cells.SingleFrom(1);
-  const unsigned workers = WorkerCount(RequestedThreads(arguments), cells.Count(), CurrentsPerBlock);
+  const unsigned workers =
+      WorkerCount(RequestedThreads(arguments), cells.Count(), CurrentsPerBlock);
   ForEachBlock(cells.Count(), CurrentsPerBlock, workers, [&](std::size_t begin, std::size_t end) {
     if (oneCell) {
-      TraceCurrents(cells, begin, end, out, errors);
+      CurrentsAlongCurve(cells, begin, end, out, errors);
     } else {
       for (std::size_t i = begin; i < end; ++i) CurrentOfElement(cells, i, out, errors);
     }
