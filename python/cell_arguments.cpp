@@ -31,8 +31,14 @@ double ParameterValue(std::string_view name, py::handle value) {
   }
 }
 
-CellArguments::CellArguments(const char* function, const py::kwargs& kwargs,
+CellArguments::CellArguments(const char* function, const py::args& extra, const py::kwargs& kwargs,
                              const std::vector<OwnKeyword>& own) {
+  if (!extra.empty()) {
+    throw py::type_error(std::string(function) + "() takes the cell's parameters as keywords (" +
+                         std::string(CellFieldRows[0].Name) + "=" +
+                         std::string(CellFieldRows[0].DefaultText) + ", ...), not " +
+                         std::to_string(extra.size()) + " more positional argument(s)");
+  }
   static const CellParameters defaults = DefaultCell();
   for (int row = 0; row < CellFieldCount; ++row)
     fields_[row] = py::float_(defaults.*CellFieldRows[row].Member);

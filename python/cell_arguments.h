@@ -38,8 +38,10 @@ struct OwnKeyword {
 // One call's keyword arguments.
 class CellArguments {
  public:
-  // Raises TypeError for a keyword that is neither a field nor one of `own`.
-  CellArguments(const char* function, const pybind11::kwargs& kwargs,
+  // Raises TypeError for positional arguments beyond the function's own
+  // (`extra`), naming the keywords, and for a keyword that is neither a field
+  // nor one of `own`.
+  CellArguments(const char* function, const pybind11::args& extra, const pybind11::kwargs& kwargs,
                 const std::vector<OwnKeyword>& own);
 
   // The argument for the field of row `row`: the call's, or the default cell's

@@ -34,8 +34,8 @@ std::vector<NamedArgument> Arguments(const CellArguments& cell,
 
 const std::vector<OwnKeyword> ExactKeywords = {ThreadsKeyword};
 
-py::object ExactFiguresOf(const py::kwargs& kwargs) {
-  const CellArguments arguments("exact_figures", kwargs, ExactKeywords);
+py::object ExactFiguresOf(const py::args& extra, const py::kwargs& kwargs) {
+  const CellArguments arguments("exact_figures", extra, kwargs, ExactKeywords);
   const CellColumns cells(Arguments(arguments, {}));
   std::vector<py::array_t<double>> results;
   std::array<double*, ExactFigureCount> out;
@@ -99,8 +99,8 @@ void CurrentsAlongCurve(const CellColumns& cells, std::size_t begin, std::size_t
   }
 }
 
-py::object ExactCurrentOf(const py::object& V, const py::kwargs& kwargs) {
-  const CellArguments arguments("exact_current", kwargs, ExactKeywords);
+py::object ExactCurrentOf(const py::object& V, const py::args& extra, const py::kwargs& kwargs) {
+  const CellArguments arguments("exact_current", extra, kwargs, ExactKeywords);
   const CellColumns cells(Arguments(arguments, {{"V", V}}));
   py::array_t<double> currents = cells.NewResult();
   double* out = currents.mutable_data();

@@ -31,8 +31,8 @@ py::dict SamplesOf(const std::vector<SweepSample>& samples) {
   return curve;
 }
 
-py::dict Sweep(const py::kwargs& kwargs) {
-  const CellArguments arguments("sweep", kwargs, {});
+py::dict Sweep(const py::args& extra, const py::kwargs& kwargs) {
+  const CellArguments arguments("sweep", extra, kwargs, {});
   // In the window's order, so that the first text that is not a number is
   // the one reported.
   CellParameters params;

@@ -107,3 +107,11 @@ def test_an_unknown_keyword_is_named(function):
 def test_a_thread_count_that_is_none_is_named(threads, error_class, mistake):
     with pytest.raises(error_class, match=mistake):
         ivcurve.exact_current([0.1, 0.2], threads=threads)
+
+
+@pytest.mark.parametrize("call", [lambda: ivcurve.sweep(0.5), lambda: ivcurve.exact_figures(0.5),
+                                  lambda: ivcurve.exact_current(0.5, 0.5)])
+def test_a_parameter_given_by_position_is_told_to_be_a_keyword(call):
+    with pytest.raises(TypeError, match="takes the cell's parameters as keywords \\(S=0.5, ...\\), "
+                                        "not 1 more positional argument"):
+        call()
