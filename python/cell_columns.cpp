@@ -1,27 +1,52 @@
 #include "python/cell_columns.h"
 
+#include "core/catalogue.h"
+#include "python/cell_arguments.h"
+
 namespace py = pybind11;
 using namespace pybind11::literals;
 
 namespace ivcurve::python {
 namespace {
 
-// pandas.Series, or None when pandas was never imported: then no argument can
+using Numbers = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// pandas.Series, or null when pandas was never imported: then no argument can
 // be one, and the module need not import pandas itself.
 py::object SeriesType() {
-  const py::dict modules = py::module_::import("sys").attr("modules");
-  if (!modules.contains("pandas")) return py::none();
-  return modules["pandas"].attr("Series");
+  PyObject* pandas = PyDict_GetItemString(PyImport_GetModuleDict(), "pandas");
+  if (pandas == nullptr) return py::none();
+  return py::handle(pandas).attr("Series");
 }
 
-py::object AsNumbers(const NamedArgument& argument) {
+// An array of texts (or of objects), each element read by ParameterValue.
+Numbers FieldTexts(const NamedArgument& argument, const py::array& texts) {
+  const py::array objects = texts.attr("astype")("object");
+  Numbers numbers(std::vector<py::ssize_t>(objects.shape(), objects.shape() + objects.ndim()));
+  const py::list elements = objects.attr("ravel")().attr("tolist")();
+  double* out = numbers.mutable_data();
+  for (const py::handle element : elements) *out++ = ParameterValue(argument.name, element);
+  return numbers;
+}
+
+Numbers AsNumbers(const NamedArgument& argument) {
   try {
-    return py::module_::import("numpy").attr("asarray")(argument.value, "dtype"_a = "float64");
+    const py::module_ numpy = py::module_::import("numpy");
+    const py::array values = numpy.attr("asarray")(argument.value);
+    const char kind = values.dtype().kind();
+    if (kind == 'U' || kind == 'O') return FieldTexts(argument, values);
+    Numbers numbers = Numbers::ensure(numpy.attr("asarray")(values, "dtype"_a = "float64"));
+    if (!numbers) throw py::error_already_set();
+    return numbers;
   } catch (py::error_already_set& failure) {
     if (!failure.matches(PyExc_ValueError) && !failure.matches(PyExc_TypeError)) throw;
     throw py::value_error(std::string(argument.name) +
                           " must be numbers: " + py::str(failure.value()).cast<std::string>());
   }
+}
+
+std::vector<py::ssize_t> ShapeOf(const py::array& values) {
+  return {values.shape(), values.shape() + values.ndim()};
 }
 
 py::tuple ShapeTuple(const std::vector<py::ssize_t>& shape) {
@@ -30,17 +55,28 @@ py::tuple ShapeTuple(const std::vector<py::ssize_t>& shape) {
   return tuple;
 }
 
-py::object ScalarIfZeroDimensional(const py::array& values) {
-  if (values.ndim() == 0) return values[py::tuple()];
-  return values;
+// numpy.float64, the type of the numbers for single-value arguments.
+py::object Float64(double value) {
+  static const py::handle type = py::object(py::module_::import("numpy").attr("float64")).release();
+  return type(value);
 }
 
 }  // namespace
 
-CellColumns::CellColumns(const std::vector<NamedArgument>& arguments) : index_(py::none()) {
+CellColumns::CellColumns(const std::vector<NamedArgument>& arguments)
+    : singles_(arguments.size()),
+      data_(arguments.size()),
+      steps_(arguments.size()),
+      index_(py::none()) {
   const py::object seriesType = SeriesType();
-  py::list numbers;
-  for (const NamedArgument& argument : arguments) {
+  std::vector<std::size_t> arrayArguments;
+  for (std::size_t a = 0; a < arguments.size(); ++a) {
+    const NamedArgument& argument = arguments[a];
+    if (IsSingleValue(argument.value)) {
+      singles_[a] = ParameterValue(argument.name, argument.value);
+      data_[a] = &singles_[a];
+      continue;
+    }
     if (!seriesType.is_none() && py::isinstance(argument.value, seriesType)) {
       const py::object index = argument.value.attr("index");
       if (index_.is_none()) {
@@ -50,18 +86,29 @@ CellColumns::CellColumns(const std::vector<NamedArgument>& arguments) : index_(p
                               " is a Series on another index than the Series before it");
       }
     }
-    numbers.append(AsNumbers(argument));
+    arrays_.push_back(AsNumbers(argument));
+    arrayArguments.push_back(a);
   }
-  const py::tuple broadcast = py::module_::import("numpy").attr("broadcast_arrays")(*numbers);
-  for (const py::handle values : broadcast) {
-    auto column = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(values);
-    if (!column) throw py::error_already_set();
-    data_.push_back(column.data());
-    columns_.push_back(std::move(column));
+  if (arrays_.empty()) return;
+
+  bool sameShapes = true;
+  for (const py::array& values : arrays_)
+    sameShapes = sameShapes && ShapeOf(values) == ShapeOf(arrays_[0]);
+  if (!sameShapes) {
+    py::list unbroadcast;
+    for (const py::array& values : arrays_) unbroadcast.append(values);
+    const py::tuple broadcast = py::module_::import("numpy").attr("broadcast_arrays")(*unbroadcast);
+    for (std::size_t i = 0; i < arrays_.size(); ++i) {
+      arrays_[i] = Numbers::ensure(broadcast[i]);
+      if (!arrays_[i]) throw py::error_already_set();
+    }
   }
-  const py::array& first = columns_.front();
-  shape_.assign(first.shape(), first.shape() + first.ndim());
-  count_ = static_cast<std::size_t>(first.size());
+  for (std::size_t i = 0; i < arrays_.size(); ++i) {
+    data_[arrayArguments[i]] = arrays_[i].data();
+    steps_[arrayArguments[i]] = 1;
+  }
+  shape_ = ShapeOf(arrays_[0]);
+  count_ = static_cast<std::size_t>(arrays_[0].size());
   if (!index_.is_none() &&
       (shape_.size() != 1 || shape_[0] != static_cast<py::ssize_t>(py::len(index_)))) {
     throw py::value_error("the arguments broadcast to shape " +
@@ -70,27 +117,42 @@ CellColumns::CellColumns(const std::vector<NamedArgument>& arguments) : index_(p
   }
 }
 
+bool CellColumns::SingleFrom(std::size_t first) const {
+  for (std::size_t a = first; a < steps_.size(); ++a) {
+    if (steps_[a] != 0) return false;
+  }
+  return true;
+}
+
 CellParameters CellColumns::Cell(std::size_t first, std::size_t i) const {
-  return {data_[first][i],     data_[first + 1][i], data_[first + 2][i], data_[first + 3][i],
-          data_[first + 4][i], data_[first + 5][i], data_[first + 6][i]};
+  CellParameters cell{};
+  for (int row = 0; row < CellFieldCount; ++row)
+    cell.*CellFieldRows[row].Member = Value(first + row, i);
+  return cell;
 }
 
 py::array_t<double> CellColumns::NewResult() const { return py::array_t<double>(shape_); }
 
 py::object CellColumns::Shaped(const std::vector<std::pair<const char*, py::array>>& results,
                                const std::vector<std::string>& errors) const {
-  py::array errorTexts =
-      py::module_::import("numpy").attr("full")(ShapeTuple(shape_), "", "dtype"_a = "object");
+  py::dict columns;
+  if (shape_.empty()) {
+    for (const auto& [name, values] : results)
+      columns[name] = Float64(*static_cast<const double*>(values.data()));
+    columns["error"] = py::str(errors[0]);
+    return std::move(columns);
+  }
+  // numpy fills a new array of objects with null pointers, which count as None.
+  py::array errorTexts(py::dtype("O"), shape_);
   auto** texts = static_cast<PyObject**>(errorTexts.mutable_data());
+  const py::str none("");
   for (std::size_t i = 0; i < count_; ++i) {
-    if (errors[i].empty()) continue;
-    PyObject* text = py::str(errors[i]).release().ptr();
-    Py_DECREF(texts[i]);
+    PyObject* text = errors[i].empty() ? none.inc_ref().ptr() : py::str(errors[i]).release().ptr();
+    Py_XDECREF(texts[i]);
     texts[i] = text;
   }
-  py::dict columns;
-  for (const auto& [name, values] : results) columns[name] = ScalarIfZeroDimensional(values);
-  columns["error"] = ScalarIfZeroDimensional(errorTexts);
+  for (const auto& [name, values] : results) columns[name] = values;
+  columns["error"] = errorTexts;
   if (index_.is_none()) return std::move(columns);
   return py::module_::import("pandas").attr("DataFrame")(columns, "index"_a = index_);
 }

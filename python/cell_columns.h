@@ -1,10 +1,10 @@
 #pragma once
 
 // The arguments of the vectorised functions and the shape of their results.
-// Every argument may be a number, an array or a pandas Series; they broadcast
-// together as numpy broadcasts. The results come back as a dict of arrays of
-// the broadcast shape (numpy scalars when every argument was a scalar), or as a
-// DataFrame on the Series' index when an argument was a Series.
+// Every argument may be a number, a text, an array or a pandas Series; they
+// broadcast together as numpy broadcasts. The results come back as a dict of
+// arrays of the broadcast shape (numpy scalars when every argument was a single
+// value), or as a DataFrame on the Series' index when an argument was a Series.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -20,22 +20,29 @@ namespace ivcurve::python {
 
 struct NamedArgument {
   const char* name;
-  pybind11::object value;
+  pybind11::handle value;
 };
 
 class CellColumns {
  public:
-  // Raises ValueError naming an argument that is not numbers, for shapes that
-  // do not broadcast, and for Series on different indexes.
+  // Reads every value with ParameterValue. Raises ValueError naming an
+  // argument that is not numbers, for shapes that do not broadcast, and for
+  // Series on different indexes.
   explicit CellColumns(const std::vector<NamedArgument>& arguments);
 
   std::size_t Count() const { return count_; }
 
-  // The broadcast values of one argument, in C order.
-  const double* Column(std::size_t argument) const { return data_[argument]; }
+  // The value of one argument at element i of the broadcast shape, in C order.
+  double Value(std::size_t argument, std::size_t i) const {
+    return data_[argument][i * steps_[argument]];
+  }
 
-  // The cell of element i from seven columns from `first` on, in the order
-  // S, Jph, Rs, Rsh, n, T, Jo.
+  // Whether the arguments from `first` on are single values, the same for
+  // every element.
+  bool SingleFrom(std::size_t first) const;
+
+  // The cell of element i from the fields' arguments, which start at `first`
+  // in the order of CellFieldRows.
   CellParameters Cell(std::size_t first, std::size_t i) const;
 
   // A new array of the broadcast shape, for a result.
@@ -48,10 +55,12 @@ class CellColumns {
                           const std::vector<std::string>& errors) const;
 
  private:
-  std::vector<pybind11::array_t<double>> columns_;
+  std::vector<double> singles_;                    // the value of each single argument
+  std::vector<pybind11::array_t<double>> arrays_;  // kept alive for data_
   std::vector<const double*> data_;
+  std::vector<std::size_t> steps_;  // 0 for a single value, 1 for an array
   std::vector<pybind11::ssize_t> shape_;
-  std::size_t count_ = 0;
+  std::size_t count_ = 1;
   pybind11::object index_;  // the Series' index, or None
 };
 

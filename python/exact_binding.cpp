@@ -1,14 +1,14 @@
 #include <array>
-#include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "core/exact_curve.h"
 #include "python/bindings.h"
+#include "python/cell_arguments.h"
 #include "python/cell_columns.h"
 #include "python/core_errors.h"
 #include "python/parallel_cells.h"
-#include "run/output_text.h"
-#include "run/simulation.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -18,21 +18,25 @@ namespace {
 
 constexpr double NoAnswer = std::numeric_limits<double>::quiet_NaN();
 
-std::vector<NamedArgument> CellArguments(const py::object& S, const py::object& Jph,
-                                         const py::object& Rs, const py::object& Rsh,
-                                         const py::object& n, const py::object& T,
-                                         const py::object& Jo) {
-  const py::object values[InputFieldCount] = {S, Jph, Rs, Rsh, n, T, Jo};
-  std::vector<NamedArgument> arguments;
-  for (int i = 0; i < InputFieldCount; ++i)
-    arguments.push_back({CellFieldRows[i].Name.data(), values[i]});
-  return arguments;
+// Currents that a thread computes at a time. A current costs 0.1 to 0.3 us, so
+// a block costs about a millisecond, far more than starting a thread (some
+// 50 us): a curve of a few thousand voltages stays on one thread. A block of
+// one cell's voltages traces them from nothing, which costs about one voltage.
+constexpr std::size_t CurrentsPerBlock = 4096;
+
+// The fields' arguments after `leading` ones (V), in the order of CellFieldRows.
+std::vector<NamedArgument> Arguments(const CellArguments& cell,
+                                     std::vector<NamedArgument> leading) {
+  for (int row = 0; row < CellFieldCount; ++row)
+    leading.push_back({CellFieldRows[row].Name.data(), cell.Field(row)});
+  return leading;
 }
 
-py::object ExactFiguresOf(const py::object& S, const py::object& Jph, const py::object& Rs,
-                          const py::object& Rsh, const py::object& n, const py::object& T,
-                          const py::object& Jo, unsigned threads) {
-  const CellColumns cells(CellArguments(S, Jph, Rs, Rsh, n, T, Jo));
+const std::vector<OwnKeyword> ExactKeywords = {ThreadsKeyword};
+
+py::object ExactFiguresOf(const py::args& extra, const py::kwargs& kwargs) {
+  const CellArguments arguments("exact_figures", extra, kwargs, ExactKeywords);
+  const CellColumns cells(Arguments(arguments, {}));
   std::vector<py::array_t<double>> results;
   std::array<double*, ExactFigureCount> out;
   for (int f = 0; f < ExactFigureCount; ++f) {
@@ -40,13 +44,16 @@ py::object ExactFiguresOf(const py::object& S, const py::object& Jph, const py::
     out[f] = results.back().mutable_data();
   }
   std::vector<std::string> errors(cells.Count());
-  ForEachCell(cells.Count(), WorkerCount(threads, cells.Count()), [&](std::size_t i) {
-    try {
-      const ExactFigures figures = ComputeExactFigures(cells.Cell(0, i));
-      for (int f = 0; f < ExactFigureCount; ++f) out[f][i] = figures.*ExactFigureRows[f].Member;
-    } catch (const Exception& error) {
-      for (int f = 0; f < ExactFigureCount; ++f) out[f][i] = NoAnswer;
-      errors[i] = ShownMessage(error);
+  const unsigned workers = WorkerCount(RequestedThreads(arguments), cells.Count(), CellsPerBlock);
+  ForEachBlock(cells.Count(), CellsPerBlock, workers, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      try {
+        const ExactFigures figures = ComputeExactFigures(cells.Cell(0, i));
+        for (int f = 0; f < ExactFigureCount; ++f) out[f][i] = figures.*ExactFigureRows[f].Member;
+      } catch (const Exception& error) {
+        for (int f = 0; f < ExactFigureCount; ++f) out[f][i] = NoAnswer;
+        errors[i] = ShownMessage(error);
+      }
     }
   });
   std::vector<std::pair<const char*, py::array>> named;
@@ -55,24 +62,57 @@ py::object ExactFiguresOf(const py::object& S, const py::object& Jph, const py::
   return cells.Shaped(named, errors);
 }
 
-py::object ExactCurrentOf(const py::object& V, const py::object& S, const py::object& Jph,
-                          const py::object& Rs, const py::object& Rsh, const py::object& n,
-                          const py::object& T, const py::object& Jo, unsigned threads) {
-  std::vector<NamedArgument> arguments{{"V", V}};
-  for (const NamedArgument& argument : CellArguments(S, Jph, Rs, Rsh, n, T, Jo)) {
-    arguments.push_back(argument);
+// The current of element i on its own, or its error.
+void CurrentOfElement(const CellColumns& cells, std::size_t i, double* out,
+                      std::vector<std::string>& errors) {
+  try {
+    out[i] = ExactCurrent(cells.Cell(1, i), cells.Value(0, i));
+  } catch (const Exception& error) {
+    out[i] = NoAnswer;
+    errors[i] = ShownMessage(error);
   }
-  const CellColumns cells(arguments);
+}
+
+// The currents of elements [begin, end) of one cell, traced along their
+// voltages, which gives each element ExactCurrent's result bit for bit. An
+// error ends a trace at its element, which gets the error, and the next trace
+// starts after it; where an error ends a trace at its first element, the cell
+// is likely to fail everywhere, and the rest go one by one.
+void CurrentsAlongCurve(const CellColumns& cells, std::size_t begin, std::size_t end, double* out,
+                        std::vector<std::string>& errors) {
+  const CellParameters cell = cells.Cell(1, 0);
+  std::vector<double> voltages;
+  std::size_t next = begin;
+  while (next < end) {
+    const std::size_t start = next;
+    voltages.clear();
+    for (std::size_t i = start; i < end; ++i) voltages.push_back(cells.Value(0, i));
+    try {
+      TraceExactCurve(cell, voltages, [&](double, double current) { out[next++] = current; });
+    } catch (const Exception& error) {
+      out[next] = NoAnswer;
+      errors[next] = ShownMessage(error);
+      if (++next - 1 == start) {
+        for (; next < end; ++next) CurrentOfElement(cells, next, out, errors);
+      }
+    }
+  }
+}
+
+py::object ExactCurrentOf(const py::object& V, const py::args& extra, const py::kwargs& kwargs) {
+  const CellArguments arguments("exact_current", extra, kwargs, ExactKeywords);
+  const CellColumns cells(Arguments(arguments, {{"V", V}}));
   py::array_t<double> currents = cells.NewResult();
   double* out = currents.mutable_data();
-  const double* voltages = cells.Column(0);
   std::vector<std::string> errors(cells.Count());
-  ForEachCell(cells.Count(), WorkerCount(threads, cells.Count()), [&](std::size_t i) {
-    try {
-      out[i] = ExactCurrent(cells.Cell(1, i), voltages[i]);
-    } catch (const Exception& error) {
-      out[i] = NoAnswer;
-      errors[i] = ShownMessage(error);
+  const bool oneCell = cells.SingleFrom(1);
+  const unsigned workers =
+      WorkerCount(RequestedThreads(arguments), cells.Count(), CurrentsPerBlock);
+  ForEachBlock(cells.Count(), CurrentsPerBlock, workers, [&](std::size_t begin, std::size_t end) {
+    if (oneCell) {
+      CurrentsAlongCurve(cells, begin, end, out, errors);
+    } else {
+      for (std::size_t i = begin; i < end; ++i) CurrentOfElement(cells, i, out, errors);
     }
   });
   return cells.Shaped({{"I", currents}}, errors);
@@ -81,33 +121,32 @@ py::object ExactCurrentOf(const py::object& V, const py::object& S, const py::ob
 }  // namespace
 
 void BindExactCurve(py::module_& module) {
-  const CellParameters d = DefaultCell();
-  module.def("exact_figures", &ExactFiguresOf, py::kw_only(), "S"_a = d.S, "Jph"_a = d.Jph,
-             "Rs"_a = d.Rs, "Rsh"_a = d.Rsh, "n"_a = d.n, "T"_a = d.T, "Jo"_a = d.Jo,
-             "threads"_a = 0,
-             R"(The figures of merit of the exact single-diode curve, for one cell or many.
+  py::options options;
+  options.disable_function_signatures();
+  const std::string figuresDoc = SignatureDoc("exact_figures", "", ExactKeywords) +
+      R"(The figures of merit of the exact single-diode curve, for one cell or many.
 
-Every parameter is a number, an array or a pandas Series; they broadcast as
-numpy broadcasts. S in cm^2, Jph and Jo in A/cm^2, Rs and Rsh in Ohm, T in K.
-
+Every parameter is a number, a field text (read as the window reads its field),
+an array or a pandas Series; they broadcast as numpy broadcasts:
+)" + KeywordDoc(ExactKeywords) + R"(
 Returns a dict of arrays of the broadcast shape (numpy scalars when every
-argument is a scalar), or a DataFrame on the Series' index when an argument is a
-Series: Isc (A, generated current at V = 0), Voc (V), Pmax (W), Vmp (V), Imp
-(A, generated current at Vmp), FF, Efficiency (%), Roc (Ohm, -dV/dI at open
-circuit, negative), Rsc (Ohm, +dV/dI at short circuit), each to full double
-precision, and error: "" for a cell with figures, else the message of the error
-that it has instead, its figures NaN.
+argument is a single value), or a DataFrame on the Series' index when an
+argument is a Series, with the figures to full double precision:
+)" + ColumnsDoc(ExactFigureRows) + R"(  error: "" for a cell with figures, else the message of the error that it has
+    instead, its figures NaN.)";
+  module.def("exact_figures", &ExactFiguresOf, figuresDoc.c_str());
 
-threads: how many threads share a large array; 0 for one per core.)");
-  module.def("exact_current", &ExactCurrentOf, "V"_a, py::kw_only(), "S"_a = d.S, "Jph"_a = d.Jph,
-             "Rs"_a = d.Rs, "Rsh"_a = d.Rsh, "n"_a = d.n, "T"_a = d.T, "Jo"_a = d.Jo,
-             "threads"_a = 0,
-             R"(The current of the exact single-diode curve at voltage V (in V).
+  const std::string currentDoc = SignatureDoc("exact_current", "V", ExactKeywords) +
+      R"(The current of the exact single-diode curve at voltage V (in V).
 
-V and every parameter are numbers, arrays or pandas Series, broadcast together
-as in exact_figures. Returns I (A, forward positive, to full double precision)
-and error ("" or the message of the element's error, its I NaN), as a dict of
-arrays or a DataFrame as exact_figures does.)");
+V and every parameter are numbers, field texts, arrays or pandas Series,
+broadcast together as in exact_figures:
+)" + KeywordDoc(ExactKeywords) + R"(
+Returns I (A, forward positive, to full double precision) and error ("" or the
+message of the element's error, its I NaN), as a dict of arrays or a DataFrame
+as exact_figures does. The voltages of one cell are traced along the curve in
+their order, which is fastest for a curve's voltages in sequence.)";
+  module.def("exact_current", &ExactCurrentOf, "V"_a, currentDoc.c_str());
 }
 
 }  // namespace ivcurve::python

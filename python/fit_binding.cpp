@@ -6,6 +6,7 @@
 #include "fit/fit_cell.h"
 #include "fit/fit_report.h"
 #include "python/bindings.h"
+#include "python/cell_arguments.h"
 #include "run/simulation.h"
 
 namespace py = pybind11;
@@ -52,12 +53,15 @@ py::dict FitResultOf(const FitResult& fit) {
   return result;
 }
 
-py::dict Fit(const Column& V, const Column& I, double S, double T, const std::string& current) {
+py::dict Fit(const Column& V, const Column& I, const py::object& S, const py::object& T,
+             const std::string& current) {
   const std::vector<MeasuredPoint> points = MeasuredPoints(V, I, current);
+  const double area = ParameterValue("S", S);
+  const double temperature = ParameterValue("T", T);
   FitResult fit;
   {
     const py::gil_scoped_release released;
-    fit = FitCell(points, S, T);
+    fit = FitCell(points, area, temperature);
   }
   return FitResultOf(fit);
 }
@@ -73,8 +77,8 @@ void BindFit(py::module_& module) {
 V (V) and I (A) are the measured points, in any order; current tells how I is
 counted: "forward" as the model counts it (a lit cell carries negative
 current), "generated" as curve tracers do (positive). S (cm^2) and T (K) are the
-cell's area and temperature; Jph, Rs, Rsh, n and Jo are fitted, by least squares
-on the exact current, without any starting guess.
+cell's area and temperature, numbers or field texts; Jph, Rs, Rsh, n and Jo are
+fitted, by least squares on the exact current, without any starting guess.
 
 Returns a dict: cell, the seven parameters by field name (ready for
 exact_current(V, **fit["cell"])); RMSE (A) of the exact current at the

@@ -5,8 +5,6 @@ namespace py = pybind11;
 namespace ivcurve::python {
 namespace {
 
-std::mutex HookMutex;
-
 // Made once when the module is imported and kept, as the module is.
 PyObject* OverflowWarningClass = nullptr;
 
@@ -22,8 +20,7 @@ void BindOverflowWarning(py::module_& module) {
 }
 
 MathReportCapture::MathReportCapture()
-    : hookHeld_(HookMutex),
-      recording_([this](std::string_view function, std::string_view condition) {
+    : recording_([this](std::string_view function, std::string_view condition) {
         if (report_.empty())
           report_.append(function).append(": ").append(condition).append(" error");
       }) {}

@@ -1,13 +1,12 @@
 #pragma once
 
-// The core tells of an overflowing exponential through one process-wide report
-// hook (core/math_error_report.h); the window shows a message box, the module
+// The core tells of an overflowing exponential through the calling thread's
+// report hook (core/math_error_report.h); the window shows a message box, the module
 // issues the warning ivcurve.OverflowWarning with the box's text,
 // "exp: OVERFLOW error", once the run has ended.
 
 #include <pybind11/pybind11.h>
 
-#include <mutex>
 #include <string>
 
 #include "core/math_error_report.h"
@@ -17,10 +16,9 @@ namespace ivcurve::python {
 // Creates ivcurve.OverflowWarning in the module.
 void BindOverflowWarning(pybind11::module_& module);
 
-// For its lifetime the hook records the first report instead of showing it.
-// Runs on several Python threads would install over each other, so one
-// capture at a time holds the hook: create it with the GIL released, since a
-// thread waiting for the hook must not keep the GIL from the one holding it.
+// For its lifetime the calling thread's hook records the first report instead
+// of showing it. Each thread has its own hook, so runs on several Python
+// threads each capture their own reports at the same time.
 class MathReportCapture {
  public:
   MathReportCapture();
@@ -29,7 +27,6 @@ class MathReportCapture {
   const std::string& Report() const { return report_; }
 
  private:
-  std::lock_guard<std::mutex> hookHeld_;
   std::string report_;
   ScopedMathErrorReport recording_;
 };

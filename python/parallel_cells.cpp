@@ -12,15 +12,16 @@
 
 namespace ivcurve::python {
 
-unsigned WorkerCount(unsigned requested, std::size_t cellCount) {
+unsigned WorkerCount(unsigned requested, std::size_t count, std::size_t blockSize) {
+  const std::size_t blocks = (count + blockSize - 1) / blockSize;
+  if (blocks <= 1) return 1;  // and no asking the system for its cores, which costs microseconds
   const unsigned wanted =
       requested > 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t blocks = (cellCount + CellsPerBlock - 1) / CellsPerBlock;
-  return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(wanted, blocks)));
+  return static_cast<unsigned>(std::min<std::size_t>(wanted, blocks));
 }
 
-void ForEachCell(std::size_t cellCount, unsigned workers,
-                 const std::function<void(std::size_t)>& computeCell) {
+void ForEachBlock(std::size_t count, std::size_t blockSize, unsigned workers,
+                  const std::function<void(std::size_t begin, std::size_t end)>& computeBlock) {
   const pybind11::gil_scoped_release released;
   std::atomic<std::size_t> nextBlock{0};
   std::atomic<bool> failed{false};
@@ -29,10 +30,9 @@ void ForEachCell(std::size_t cellCount, unsigned workers,
   const auto work = [&] {
     try {
       while (!failed.load(std::memory_order_relaxed)) {
-        const std::size_t begin = nextBlock.fetch_add(CellsPerBlock, std::memory_order_relaxed);
-        if (begin >= cellCount) return;
-        const std::size_t end = std::min(cellCount, begin + CellsPerBlock);
-        for (std::size_t i = begin; i < end; ++i) computeCell(i);
+        const std::size_t begin = nextBlock.fetch_add(blockSize, std::memory_order_relaxed);
+        if (begin >= count) return;
+        computeBlock(begin, std::min(count, begin + blockSize));
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failureMutex);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Work on many independent cells, spread over the machine's cores with the GIL
-// released.
+// Work on many independent items (cells, or stretches of a curve), spread over
+// the machine's cores with the GIL released.
 
 #include <cstddef>
 #include <functional>
@@ -13,14 +13,16 @@ namespace ivcurve::python {
 // share the work evenly when some cells end early (those with errors).
 constexpr std::size_t CellsPerBlock = 256;
 
-// The threads for cellCount cells: requested ones, or with 0 one per core, but
-// never more than there are blocks.
-unsigned WorkerCount(unsigned requested, std::size_t cellCount);
+// The threads for `count` items in blocks of blockSize: requested ones, or
+// with 0 one per core, but never more than there are blocks. A block must
+// cost far more than starting a thread, so that every thread pays.
+unsigned WorkerCount(unsigned requested, std::size_t count, std::size_t blockSize);
 
-// Calls computeCell(i) for every i below cellCount on `workers` threads, with
-// the GIL released: computeCell must not touch Python objects. A C++ exception
-// from any call stops the others at their next block and is rethrown here.
-void ForEachCell(std::size_t cellCount, unsigned workers,
-                 const std::function<void(std::size_t)>& computeCell);
+// Calls computeBlock(begin, end) for consecutive blocks of blockSize items
+// (the last one shorter) on `workers` threads, with the GIL released:
+// computeBlock must not touch Python objects. A C++ exception from any call
+// stops the others at their next block and is rethrown here.
+void ForEachBlock(std::size_t count, std::size_t blockSize, unsigned workers,
+                  const std::function<void(std::size_t begin, std::size_t end)>& computeBlock);
 
 }  // namespace ivcurve::python

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/field_text.h"
 #include "python/bindings.h"
+#include "python/cell_arguments.h"
 #include "python/core_errors.h"
 #include "python/math_report_capture.h"
 #include "run/output_text.h"
@@ -16,18 +16,6 @@ using namespace pybind11::literals;
 
 namespace ivcurve::python {
 namespace {
-
-// A field's value: a number as it is, a text as the window reads its field.
-double FieldValue(std::string_view name, const py::handle value) {
-  if (py::isinstance<py::str>(value)) return ParseFieldNumber(value.cast<std::string>(), '.');
-  try {
-    return py::float_(py::reinterpret_borrow<py::object>(value));
-  } catch (py::error_already_set& failure) {
-    if (!failure.matches(PyExc_TypeError) && !failure.matches(PyExc_ValueError)) throw;
-    throw py::type_error(std::string(name) + " must be a number or a field text, not " +
-                         py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
-  }
-}
 
 py::dict SamplesOf(const std::vector<SweepSample>& samples) {
   const auto count = static_cast<py::ssize_t>(samples.size());
@@ -43,15 +31,14 @@ py::dict SamplesOf(const std::vector<SweepSample>& samples) {
   return curve;
 }
 
-py::dict Sweep(const py::object& S, const py::object& Jph, const py::object& Rs,
-               const py::object& Rsh, const py::object& n, const py::object& T,
-               const py::object& Jo) {
+py::dict Sweep(const py::args& extra, const py::kwargs& kwargs) {
+  const CellArguments arguments("sweep", extra, kwargs, {});
   // In the window's order, so that the first text that is not a number is
   // the one reported.
-  const py::handle fields[InputFieldCount] = {S, Jph, Rs, Rsh, n, T, Jo};
   CellParameters params;
-  for (int i = 0; i < InputFieldCount; ++i) {
-    params.*CellFieldRows[i].Member = FieldValue(CellFieldRows[i].Name, fields[i]);
+  for (int row = 0; row < CellFieldCount; ++row) {
+    params.*CellFieldRows[row].Member =
+        ParameterValue(CellFieldRows[row].Name, arguments.Field(row));
   }
 
   std::vector<SweepSample> samples;
@@ -96,24 +83,22 @@ py::dict Sweep(const py::object& S, const py::object& Jph, const py::object& Rs,
 }  // namespace
 
 void BindSweep(py::module_& module) {
-  const CellParameters d = DefaultCell();
-  module.def("sweep", &Sweep, py::kw_only(), "S"_a = d.S, "Jph"_a = d.Jph, "Rs"_a = d.Rs,
-             "Rsh"_a = d.Rsh, "n"_a = d.n, "T"_a = d.T, "Jo"_a = d.Jo,
-             R"(The window's run of one cell, bit for bit.
+  py::options options;
+  options.disable_function_signatures();
+  const std::string doc = SignatureDoc("sweep", "", {}) + R"(The window's run of one cell, bit for bit.
 
 Each parameter is a number or a text, read as the window reads its field (with
-"." as decimal separator): S in cm^2, Jph and Jo in A/cm^2, Rs and Rsh in Ohm,
-T in K; the defaults are the window's.
-
+"." as decimal separator); the defaults are the window's:
+)" + KeywordDoc({}) + R"(
 Returns a dict: V (V) and I (A, forward positive), the sweep's 1100 samples
-from -0.2 V in 1 mV steps; the figures Pmax (W), FF, Efficiency (%), Roc (Ohm),
-Rsc (Ohm), Isc (A) and Voc (V); and texts, the same figures as the window's
-result fields write them.
+from -0.2 V in 1 mV steps; the figures as numbers:
+)" + ColumnsDoc(SweepFigureRows) + R"(and texts, the same figures as the window's result fields write them.
 
 A run that fails raises its error (an ivcurve.Error) with the window's message;
 the error's V and I hold the samples found before the failure. An overflowing
 exponential is no error: the run goes on, and ivcurve.OverflowWarning tells of
-it once the run has ended.)");
+it once the run has ended.)";
+  module.def("sweep", &Sweep, doc.c_str());
 }
 
 }  // namespace ivcurve::python

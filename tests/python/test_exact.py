@@ -101,7 +101,7 @@ def test_series_give_a_dataframe_on_their_index():
 
 # Arguments that give no table or no numbers, and the mistake each one names.
 BAD_ARGUMENTS = [
-    ({"S": "abc"}, "S must be numbers"),
+    ({"S": [[1.0], [1.0, 2.0]]}, "S must be numbers"),
     ({"Rs": [1.0, 2.0], "Rsh": [1.0, 2.0, 3.0]}, "shape mismatch"),
     ({"Rs": pd.Series([1.0, 2.0]), "Rsh": pd.Series([1.0, 2.0], index=[5, 6])},
      "Rsh is a Series on another index"),
@@ -113,3 +113,26 @@ BAD_ARGUMENTS = [
 def test_arguments_that_make_no_cells_raise_value_error(arguments, mistake):
     with pytest.raises(ValueError, match=mistake):
         ivcurve.exact_figures(**arguments)
+
+
+def test_a_curve_of_one_cell_gives_each_voltage_its_own_current_or_error():
+    # The voltages of one cell are traced along the curve; an error ends a trace
+    # at its voltage. Each element must still get what it gets alone, which the
+    # same voltages give when a cell argument is an array (one cell per element).
+    rng = np.random.default_rng(5)
+    V = rng.uniform(-0.3, 1.0, 9000)  # more than one stretch of the trace per thread
+    V[[0, 17, 18, 4500, 8999]] = [np.nan, np.inf, 60.0, -np.inf, np.nan]
+    V[100:200] = np.sort(V[100:200])
+    for cell in ({}, {"Rs": 0.0}, {"Rs": -1.0}, {"Jo": 0.0, "Rsh": np.inf}, {"Rsh": "1e3"}):
+        traced = ivcurve.exact_current(V, **cell, threads=2)
+        alone = ivcurve.exact_current(V, Jph=np.full(V.shape, 10e-3), **cell, threads=1)
+        assert same_bits(traced["I"], alone["I"])
+        assert (traced["error"] == alone["error"]).all()
+        assert (traced["error"] != "").sum() >= 4
+
+
+def test_exact_current_of_one_voltage_is_the_one_of_the_curve():
+    V = np.linspace(-0.2, 0.9, 23)
+    curve = ivcurve.exact_current(V, Rs=2.0)["I"]
+    for i, voltage in enumerate(V):
+        assert same_bits(ivcurve.exact_current(float(voltage), Rs=2.0)["I"], curve[i])

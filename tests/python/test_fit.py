@@ -70,6 +70,7 @@ UNFITTABLE = {
                 "V and I must be one-dimensional and of one length"),
     "a table": ({"V": np.ones((2, 50)), "I": np.ones((2, 50))}, ValueError,
                 "V and I must be one-dimensional and of one length"),
+    "a text for T": ({"T": "inf"}, ivcurve.ConvertError, "'inf' は浮動小数点数ではありません."),
     "convention": ({"current": "reverse"}, ValueError,
                    'current must be "forward" or "generated", not "reverse"'),
 }
@@ -81,3 +82,9 @@ def test_an_unfittable_curve_raises_with_its_reason(change, error_class, message
     with pytest.raises(error_class) as raised:
         ivcurve.fit(**arguments)
     assert str(raised.value).endswith(message)
+
+
+def test_area_and_temperature_texts_are_read_as_the_window_reads_them():
+    from_texts = ivcurve.fit(VOLTAGES, CURRENTS, S=" 0.5", T="300")
+    from_numbers = ivcurve.fit(VOLTAGES, CURRENTS, S=0.5, T=300)
+    assert from_texts["cell"] == from_numbers["cell"]

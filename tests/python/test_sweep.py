@@ -2,6 +2,7 @@
 same road."""
 
 from concurrent.futures import ThreadPoolExecutor
+import threading
 import warnings
 
 import numpy as np
@@ -116,3 +117,28 @@ def test_runs_on_several_python_threads_match_the_runs_one_after_another():
         one_after_another = [run(cell) for cell in cells]
         with ThreadPoolExecutor(max_workers=4) as pool:
             assert list(pool.map(run, cells)) == one_after_another
+
+
+def test_runs_on_two_threads_at_once_each_warn_of_their_own_overflows_only():
+    # Each thread captures its own runs' reports: the run that overflows warns
+    # every time, the one beside it at the same moment never.
+    rounds = 20
+    start = threading.Barrier(2)
+
+    def warned(cell):
+        outcomes = []
+        for _ in range(rounds):
+            start.wait()
+            try:
+                ivcurve.sweep(**cell)
+                outcomes.append("")
+            except ivcurve.OverflowWarning as warning:
+                outcomes.append(str(warning))
+        return outcomes
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", ivcurve.OverflowWarning)
+        with ThreadPoolExecutor(max_workers=2) as pool:
+            overflowing, quiet = pool.map(warned, [{"Rs": 1e4}, {"Rs": 5}])
+    assert overflowing == ["exp: OVERFLOW error"] * rounds
+    assert quiet == [""] * rounds
