@@ -351,7 +351,8 @@ class WindowAbuseTest : public ::testing::Test {
     }
   }
 
-  // A release of Enter runs in an input field, whatever the modifiers.
+  // A release of Enter whose press went to the same input field runs, whatever
+  // the modifiers.
   void ExpectEnterRelease() {
     if (RoleOf(model_.Focus) == Role::InputField) ExpectRun();
   }
@@ -473,11 +474,11 @@ class WindowAbuseTest : public ::testing::Test {
     return told;
   }
 
-  // The press went elsewhere, for instance to an error box.
+  // The press went elsewhere, for instance to a file dialog that closed on it:
+  // the release starts nothing.
   std::string EnterReleaseOnly(Dice& dice) {
     const Qt::KeyboardModifiers modifiers = DrawModifiers(dice);
     const std::string told = Describe("release of Enter", modifiers, model_.Focus);
-    ExpectEnterRelease();
     SendKey(QEvent::KeyRelease, Qt::Key_Return, modifiers);
     return told;
   }
