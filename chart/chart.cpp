@@ -55,8 +55,11 @@ constexpr int MinorTickLengthPx = 2;
 // Space between the title and the plot, and between an axis' ticks, labels
 // and title.
 constexpr int TextGapPx = 2;
-// Labels keep a tenth of their own size apart.
+// Labels keep a tenth of their own size apart, one above another. Side by
+// side they keep half their width apart: closer, neighbours such as "0.45
+// 0.5 0.55" run together into one string of digits.
 constexpr double LabelRoomFactor = 1.1;
+constexpr double SideBySideLabelRoomFactor = 1.5;
 
 // The markers reach this far from their centre in each direction: the runs'
 // points are crosses, the measured points hollow circles.
@@ -82,6 +85,17 @@ QColor ToQColor(TColor color) {
 QFont ChartFont() {
   QFont font(QString::fromLatin1(ChartFontFamily));
   font.setPixelSize(ChartFontPixelSize);
+  return font;
+}
+
+// The axis labels' font: the chart's face at its size. At 12 pixels its
+// outlines, fitted to the pixel grid only vertically and smoothed, draw 8 as 3
+// (the waist closes to the left) and 5 as 6; fitted both ways and drawn
+// without smoothing, every digit keeps its own shape, in the face's own width.
+QFont AxisLabelFont() {
+  QFont font = ChartFont();
+  font.setHintingPreference(QFont::PreferFullHinting);
+  font.setStyleStrategy(QFont::NoAntialias);
   return font;
 }
 
@@ -127,8 +141,14 @@ Axis MakeAxis(const AxisRange& range, double startPx, double endPx, int minorCou
 class ChartPainter {
  public:
   ChartPainter(QPainter& painter, const QRect& area, const TPointSeries& runs,
-               const TPointSeries& measured)
-      : painter_(painter), area_(area), runs_(runs), measured_(measured), metrics_(ChartFont()) {
+               const TPointSeries& measured, std::vector<AxisLabel>* labels = nullptr)
+      : painter_(painter),
+        area_(area),
+        runs_(runs),
+        measured_(measured),
+        metrics_(ChartFont()),
+        labelMetrics_(AxisLabelFont()),
+        labels_(labels) {
     const QLocale locale;
     const std::string thousands = locale.groupSeparator().toStdString();
     const std::string decimal = locale.decimalPoint().toStdString();
@@ -196,7 +216,8 @@ class ChartPainter {
                      [labelHeight](const LabelStep&) { return labelHeight; });
     int labelWidth = 0;
     for (double value : left_.labels) {
-      labelWidth = std::max(labelWidth, metrics_.horizontalAdvance(leftFormat_.Format(value)));
+      labelWidth =
+          std::max(labelWidth, labelMetrics_.horizontalAdvance(leftFormat_.Format(value)));
     }
     const int plotLeft = content_.left() + textHeight + TextGapPx + labelWidth + TextGapPx +
                           LeftTickLengthPx + AxisLineWidthPx;
@@ -210,9 +231,9 @@ class ChartPainter {
                          const std::vector<double> values = LabelValues(bottomRange, step);
                          if (values.empty()) return std::numeric_limits<double>::infinity();
                          const int widest = std::max(
-                             metrics_.horizontalAdvance(bottomFormat_.Format(values.front())),
-                             metrics_.horizontalAdvance(bottomFormat_.Format(values.back())));
-                         return widest * LabelRoomFactor;
+                             labelMetrics_.horizontalAdvance(bottomFormat_.Format(values.front())),
+                             labelMetrics_.horizontalAdvance(bottomFormat_.Format(values.back())));
+                         return widest * SideBySideLabelRoomFactor;
                        });
   }
 
@@ -247,8 +268,7 @@ class ChartPainter {
       const int y = left_.labelPx[i];
       const QRect box(QPoint(content_.left(), y - metrics_.height()),
                       QPoint(labelRight, y + metrics_.height()));
-      painter_.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
-                        leftFormat_.Format(left_.labels[i]));
+      DrawLabel(box, Qt::AlignRight | Qt::AlignVCenter, leftFormat_.Format(left_.labels[i]));
     }
     // A grid line on the wall's edge would hide the black frame.
     painter_.setPen(QPen(grey, 0, Qt::DotLine));
@@ -272,6 +292,16 @@ class ChartPainter {
     painter_.restore();
   }
 
+  // An axis label, noted with the box its pixels take when labels are asked for.
+  void DrawLabel(const QRect& box, int flags, const QString& text) {
+    QRect drawn;
+    painter_.save();
+    painter_.setFont(AxisLabelFont());
+    painter_.drawText(box, flags, text, &drawn);
+    painter_.restore();
+    if (labels_ != nullptr) labels_->push_back({text.toStdString(), drawn});
+  }
+
   void DrawBottomAxis() {
     const QColor grey = ToQColor(GreyColor);
     painter_.fillRect(plot_.left() - AxisLineWidthPx + 1, plot_.bottom(),
@@ -282,8 +312,7 @@ class ChartPainter {
     for (std::size_t i = 0; i < bottom_.labels.size(); ++i) {
       const int x = bottom_.labelPx[i];
       const QRect box(x - area_.width() / 2, labelTop, area_.width(), metrics_.height());
-      painter_.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
-                        bottomFormat_.Format(bottom_.labels[i]));
+      DrawLabel(box, Qt::AlignHCenter | Qt::AlignTop, bottomFormat_.Format(bottom_.labels[i]));
     }
     painter_.setPen(QPen(grey, 0, Qt::DotLine));
     for (int x : bottom_.labelPx) {
@@ -396,6 +425,8 @@ class ChartPainter {
   const TPointSeries& runs_;
   const TPointSeries& measured_;
   const QFontMetrics metrics_;
+  const QFontMetrics labelMetrics_;
+  std::vector<AxisLabel>* labels_;
   LabelFormat bottomFormat_;
   LabelFormat leftFormat_;
   QRect content_;
@@ -424,6 +455,14 @@ TPointSeries& TChart::Series(int index) {
 QSize TChart::sizeHint() const { return {DesignedWidthPx, DesignedHeightPx}; }
 
 void TChart::Draw(QPainter& painter) const { ChartPainter(painter, rect(), series1_, measured_).Draw(); }
+
+std::vector<AxisLabel> TChart::AxisLabels() const {
+  QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&scratch);
+  std::vector<AxisLabel> labels;
+  ChartPainter(painter, rect(), series1_, measured_, &labels).Draw();
+  return labels;
+}
 
 void TChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -6,13 +6,21 @@
 // the axis arithmetic in axis_scale.
 
 #include <QWidget>
+#include <QRect>
 #include <string>
+#include <vector>
 
 #include "chart/point_series.h"
 
 class QPainter;
 
 namespace ivcurve {
+
+// A label of an axis as drawn: its text and the box its text takes.
+struct AxisLabel {
+  std::string Text;
+  QRect Box;
+};
 
 class TChart : public QWidget {
   Q_OBJECT
@@ -34,6 +42,9 @@ class TChart : public QWidget {
   // Draws the whole chart at the widget's size onto any painter, as a paint
   // event does.
   void Draw(QPainter& painter) const;
+
+  // The labels of both axes as the chart at its size draws them now.
+  std::vector<AxisLabel> AxisLabels() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
