@@ -440,7 +440,10 @@ class ChartPainter {
 
 TChart::TChart(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
-  series1_.SetChangeHandler([this] { update(); });
+  series1_.SetChangeHandler([this] {
+    if (series1_.Count() == 0) runs_.Clear();
+    update();
+  });
   measured_.SetSeriesColor(MeasuredPointColor);
   measured_.SetChangeHandler([this] { update(); });
 }
@@ -450,6 +453,21 @@ TPointSeries& TChart::Series(int index) {
     throw Exception("List index out of bounds (" + std::to_string(index) + ")");
   }
   return series1_;
+}
+
+void TChart::BeginRun(const CellParameters& cell) {
+  runs_.Begin(cell);
+  update();
+}
+
+void TChart::AddRunPoint(const SweepSample& point) {
+  runs_.Add(point);
+  series1_.AddXY(point.V, point.I);
+}
+
+void TChart::CompleteRun(const FiguresOfMerit& figures) {
+  runs_.Complete(figures);
+  update();
 }
 
 QSize TChart::sizeHint() const { return {DesignedWidthPx, DesignedHeightPx}; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chart/point_series.h"
+#include "chart/run_log.h"
 
 class QPainter;
 
@@ -37,6 +38,13 @@ class TChart : public QWidget {
   // as hollow circles in their own colour.
   TPointSeries& MeasuredSeries() { return measured_; }
 
+  // A run's points go to Series1 as any points do, and to the run log, which
+  // keeps them run by run. Emptying Series1 empties the log.
+  void BeginRun(const CellParameters& cell);
+  void AddRunPoint(const SweepSample& point);
+  void CompleteRun(const FiguresOfMerit& figures);
+  const TRunLog& Runs() const { return runs_; }
+
   QSize sizeHint() const override;
 
   // Draws the whole chart at the widget's size onto any painter, as a paint
@@ -52,6 +60,7 @@ class TChart : public QWidget {
  private:
   TPointSeries series1_;
   TPointSeries measured_;
+  TRunLog runs_;
 };
 
 // The chart as it is drawn now, at its size, encoded as PNG.

@@ -12,6 +12,7 @@
 #include "fit/fit_cell.h"
 #include "run/atomic_file.h"
 #include "run/curve_csv.h"
+#include "window/run_points_csv.h"
 #include "window/event_guard.h"
 
 namespace ivcurve {
@@ -124,12 +125,12 @@ TChartMenu::TChartMenu(TChart* chart, FitCommand fit)
 }
 
 void TChartMenu::CopyPoints() {
-  const std::string text = CurveCsvText(SeriesPoints(chart_->Series(0)));
+  const std::string text = RunPointsCsvText(chart_->Runs().Runs());
   QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void TChartMenu::SavePointsAsCsv() {
-  SaveAs(chart_, CsvQuestion(), [this] { return CurveCsvText(SeriesPoints(chart_->Series(0))); });
+  SaveAs(chart_, CsvQuestion(), [this] { return RunPointsCsvText(chart_->Runs().Runs()); });
 }
 
 void TChartMenu::SaveChartAsPng() {

@@ -80,7 +80,7 @@ class TChartMenu : public QObject {
   QAction* OpenMeasuredCurveAction;
   QAction* FitToMeasuredCurveAction;
 
-  // The series' points as CSV text on the clipboard.
+  // The runs' points as CSV text with their run numbers on the clipboard.
   void CopyPoints();
   // Both ask for a file name and write the file; a cancelled question writes
   // nothing.
