@@ -10,12 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "chart/axis_scale.h"
+#include "chart/chart_options.h"
 #include "chart/point_series.h"
 #include "chart/run_log.h"
 
 class QPainter;
 
 namespace ivcurve {
+
+// The voltage axis' ends unless the chart is given others, in V.
+constexpr double DefaultVoltageMinimum = -0.02;
+constexpr double DefaultVoltageMaximum = 0.9;
 
 // A label of an axis as drawn: its text and the box its text takes.
 struct AxisLabel {
@@ -45,6 +51,14 @@ class TChart : public QWidget {
   void CompleteRun(const FiguresOfMerit& figures);
   const TRunLog& Runs() const { return runs_; }
 
+  // What the chart draws beyond the points; all off at first.
+  void SetOptions(const ChartOptions& options);
+  const ChartOptions& Options() const { return options_; }
+
+  // The voltage axis' ends, fixed whatever the points.
+  void SetVoltageRange(const AxisRange& range);
+  const AxisRange& VoltageRange() const { return voltageRange_; }
+
   QSize sizeHint() const override;
 
   // Draws the whole chart at the widget's size onto any painter, as a paint
@@ -61,6 +75,8 @@ class TChart : public QWidget {
   TPointSeries series1_;
   TPointSeries measured_;
   TRunLog runs_;
+  ChartOptions options_;
+  AxisRange voltageRange_{DefaultVoltageMinimum, DefaultVoltageMaximum};
 };
 
 // The chart as it is drawn now, at its size, encoded as PNG.
