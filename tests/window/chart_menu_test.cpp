@@ -163,10 +163,13 @@ QStringList ActionTexts(const QMenu& menu) {
 TEST_F(ChartMenuTest, OpensOnTheChartWithItsActions) {
   QMenu* menu = OpenMenuOn(Window().Chart1);
   ASSERT_NE(menu, nullptr);
-  // The separator between the runs' entries and the measured curve's has no text.
+  // The separators between the runs' entries, the measured curve's and the
+  // options have no text.
   EXPECT_EQ(ActionTexts(*menu),
             QStringList({"Copy points", "Save points as CSV…", "Save chart as PNG…", "",
-                         "Open measured curve…", "Fit to measured curve"}));
+                         "Open measured curve…", "Fit to measured curve", "", "Colour each run",
+                         "Power curve", "Mark Isc, Voc and the maximum-power point",
+                         "Exact curve", "Log current axis"}));
   menu->close();
 }
 
@@ -607,6 +610,46 @@ TEST_F(MeasuredCurveTest, AFitThatFailsIsReportedAndChangesNothing) {
     EXPECT_EQ(FieldTexts(), before);
     EXPECT_EQ(Window().Series1->Count(), 0);
   }
+}
+
+}  // namespace
+}  // namespace ivcurve
+
+namespace ivcurve {
+namespace {
+
+// Each option's check mark sets the chart's option and is kept for the next
+// window; a fresh settings folder starts with every option off.
+TEST(ChartOptionsMenu, CheckMarksSetTheChartsOptionsAndAreKeptForTheNextWindow) {
+  for (std::size_t i = 0; i < ChartOptionItems.size(); ++i) {
+    SCOPED_TRACE(ChartOptionItems[i].Text);
+    WriteChartOptions(ChartOptions());
+    auto first = std::make_unique<TForm1>();
+    TChartMenu* menu = first->Chart1->findChild<TChartMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(first->Chart1->Options().AnyOn());
+    ASSERT_TRUE(menu->OptionActions[i]->isCheckable());
+    EXPECT_FALSE(menu->OptionActions[i]->isChecked());
+    menu->OptionActions[i]->trigger();
+    ChartOptions expected;
+    expected.*ChartOptionItems[i].Option = true;
+    const auto options = [](const TForm1& window) {
+      std::vector<bool> on;
+      for (const ChartOptionItem& item : ChartOptionItems) {
+        on.push_back(window.Chart1->Options().*item.Option);
+      }
+      return on;
+    };
+    std::vector<bool> expectedOn(ChartOptionItems.size(), false);
+    expectedOn[i] = true;
+    EXPECT_EQ(options(*first), expectedOn);
+    first.reset();
+
+    const auto second = std::make_unique<TForm1>();
+    EXPECT_EQ(options(*second), expectedOn);
+    EXPECT_TRUE(second->Chart1->findChild<TChartMenu*>()->OptionActions[i]->isChecked());
+  }
+  WriteChartOptions(ChartOptions());
 }
 
 }  // namespace
