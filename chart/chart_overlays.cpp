@@ -243,7 +243,6 @@ void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, con
                const ChartOptions& options, TColor seriesColour, char separator) {
   painter.save();
   painter.setFont(font);
-  painter.setClipRect(frame.Plot);
   const QFontMetrics metrics(font);
   QPoint at = frame.Plot.topLeft() + QPoint(NoteInsetPx, NoteInsetPx);
   const auto note = [&](const std::vector<NoteRow>& rows) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/field_text.h"
-
 namespace ivcurve {
 
 namespace {
@@ -13,6 +11,9 @@ namespace {
 // enough to leave the curves in view.
 constexpr int NoteDigits = 4;
 constexpr int ComparisonDigits = 6;
+// The shown figures to as many digits as show the grid's lag beside the exact
+// ones, and fit the plot beside them: the result fields hold all 15.
+constexpr int ShownDigits = 10;
 
 }  // namespace
 
@@ -48,7 +49,7 @@ std::vector<std::string> MarkTexts(const FiguresOfMerit& figures, const SweepSam
 std::vector<FigureComparison> CompareFigures(const FiguresOfMerit& shown, const ExactFigures& exact,
                                              char separator) {
   const auto row = [separator](const char* name, double grid, double continuous) {
-    return FigureComparison{name, FormatFieldNumber(grid, separator),
+    return FigureComparison{name, SignificantText(grid, ShownDigits, separator),
                             SignificantText(continuous, ComparisonDigits, separator)};
   };
   return {row("Pmax[W]", shown.Pmax, exact.Pmax), row("F.F", shown.FF, exact.FF),

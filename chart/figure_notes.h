@@ -26,8 +26,7 @@ std::vector<std::string> MarkTexts(const FiguresOfMerit& figures, const SweepSam
                                    char separator);
 
 // A row of the comparison: the figure's name with its unit, the value the run
-// shows (as its result field writes it) and the exact curve's to 6 significant
-// digits.
+// shows to 10 significant digits and the exact curve's to 6.
 struct FigureComparison {
   std::string Name;
   std::string Shown;

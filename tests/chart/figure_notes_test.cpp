@@ -27,9 +27,8 @@ TEST(FigureNotes, TextsWithTheirSignificantDigitsAndSeparator) {
                                       "Pmax = 0.003455 W at 0.732 V"}));
 }
 
-// The grid's Rsc of the lagging cell as its field shows it, beside the slope
-// of the continuous curve.
-TEST(FigureNotes, ComparisonShowsTheFieldsTextBesideTheExactFigure) {
+// The grid's Rsc of the lagging cell beside the slope of the continuous curve.
+TEST(FigureNotes, ComparisonShowsTheGridsFigureBesideTheExactOne) {
   FiguresOfMerit shown{};
   shown.Rsc = 999999.999658994;
   ExactFigures exact{};
@@ -37,7 +36,7 @@ TEST(FigureNotes, ComparisonShowsTheFieldsTextBesideTheExactFigure) {
   const std::vector<FigureComparison> rows = CompareFigures(shown, exact, '.');
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[4].Name, "Rsc[Ohm]");
-  EXPECT_EQ(rows[4].Shown, "999999.999658994");
+  EXPECT_EQ(rows[4].Shown, "999999.9997");
   EXPECT_EQ(rows[4].Exact, "50001.9");
 }
 
