@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chart/chart.h"
+#include "support/default_cell.h"
 
 namespace ivcurve {
 namespace {
@@ -82,7 +83,7 @@ std::vector<std::string> ReadLabels(const QImage& chart, const std::vector<AxisL
   QProcess tesseract;
   tesseract.start(QStringLiteral("tesseract"),
                   {path, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6"),
-                   QStringLiteral("-c"), QStringLiteral("tessedit_char_whitelist=0123456789.,-")});
+                   QStringLiteral("-c"), QStringLiteral("tessedit_char_whitelist=0123456789.,-E")});
   EXPECT_TRUE(tesseract.waitForFinished(60000));
   std::vector<std::string> lines;
   for (const QString& line : QString::fromUtf8(tesseract.readAllStandardOutput()).split(u'\n')) {
@@ -95,7 +96,15 @@ std::vector<std::string> ReadLabels(const QImage& chart, const std::vector<AxisL
 struct Case {
   const char* Name;
   std::vector<std::pair<double, double>> Points;
+  ChartOptions Options;
 };
+
+ChartOptions PowerAndLogAxes() {
+  ChartOptions options;
+  options.PowerCurve = true;
+  options.LogCurrentAxis = true;
+  return options;
+}
 
 TEST(TickLabelOcr, EveryLabelReadsBackAsItsText) {
   ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
@@ -106,6 +115,9 @@ TEST(TickLabelOcr, EveryLabelReadsBackAsItsText) {
       {"ten-thousandths", {{0.1, -0.00088}, {0.8, 0.00033}}},
       {"thirds of a milliampere", {{0.1, -0.0039}, {0.8, 0.0038}}},
       {"large currents", {{0.1, -3800}, {0.8, 8300}}},
+      // Powers of ten at the left, the power's labels at the right.
+      {"logarithmic and power axes", {{0.1, -3.8e-9}, {0.5, -0.0083}, {0.8, 0.0035}},
+       PowerAndLogAxes()},
   };
   QTemporaryDir scratch;
   ASSERT_TRUE(scratch.isValid());
@@ -113,7 +125,9 @@ TEST(TickLabelOcr, EveryLabelReadsBackAsItsText) {
     SCOPED_TRACE(c.Name);
     TChart chart;
     chart.resize(409, 401);
-    for (const auto& [v, i] : c.Points) chart.Series(0).AddXY(v, i);
+    chart.SetOptions(c.Options);
+    chart.BeginRun(DefaultCell);
+    for (const auto& [v, i] : c.Points) chart.AddRunPoint({v, i});
     const QImage image = chart.grab().toImage();
     const std::vector<AxisLabel> labels = chart.AxisLabels();
     ASSERT_FALSE(labels.empty());
