@@ -18,10 +18,6 @@ struct ChartOptions {
   bool ExactCurve = false;
   // |I| on a logarithmic current axis, for dark curves.
   bool LogCurrentAxis = false;
-
-  bool AnyOn() const {
-    return ColourEachRun || PowerCurve || MarkFigures || ExactCurve || LogCurrentAxis;
-  }
 };
 
 }  // namespace ivcurve

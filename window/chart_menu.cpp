@@ -12,7 +12,6 @@
 #include "chart/chart.h"
 #include "fit/fit_cell.h"
 #include "run/atomic_file.h"
-#include "run/curve_csv.h"
 #include "window/run_points_csv.h"
 #include "window/event_guard.h"
 

@@ -624,15 +624,6 @@ TEST(ChartOptionsMenu, CheckMarksSetTheChartsOptionsAndAreKeptForTheNextWindow) 
   for (std::size_t i = 0; i < ChartOptionItems.size(); ++i) {
     SCOPED_TRACE(ChartOptionItems[i].Text);
     WriteChartOptions(ChartOptions());
-    auto first = std::make_unique<TForm1>();
-    TChartMenu* menu = first->Chart1->findChild<TChartMenu*>();
-    ASSERT_NE(menu, nullptr);
-    EXPECT_FALSE(first->Chart1->Options().AnyOn());
-    ASSERT_TRUE(menu->OptionActions[i]->isCheckable());
-    EXPECT_FALSE(menu->OptionActions[i]->isChecked());
-    menu->OptionActions[i]->trigger();
-    ChartOptions expected;
-    expected.*ChartOptionItems[i].Option = true;
     const auto options = [](const TForm1& window) {
       std::vector<bool> on;
       for (const ChartOptionItem& item : ChartOptionItems) {
@@ -640,6 +631,13 @@ TEST(ChartOptionsMenu, CheckMarksSetTheChartsOptionsAndAreKeptForTheNextWindow) 
       }
       return on;
     };
+    auto first = std::make_unique<TForm1>();
+    TChartMenu* menu = first->Chart1->findChild<TChartMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(options(*first), std::vector<bool>(ChartOptionItems.size(), false));
+    ASSERT_TRUE(menu->OptionActions[i]->isCheckable());
+    EXPECT_FALSE(menu->OptionActions[i]->isChecked());
+    menu->OptionActions[i]->trigger();
     std::vector<bool> expectedOn(ChartOptionItems.size(), false);
     expectedOn[i] = true;
     EXPECT_EQ(options(*first), expectedOn);
