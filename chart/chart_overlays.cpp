@@ -170,12 +170,6 @@ std::vector<NoteRow> ExactRows(const TRunLog& log, char separator) {
 
 }  // namespace
 
-double PlotFrame::CurrentPixel(double current) const {
-  if (!LogCurrent) return Current.ToPixel(current);
-  if (current == 0 || !std::isfinite(current)) return std::numeric_limits<double>::quiet_NaN();
-  return Current.ToPixel(std::log10(std::abs(current)));
-}
-
 TColor RunPointColour(const ChartRun& run, const ChartOptions& options, TColor seriesColour) {
   return options.ColourEachRun ? RunColour(run.Number) : seriesColour;
 }

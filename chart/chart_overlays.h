@@ -8,6 +8,8 @@
 
 #include <QFont>
 #include <QRect>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "chart/axis_scale.h"
@@ -28,8 +30,12 @@ struct PlotFrame {
   std::optional<AxisMapping> Power;
 
   // The pixel row of a current; NaN for one a logarithmic axis cannot show
-  // (zero or not finite).
-  double CurrentPixel(double current) const;
+  // (zero or not finite). Inline: the chart places every point through it.
+  double CurrentPixel(double current) const {
+    if (!LogCurrent) return Current.ToPixel(current);
+    if (current == 0 || !std::isfinite(current)) return std::numeric_limits<double>::quiet_NaN();
+    return Current.ToPixel(std::log10(std::abs(current)));
+  }
 };
 
 // The colour a run's points take.
