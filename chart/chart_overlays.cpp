@@ -25,6 +25,7 @@ constexpr int NotePaddingPx = 3;  // inside a note's frame
 constexpr int SwatchSizePx = 8;
 constexpr int ColumnGapPx = 4;
 constexpr int MarkHalfSizePx = 4;
+constexpr std::size_t MaxLegendRuns = 8;
 
 QColor ToColour(TColor colour) {
   return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
@@ -128,6 +129,8 @@ int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// The runs with points, the latest MaxLegendRuns of them, and a row that
+// counts the earlier ones: a legend of every run would hide the plot.
 std::vector<NoteRow> LegendRows(const TRunLog& log, const ChartOptions& options,
                                 TColor seriesColour) {
   std::vector<NoteRow> rows;
@@ -135,6 +138,10 @@ std::vector<NoteRow> LegendRows(const TRunLog& log, const ChartOptions& options,
     if (run.Points.empty()) continue;
     rows.push_back({RunPointColour(run, options, seriesColour), false, {Text(run.Name)}});
   }
+  if (rows.size() <= MaxLegendRuns) return rows;
+  const std::size_t earlier = rows.size() - MaxLegendRuns;
+  rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(earlier));
+  rows.insert(rows.begin(), {std::nullopt, false, {QStringLiteral("%1 earlier runs").arg(earlier)}});
   return rows;
 }
 

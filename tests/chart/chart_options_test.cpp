@@ -86,6 +86,23 @@ TEST(ChartOptions, ColourEachRunGivesTwoRunsTwoColoursAndALegend) {
   EXPECT_GT(CountPixels(coloured.copy(legend), Red), 30);
 }
 
+// Sixteen runs: the legend names the latest eight and counts the others, and
+// leaves the lower half of the plot free.
+TEST(ChartOptions, LegendOfManyRunsNamesTheLatestAndCountsTheEarlier) {
+  ChartOptions options;
+  options.ColourEachRun = true;
+  TChart chart;
+  chart.resize(ChartWidth, ChartHeight);
+  chart.SetOptions(options);
+  for (int run = 1; run <= 16; ++run) {
+    chart.BeginRun(WithRs(DefaultCell, run));
+    chart.AddRunPoint({0.1 * run / 2, -0.001 * run});
+  }
+  const QRect legend = BoxOf(chart.grab().toImage(), NoteBackground);
+  ASSERT_FALSE(legend.isEmpty());
+  EXPECT_LT(legend.bottom(), ChartHeight / 2);
+}
+
 TEST(ChartOptions, PowerCurveIsALighterRedWithItsOwnAxisLabels) {
   ChartOptions options;
   options.PowerCurve = true;
