@@ -46,7 +46,7 @@ const FileQuestion& MeasuredCurveQuestion() {
 }
 
 // The user's settings of the program: an INI file in the user's folder of
-// settings, ~/.config/ivcurve/ivcurve.conf on Linux.
+// settings, ~/.config/ivcurve/ivcurve.ini on Linux.
 QSettings UserSettings() {
   return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ivcurve"),
                    QStringLiteral("ivcurve"));
