@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <memory>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -52,12 +53,17 @@ QRect BoxOf(const QImage& image, const QColor& colour) {
   return box;
 }
 
+std::unique_ptr<TChart> ChartWith(const ChartOptions& options) {
+  auto chart = std::make_unique<TChart>();
+  chart->resize(ChartWidth, ChartHeight);
+  chart->SetOptions(options);
+  return chart;
+}
+
 QImage Drawn(const ChartOptions& options, const std::vector<CellParameters>& cells) {
-  TChart chart;
-  chart.resize(ChartWidth, ChartHeight);
-  chart.SetOptions(options);
-  for (const CellParameters& cell : cells) AddRun(chart, cell);
-  return chart.grab().toImage();
+  const std::unique_ptr<TChart> chart = ChartWith(options);
+  for (const CellParameters& cell : cells) AddRun(*chart, cell);
+  return chart->grab().toImage();
 }
 
 const QColor Red(255, 0, 0);
@@ -91,14 +97,12 @@ TEST(ChartOptions, ColourEachRunGivesTwoRunsTwoColoursAndALegend) {
 TEST(ChartOptions, LegendOfManyRunsNamesTheLatestAndCountsTheEarlier) {
   ChartOptions options;
   options.ColourEachRun = true;
-  TChart chart;
-  chart.resize(ChartWidth, ChartHeight);
-  chart.SetOptions(options);
+  const std::unique_ptr<TChart> chart = ChartWith(options);
   for (int run = 1; run <= 16; ++run) {
-    chart.BeginRun(WithRs(DefaultCell, run));
-    chart.AddRunPoint({0.1 * run / 2, -0.001 * run});
+    chart->BeginRun(WithRs(DefaultCell, run));
+    chart->AddRunPoint({0.1 * run / 2, -0.001 * run});
   }
-  const QRect legend = BoxOf(chart.grab().toImage(), NoteBackground);
+  const QRect legend = BoxOf(chart->grab().toImage(), NoteBackground);
   ASSERT_FALSE(legend.isEmpty());
   EXPECT_LT(legend.bottom(), ChartHeight / 2);
 }
@@ -128,15 +132,13 @@ TEST(ChartOptions, ExactCurveIsAWhiteLineOverTheGrid) {
 TEST(ChartOptions, LogCurrentAxisLabelsThePowersOfTen) {
   ChartOptions options;
   options.LogCurrentAxis = true;
-  TChart chart;
-  chart.resize(ChartWidth, ChartHeight);
-  chart.SetOptions(options);
-  chart.BeginRun(DefaultCell);
-  chart.AddRunPoint({0.1, 1e-9});
-  chart.AddRunPoint({0.2, 0});  // no place on the axis: not drawn, not counted
-  chart.AddRunPoint({0.5, 1e-3});
+  const std::unique_ptr<TChart> chart = ChartWith(options);
+  chart->BeginRun(DefaultCell);
+  chart->AddRunPoint({0.1, 1e-9});
+  chart->AddRunPoint({0.2, 0});  // no place on the axis: not drawn, not counted
+  chart->AddRunPoint({0.5, 1e-3});
   std::vector<std::string> left;
-  for (const AxisLabel& label : chart.AxisLabels()) left.push_back(label.Text);
+  for (const AxisLabel& label : chart->AxisLabels()) left.push_back(label.Text);
   left.resize(7);
   EXPECT_EQ(left, (std::vector<std::string>{"1E-9", "1E-8", "1E-7", "1E-6", "1E-5", "0.0001",
                                             "0.001"}));
