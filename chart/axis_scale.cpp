@@ -1,5 +1,6 @@
 #include "chart/axis_scale.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -134,6 +135,30 @@ std::string FormatAxisLabel(double value, int maxDecimals, const std::string& th
   label += GroupThousands(integerDigits, thousandsSeparator);
   if (!decimals.empty()) label += decimalSeparator + decimals;
   return label;
+}
+
+std::vector<double> LogLabelValues(const AxisRange& logRange, double axisLengthPx,
+                                   double labelSizePx) {
+  if (!std::isfinite(logRange.Minimum) || !std::isfinite(logRange.Maximum)) return {};
+  if (logRange.IsSingleValue()) return {logRange.Minimum};
+  const double first = std::ceil(logRange.Minimum);
+  const double last = std::floor(logRange.Maximum);
+  const double pxPerDecade = axisLengthPx / logRange.Span();
+  const double stride = std::max(1.0, std::ceil(labelSizePx / pxPerDecade));
+  std::vector<double> values;
+  for (double k = std::ceil(first / stride) * stride; k <= last && static_cast<int>(values.size()) < MaxLabels;
+       k += stride) {
+    values.push_back(k);
+  }
+  if (values.size() >= 2) return values;
+  for (double k = std::floor(logRange.Minimum); k <= last + 1; ++k) {
+    for (double mantissa : {2.0, 5.0}) {
+      const double value = k + std::log10(mantissa);
+      if (value >= logRange.Minimum && value <= logRange.Maximum) values.push_back(value);
+    }
+  }
+  std::sort(values.begin(), values.end());
+  return values;
 }
 
 }  // namespace ivcurve

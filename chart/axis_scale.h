@@ -90,4 +90,15 @@ struct AxisMapping {
 std::string FormatAxisLabel(double value, int maxDecimals, const std::string& thousandsSeparator,
                             const std::string& decimalSeparator);
 
+// The labels of a logarithmic axis, as log10 values over a range of log10
+// values, ascending: the powers of ten within the range, every stride-th one
+// (the multiples of the stride) so that neighbours lie at least labelSizePx
+// apart; with fewer than two powers of ten in range, also 2 and 5 times the
+// powers of ten around it. A single-value range has the one label at its
+// value; a non-finite one none.
+// Examples over 300 px, labels 13 px: {-9.2, -2.9} gives {-9, -8, ..., -3};
+// {-3.9, -3.1} gives {log10(2e-4), log10(5e-4)}.
+std::vector<double> LogLabelValues(const AxisRange& logRange, double axisLengthPx,
+                                   double labelSizePx);
+
 }  // namespace ivcurve

@@ -15,6 +15,9 @@
 
 #include "core/errors.h"
 #include "chart/axis_scale.h"
+#include "chart/chart_overlays.h"
+#include "chart/run_colours.h"
+#include "core/field_text.h"
 
 namespace ivcurve {
 
@@ -42,21 +45,25 @@ constexpr char ChartTitle[] = "I-V";
 constexpr char BottomAxisTitle[] = "V[V]";
 constexpr char LeftAxisTitle[] = "I[A]";
 
-// The voltage axis is fixed at both ends, in V.
-constexpr double BottomAxisMinimum = -0.02;
-constexpr double BottomAxisMaximum = 0.9;
 
 constexpr int AxisLineWidthPx = 2;
 constexpr int BottomTickLengthPx = 4;
 constexpr int BottomMinorTickCount = 3;
 constexpr int LeftTickLengthPx = 2;
 constexpr int LeftMinorTickCount = 2;
+// The power axis at the right, drawn only with the power curve.
+constexpr int RightTickLengthPx = 2;
+constexpr int RightMinorTickCount = 2;
+constexpr char RightAxisTitle[] = "P[W]";
 constexpr int MinorTickLengthPx = 2;
 // Space between the title and the plot, and between an axis' ticks, labels
 // and title.
 constexpr int TextGapPx = 2;
-// Labels keep a tenth of their own size apart.
+// Labels keep a tenth of their own size apart, one above another. Side by
+// side they keep half their width apart: closer, neighbours such as "0.45
+// 0.5 0.55" run together into one string of digits.
 constexpr double LabelRoomFactor = 1.1;
+constexpr double SideBySideLabelRoomFactor = 1.5;
 
 // The markers reach this far from their centre in each direction: the runs'
 // points are crosses, the measured points hollow circles.
@@ -85,6 +92,17 @@ QFont ChartFont() {
   return font;
 }
 
+// The axis labels' font: the chart's face at its size. At 12 pixels its
+// outlines, fitted to the pixel grid only vertically and smoothed, draw 8 as 3
+// (the waist closes to the left) and 5 as 6; fitted both ways and drawn
+// without smoothing, every digit keeps its own shape, in the face's own width.
+QFont AxisLabelFont() {
+  QFont font = ChartFont();
+  font.setHintingPreference(QFont::PreferFullHinting);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
 // The label texts follow the user's regional separators.
 struct LabelFormat {
   std::string thousandsSeparator;
@@ -102,6 +120,7 @@ int RoundToPixel(double px) { return static_cast<int>(std::nearbyint(px)); }
 struct Axis {
   AxisMapping mapping;
   std::vector<double> labels;
+  std::vector<QString> texts;
   std::vector<int> labelPx;  // where each label, its grid line and its tick stand
   std::vector<int> minorPx;
 };
@@ -123,17 +142,36 @@ Axis MakeAxis(const AxisRange& range, double startPx, double endPx, int minorCou
   return axis;
 }
 
+// What one drawing shows.
+struct ChartContent {
+  const TPointSeries& Series1;
+  const TPointSeries& Measured;
+  const TRunLog& Log;
+  ChartOptions Options;
+  AxisRange Voltage;
+};
+
 // One drawing of the chart, in the order the chart is always drawn.
 class ChartPainter {
  public:
-  ChartPainter(QPainter& painter, const QRect& area, const TPointSeries& runs,
-               const TPointSeries& measured)
-      : painter_(painter), area_(area), runs_(runs), measured_(measured), metrics_(ChartFont()) {
+  ChartPainter(QPainter& painter, const QRect& area, const ChartContent& content,
+               std::vector<AxisLabel>* labels = nullptr)
+      : painter_(painter),
+        area_(area),
+        runs_(content.Series1),
+        measured_(content.Measured),
+        log_(content.Log),
+        options_(content.Options),
+        voltage_(content.Voltage),
+        metrics_(ChartFont()),
+        labelMetrics_(AxisLabelFont()),
+        labels_(labels) {
     const QLocale locale;
     const std::string thousands = locale.groupSeparator().toStdString();
     const std::string decimal = locale.decimalPoint().toStdString();
     bottomFormat_ = {thousands, decimal, BottomAxisLabelDecimals};
     leftFormat_ = {thousands, decimal, LeftAxisLabelDecimals};
+    fieldSeparator_ = decimal.size() == 1 ? decimal[0] : '.';
   }
 
   void Draw() {
@@ -146,7 +184,14 @@ class ChartPainter {
     DrawBackWall();
     DrawLeftAxis();
     DrawBottomAxis();
+    DrawRightAxis();
+    const PlotFrame& frame = frame_;
+    DrawPowerCurves(painter_, frame, log_, options_, runs_.SeriesColor());
     DrawPoints();
+    if (options_.ExactCurve) DrawExactCurve(painter_, frame, log_);
+    if (options_.MarkFigures) DrawFigureMarks(painter_, frame, log_);
+    DrawNotes(painter_, frame, AxisLabelFont(), log_, options_, runs_.SeriesColor(),
+              fieldSeparator_);
     painter_.restore();
   }
 
@@ -183,26 +228,38 @@ class ChartPainter {
   }
 
   // The plot's height comes first: it fixes the current axis and so the width
-  // of its labels, which in turn fixes where the plot begins at the left.
+  // of its labels, which in turn fixes where the plot begins at the left; the
+  // power axis, when drawn, likewise fixes where it ends at the right.
   void LayOutAxes() {
     const int textHeight = metrics_.height();
     const int plotBottom = content_.bottom() - textHeight - TextGapPx - textHeight -
                             TextGapPx - BottomTickLengthPx - AxisLineWidthPx + 1;
     const int leftLengthPx = plotBottom - plotTop_;
-    const AxisRange leftRange =
-        AutomaticAxisRange(SmallestCurrent(), LargestCurrent(), leftLengthPx);
     const double labelHeight = textHeight * LabelRoomFactor;
-    left_ = MakeAxis(leftRange, plotBottom, plotTop_, LeftMinorTickCount,
-                     [labelHeight](const LabelStep&) { return labelHeight; });
-    int labelWidth = 0;
-    for (double value : left_.labels) {
-      labelWidth = std::max(labelWidth, metrics_.horizontalAdvance(leftFormat_.Format(value)));
+    if (options_.LogCurrentAxis) {
+      LayOutLogCurrentAxis(plotBottom, leftLengthPx, labelHeight);
+    } else {
+      const AxisRange leftRange =
+          AutomaticAxisRange(SmallestCurrent(), LargestCurrent(), leftLengthPx);
+      left_ = MakeAxis(leftRange, plotBottom, plotTop_, LeftMinorTickCount,
+                       [labelHeight](const LabelStep&) { return labelHeight; });
+      for (double value : left_.labels) left_.texts.push_back(leftFormat_.Format(value));
     }
-    const int plotLeft = content_.left() + textHeight + TextGapPx + labelWidth + TextGapPx +
-                          LeftTickLengthPx + AxisLineWidthPx;
-    plot_ = QRect(QPoint(plotLeft, plotTop_), QPoint(content_.right(), plotBottom));
+    const int plotLeft = content_.left() + textHeight + TextGapPx + WidestText(left_) +
+                          TextGapPx + LeftTickLengthPx + AxisLineWidthPx;
+    int plotRight = content_.right();
+    if (options_.PowerCurve) {
+      const AxisRange powerRange =
+          AutomaticAxisRange(SmallestPower(), LargestPower(), leftLengthPx);
+      right_ = MakeAxis(powerRange, plotBottom, plotTop_, RightMinorTickCount,
+                        [labelHeight](const LabelStep&) { return labelHeight; });
+      for (double value : right_.labels) right_.texts.push_back(leftFormat_.Format(value));
+      plotRight -= TextGapPx + RightTickLengthPx + TextGapPx + WidestText(right_) + TextGapPx +
+                   textHeight;
+    }
+    plot_ = QRect(QPoint(plotLeft, plotTop_), QPoint(plotRight, plotBottom));
 
-    const AxisRange bottomRange{BottomAxisMinimum, BottomAxisMaximum};
+    const AxisRange bottomRange = voltage_;
     bottom_ = MakeAxis(bottomRange, plot_.left(), plot_.right(), BottomMinorTickCount,
                        [this, &bottomRange](const LabelStep& step) {
                          // The widest labels are those at the ends, with the most
@@ -210,10 +267,72 @@ class ChartPainter {
                          const std::vector<double> values = LabelValues(bottomRange, step);
                          if (values.empty()) return std::numeric_limits<double>::infinity();
                          const int widest = std::max(
-                             metrics_.horizontalAdvance(bottomFormat_.Format(values.front())),
-                             metrics_.horizontalAdvance(bottomFormat_.Format(values.back())));
-                         return widest * LabelRoomFactor;
+                             labelMetrics_.horizontalAdvance(bottomFormat_.Format(values.front())),
+                             labelMetrics_.horizontalAdvance(bottomFormat_.Format(values.back())));
+                         return widest * SideBySideLabelRoomFactor;
                        });
+    for (double value : bottom_.labels) bottom_.texts.push_back(bottomFormat_.Format(value));
+    frame_ = Frame();
+  }
+
+  // |I| by powers of ten, over the currents other than zero; labels at powers
+  // of ten written as the result fields write numbers ("1E-9", "0.001").
+  void LayOutLogCurrentAxis(int plotBottom, int lengthPx, double labelHeight) {
+    double smallest = std::numeric_limits<double>::infinity();
+    double largest = -smallest;
+    const auto widen = [&](double, double y, TColor) {
+      if (y != 0 && std::isfinite(y)) {
+        smallest = std::min(smallest, std::log10(std::abs(y)));
+        largest = std::max(largest, std::log10(std::abs(y)));
+      }
+      return true;
+    };
+    runs_.ForEachPoint(widen);
+    measured_.ForEachPoint(widen);
+    if (smallest > largest) smallest = largest = 0;  // no current to show: 1 A at the middle
+    left_ = Axis();
+    left_.mapping = {AutomaticAxisRange(smallest, largest, lengthPx), double(plotBottom),
+                     double(plotTop_)};
+    left_.labels = LogLabelValues(left_.mapping.Range, lengthPx, labelHeight);
+    left_.labelPx = ToPixels(left_.mapping, left_.labels);
+    for (double value : left_.labels) {
+      left_.texts.push_back(
+          QString::fromStdString(FormatFieldNumber(std::pow(10.0, value), fieldSeparator_)));
+    }
+  }
+
+  int WidestText(const Axis& axis) const {
+    int widest = 0;
+    for (const QString& text : axis.texts) {
+      widest = std::max(widest, labelMetrics_.horizontalAdvance(text));
+    }
+    return widest;
+  }
+
+  // The delivered power -I*V of every run's points, 0 with none.
+  double SmallestPower() const { return PowerExtreme(false); }
+  double LargestPower() const { return PowerExtreme(true); }
+  double PowerExtreme(bool largest) const {
+    bool any = false;
+    double extreme = 0;
+    for (const ChartRun& run : log_.Runs()) {
+      for (const SweepSample& point : run.Points) {
+        const double power = -point.I * point.V;
+        if (!any || (largest ? power > extreme : power < extreme)) extreme = power;
+        any = true;
+      }
+    }
+    return extreme;
+  }
+
+  PlotFrame Frame() const {
+    PlotFrame frame;
+    frame.Plot = plot_;
+    frame.Voltage = bottom_.mapping;
+    frame.Current = left_.mapping;
+    frame.LogCurrent = options_.LogCurrentAxis;
+    if (options_.PowerCurve) frame.Power = right_.mapping;
+    return frame;
   }
 
   // The extremes of both series, as if the measured points followed the runs'
@@ -247,8 +366,7 @@ class ChartPainter {
       const int y = left_.labelPx[i];
       const QRect box(QPoint(content_.left(), y - metrics_.height()),
                       QPoint(labelRight, y + metrics_.height()));
-      painter_.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
-                        leftFormat_.Format(left_.labels[i]));
+      DrawLabel(box, Qt::AlignRight | Qt::AlignVCenter, left_.texts[i]);
     }
     // A grid line on the wall's edge would hide the black frame.
     painter_.setPen(QPen(grey, 0, Qt::DotLine));
@@ -272,6 +390,16 @@ class ChartPainter {
     painter_.restore();
   }
 
+  // An axis label, noted with the box its pixels take when labels are asked for.
+  void DrawLabel(const QRect& box, int flags, const QString& text) {
+    QRect drawn;
+    painter_.save();
+    painter_.setFont(AxisLabelFont());
+    painter_.drawText(box, flags, text, &drawn);
+    painter_.restore();
+    if (labels_ != nullptr) labels_->push_back({text.toStdString(), drawn});
+  }
+
   void DrawBottomAxis() {
     const QColor grey = ToQColor(GreyColor);
     painter_.fillRect(plot_.left() - AxisLineWidthPx + 1, plot_.bottom(),
@@ -282,8 +410,7 @@ class ChartPainter {
     for (std::size_t i = 0; i < bottom_.labels.size(); ++i) {
       const int x = bottom_.labelPx[i];
       const QRect box(x - area_.width() / 2, labelTop, area_.width(), metrics_.height());
-      painter_.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
-                        bottomFormat_.Format(bottom_.labels[i]));
+      DrawLabel(box, Qt::AlignHCenter | Qt::AlignTop, bottom_.texts[i]);
     }
     painter_.setPen(QPen(grey, 0, Qt::DotLine));
     for (int x : bottom_.labelPx) {
@@ -302,6 +429,32 @@ class ChartPainter {
                       QString::fromLatin1(BottomAxisTitle));
   }
 
+  // The power axis: labels, ticks and the title at the plot's right, turned
+  // to read downwards; no grid, which belongs to the current axis.
+  void DrawRightAxis() {
+    if (!options_.PowerCurve) return;
+    const int tickLeft = plot_.right() + 1;
+    const int labelLeft = tickLeft + RightTickLengthPx + TextGapPx;
+    painter_.setPen(ToQColor(clBlack));
+    for (std::size_t i = 0; i < right_.labels.size(); ++i) {
+      const int y = right_.labelPx[i];
+      const QRect box(QPoint(labelLeft, y - metrics_.height()),
+                      QPoint(content_.right(), y + metrics_.height()));
+      DrawLabel(box, Qt::AlignLeft | Qt::AlignVCenter, right_.texts[i]);
+    }
+    painter_.setPen(QPen(ToQColor(GreyColor), 0));
+    for (int y : right_.labelPx) painter_.drawLine(tickLeft, y, tickLeft + RightTickLengthPx - 1, y);
+    for (int y : right_.minorPx) painter_.drawLine(tickLeft, y, tickLeft + MinorTickLengthPx - 1, y);
+    painter_.save();
+    painter_.setPen(ToQColor(clBlack));
+    painter_.translate(QPoint(content_.right() - metrics_.height() / 2, plot_.center().y()));
+    painter_.rotate(90);
+    const QRect title(-plot_.height() / 2, -metrics_.height() / 2, plot_.height(),
+                      metrics_.height());
+    painter_.drawText(title, Qt::AlignCenter, QString::fromLatin1(RightAxisTitle));
+    painter_.restore();
+  }
+
   // The markers are set pixel by pixel into a transparent layer over the
   // plot, the runs' crosses first and the measured circles over them, and the
   // layer is drawn once: the same pixels as 1-pixel lines per marker, at a
@@ -314,7 +467,11 @@ class ChartPainter {
     Layer target{reinterpret_cast<QRgb*>(layer.bits()),
                  static_cast<int>(layer.bytesPerLine() / sizeof(QRgb)), layer.width(),
                  layer.height()};
-    DrawSeries<DrawCross>(target, runs_);
+    if (options_.ColourEachRun && !log_.Empty()) {
+      for (const ChartRun& run : log_.Runs()) DrawRun(target, run);
+    } else {
+      DrawSeries<DrawCross>(target, runs_);
+    }
     DrawSeries<DrawRing>(target, measured_);
     painter_.drawImage(plot_.topLeft(), layer);
   }
@@ -343,11 +500,11 @@ class ChartPainter {
     bool started = false;
     series.ForEachPoint([&](double x, double y, TColor color) {
       if (!started) {
-        if (!(x >= BottomAxisMinimum)) return true;
+        if (!(x >= voltage_.Minimum)) return true;
         started = true;
       }
       const double px = bottom_.mapping.ToPixel(x) - plot_.left();
-      const double py = left_.mapping.ToPixel(y) - plot_.top();
+      const double py = CurrentPixel(y) - plot_.top();
       // Only centres within a marker's reach of the plot show; this also keeps
       // huge or non-finite places out of the integer conversion.
       if (px >= -MarkerHalfSizePx && px <= width - 1 + MarkerHalfSizePx &&
@@ -359,9 +516,25 @@ class ChartPainter {
         }
         DrawMarker(layer, RoundToPixel(px), RoundToPixel(py), lastRgb);
       }
-      return !(x >= BottomAxisMaximum);
+      return !(x >= voltage_.Maximum);
     });
   }
+
+  // A run's points in its own colour, those within the voltage axis.
+  void DrawRun(Layer layer, const ChartRun& run) const {
+    const QRgb rgb = ToQColor(RunColour(run.Number)).rgb();
+    for (const SweepSample& point : run.Points) {
+      if (!(point.V >= voltage_.Minimum && point.V <= voltage_.Maximum)) continue;
+      const double px = bottom_.mapping.ToPixel(point.V) - plot_.left();
+      const double py = CurrentPixel(point.I) - plot_.top();
+      if (px >= -MarkerHalfSizePx && px <= layer.width - 1 + MarkerHalfSizePx &&
+          py >= -MarkerHalfSizePx && py <= layer.height - 1 + MarkerHalfSizePx) {
+        DrawCross(layer, RoundToPixel(px), RoundToPixel(py), rgb);
+      }
+    }
+  }
+
+  double CurrentPixel(double current) const { return frame_.CurrentPixel(current); }
 
   // A vertical and a horizontal line through the centre, each reaching
   // MarkerHalfSizePx to both sides, cut at the layer's edges.
@@ -395,7 +568,13 @@ class ChartPainter {
   const QRect area_;
   const TPointSeries& runs_;
   const TPointSeries& measured_;
+  const TRunLog& log_;
+  const ChartOptions options_;
+  const AxisRange voltage_;
+  char fieldSeparator_ = '.';
   const QFontMetrics metrics_;
+  const QFontMetrics labelMetrics_;
+  std::vector<AxisLabel>* labels_;
   LabelFormat bottomFormat_;
   LabelFormat leftFormat_;
   QRect content_;
@@ -403,13 +582,18 @@ class ChartPainter {
   QRect plot_;
   Axis left_;
   Axis bottom_;
+  Axis right_;
+  PlotFrame frame_;
 };
 
 }  // namespace
 
 TChart::TChart(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
-  series1_.SetChangeHandler([this] { update(); });
+  series1_.SetChangeHandler([this] {
+    if (series1_.Count() == 0) runs_.Clear();
+    update();
+  });
   measured_.SetSeriesColor(MeasuredPointColor);
   measured_.SetChangeHandler([this] { update(); });
 }
@@ -421,9 +605,45 @@ TPointSeries& TChart::Series(int index) {
   return series1_;
 }
 
+void TChart::SetOptions(const ChartOptions& options) {
+  options_ = options;
+  update();
+}
+
+void TChart::SetVoltageRange(const AxisRange& range) {
+  voltageRange_ = range;
+  update();
+}
+
+void TChart::BeginRun(const CellParameters& cell) {
+  runs_.Begin(cell);
+  update();
+}
+
+void TChart::AddRunPoint(const SweepSample& point) {
+  runs_.Add(point);
+  series1_.AddXY(point.V, point.I);
+}
+
+void TChart::CompleteRun(const FiguresOfMerit& figures) {
+  runs_.Complete(figures);
+  update();
+}
+
 QSize TChart::sizeHint() const { return {DesignedWidthPx, DesignedHeightPx}; }
 
-void TChart::Draw(QPainter& painter) const { ChartPainter(painter, rect(), series1_, measured_).Draw(); }
+void TChart::Draw(QPainter& painter) const {
+  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_}).Draw();
+}
+
+std::vector<AxisLabel> TChart::AxisLabels() const {
+  QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&scratch);
+  std::vector<AxisLabel> labels;
+  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_}, &labels)
+      .Draw();
+  return labels;
+}
 
 void TChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -6,13 +6,28 @@
 // the axis arithmetic in axis_scale.
 
 #include <QWidget>
+#include <QRect>
 #include <string>
+#include <vector>
 
+#include "chart/axis_scale.h"
+#include "chart/chart_options.h"
 #include "chart/point_series.h"
+#include "chart/run_log.h"
 
 class QPainter;
 
 namespace ivcurve {
+
+// The voltage axis' ends unless the chart is given others, in V.
+constexpr double DefaultVoltageMinimum = -0.02;
+constexpr double DefaultVoltageMaximum = 0.9;
+
+// A label of an axis as drawn: its text and the box its text takes.
+struct AxisLabel {
+  std::string Text;
+  QRect Box;
+};
 
 class TChart : public QWidget {
   Q_OBJECT
@@ -29,11 +44,29 @@ class TChart : public QWidget {
   // as hollow circles in their own colour.
   TPointSeries& MeasuredSeries() { return measured_; }
 
+  // A run's points go to Series1 as any points do, and to the run log, which
+  // keeps them run by run. Emptying Series1 empties the log.
+  void BeginRun(const CellParameters& cell);
+  void AddRunPoint(const SweepSample& point);
+  void CompleteRun(const FiguresOfMerit& figures);
+  const TRunLog& Runs() const { return runs_; }
+
+  // What the chart draws beyond the points; all off at first.
+  void SetOptions(const ChartOptions& options);
+  const ChartOptions& Options() const { return options_; }
+
+  // The voltage axis' ends, fixed whatever the points.
+  void SetVoltageRange(const AxisRange& range);
+  const AxisRange& VoltageRange() const { return voltageRange_; }
+
   QSize sizeHint() const override;
 
   // Draws the whole chart at the widget's size onto any painter, as a paint
   // event does.
   void Draw(QPainter& painter) const;
+
+  // The labels of both axes as the chart at its size draws them now.
+  std::vector<AxisLabel> AxisLabels() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -41,6 +74,9 @@ class TChart : public QWidget {
  private:
   TPointSeries series1_;
   TPointSeries measured_;
+  TRunLog runs_;
+  ChartOptions options_;
+  AxisRange voltageRange_{DefaultVoltageMinimum, DefaultVoltageMaximum};
 };
 
 // The chart as it is drawn now, at its size, encoded as PNG.

@@ -6,12 +6,13 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QSettings>
 #include <utility>
 
 #include "chart/chart.h"
 #include "fit/fit_cell.h"
 #include "io/atomic_file.h"
-#include "io/curve_csv.h"
+#include "window/run_points_csv.h"
 #include "window/event_guard.h"
 
 namespace ivcurve {
@@ -44,6 +45,13 @@ const FileQuestion& MeasuredCurveQuestion() {
   return question;
 }
 
+// The user's settings of the program: an INI file in the user's folder of
+// settings, ~/.config/ivcurve/ivcurve.ini on Linux.
+QSettings UserSettings() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ivcurve"),
+                   QStringLiteral("ivcurve"));
+}
+
 FileChooser& InstalledChooser() {
   static FileChooser chooser = AskFileName;
   return chooser;
@@ -69,6 +77,22 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 }  // namespace
+
+ChartOptions ReadChartOptions() {
+  const QSettings settings = UserSettings();
+  ChartOptions options;
+  for (const ChartOptionItem& item : ChartOptionItems) {
+    options.*item.Option = settings.value(QLatin1String(item.SettingsKey), false).toBool();
+  }
+  return options;
+}
+
+void WriteChartOptions(const ChartOptions& options) {
+  QSettings settings = UserSettings();
+  for (const ChartOptionItem& item : ChartOptionItems) {
+    settings.setValue(QLatin1String(item.SettingsKey), options.*item.Option);
+  }
+}
 
 FileChooser InstallFileChooser(FileChooser chooser) {
   return std::exchange(InstalledChooser(), std::move(chooser));
@@ -108,6 +132,16 @@ TChartMenu::TChartMenu(TChart* chart, FitCommand fit)
   menu_->addSeparator();
   OpenMeasuredCurveAction = menu_->addAction(QString::fromUtf8(OpenMeasuredCurveText));
   FitToMeasuredCurveAction = menu_->addAction(QString::fromUtf8(FitToMeasuredCurveText));
+  menu_->addSeparator();
+  const ChartOptions kept = ReadChartOptions();
+  for (std::size_t i = 0; i < ChartOptionItems.size(); ++i) {
+    QAction* action = menu_->addAction(QString::fromUtf8(ChartOptionItems[i].Text));
+    action->setCheckable(true);
+    action->setChecked(kept.*ChartOptionItems[i].Option);
+    connect(action, &QAction::toggled, this, [this] { OptionsChanged(); });
+    OptionActions[i] = action;
+  }
+  chart_->SetOptions(kept);
   connect(CopyPointsAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { CopyPoints(); }); });
   connect(SavePointsAsCsvAction, &QAction::triggered, this,
@@ -124,12 +158,12 @@ TChartMenu::TChartMenu(TChart* chart, FitCommand fit)
 }
 
 void TChartMenu::CopyPoints() {
-  const std::string text = CurveCsvText(SeriesPoints(chart_->Series(0)));
+  const std::string text = RunPointsCsvText(chart_->Runs().Runs());
   QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void TChartMenu::SavePointsAsCsv() {
-  SaveAs(chart_, CsvQuestion(), [this] { return CurveCsvText(SeriesPoints(chart_->Series(0))); });
+  SaveAs(chart_, CsvQuestion(), [this] { return RunPointsCsvText(chart_->Runs().Runs()); });
 }
 
 void TChartMenu::SaveChartAsPng() {
@@ -156,6 +190,15 @@ void TChartMenu::FitToMeasuredCurve() {
   points.reserve(samples.size());
   for (const SweepSample& sample : samples) points.push_back({sample.V, sample.I});
   fit_(points);
+}
+
+void TChartMenu::OptionsChanged() {
+  ChartOptions options;
+  for (std::size_t i = 0; i < ChartOptionItems.size(); ++i) {
+    options.*ChartOptionItems[i].Option = OptionActions[i]->isChecked();
+  }
+  chart_->SetOptions(options);
+  WriteChartOptions(options);
 }
 
 void TChartMenu::Popup(const QPoint& chartPosition) {

@@ -3,17 +3,21 @@
 // The chart's context menu, opened with the right button on the chart: the
 // runs' points copied to the clipboard as CSV text or saved as a CSV file, the
 // chart as drawn saved as a PNG picture, a measured curve opened from a CSV
-// file into the chart's measured series, and the fit of the cell to it. Files
+// file into the chart's measured series, the fit of the cell to it, and the
+// chart's options as check marks, kept from one start of the program to the
+// next in the user's settings. Files
 // are written whole or not at all; an error with a file, a curve or a fit goes
 // to the window's error box.
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "chart/chart_options.h"
 #include "core/errors.h"
 #include "core/sweep.h"
 #include "fit/measured_curve.h"
@@ -65,12 +69,34 @@ using FitCommand = std::function<void(const std::vector<MeasuredPoint>& points)>
 // Every point of the series in index order.
 std::vector<SweepSample> SeriesPoints(const TPointSeries& series);
 
+// One of the chart's options as the menu shows it and the settings keep it.
+struct ChartOptionItem {
+  const char* Text;
+  const char* SettingsKey;
+  bool ChartOptions::*Option;
+};
+
+constexpr std::array<ChartOptionItem, 5> ChartOptionItems = {{
+    {"Colour each run", "chart/colourEachRun", &ChartOptions::ColourEachRun},
+    {"Power curve", "chart/powerCurve", &ChartOptions::PowerCurve},
+    {"Mark Isc, Voc and the maximum-power point", "chart/markFigures",
+     &ChartOptions::MarkFigures},
+    {"Exact curve", "chart/exactCurve", &ChartOptions::ExactCurve},
+    {"Log current axis", "chart/logCurrentAxis", &ChartOptions::LogCurrentAxis},
+}};
+
+// The chart's options as the user's settings keep them; all off when none
+// are kept.
+ChartOptions ReadChartOptions();
+void WriteChartOptions(const ChartOptions& options);
+
 class TChartMenu : public QObject {
   Q_OBJECT
 
  public:
-  // Attaches itself to the chart, which owns it; "Fit to measured curve" hands
-  // the measured points to fit.
+  // Attaches itself to the chart, which owns it, and gives the chart the
+  // options the settings keep; "Fit to measured curve" hands the measured
+  // points to fit.
   TChartMenu(TChart* chart, FitCommand fit);
 
   QMenu* Menu() const { return menu_; }
@@ -79,8 +105,10 @@ class TChartMenu : public QObject {
   QAction* SaveChartAsPngAction;
   QAction* OpenMeasuredCurveAction;
   QAction* FitToMeasuredCurveAction;
+  // The options' check marks, in the order of ChartOptionItems.
+  std::array<QAction*, ChartOptionItems.size()> OptionActions{};
 
-  // The series' points as CSV text on the clipboard.
+  // The runs' points as CSV text with their run numbers on the clipboard.
   void CopyPoints();
   // Both ask for a file name and write the file; a cancelled question writes
   // nothing.
@@ -96,6 +124,8 @@ class TChartMenu : public QObject {
 
  private:
   void Popup(const QPoint& chartPosition);
+  // The check marks as options, given to the chart and kept in the settings.
+  void OptionsChanged();
 
   TChart* chart_;
   QMenu* menu_;

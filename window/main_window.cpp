@@ -247,9 +247,11 @@ void TForm1::Simulate() {
   const auto inputFields = InputFields();
   for (std::size_t i = 0; i < inputs.size(); ++i) inputs[i] = inputFields[i]->text().toStdString();
   const CellParameters params = ParseCellParameters(inputs, decimalSeparator_);
+  Chart1->BeginRun(params);
   const RunOutcome outcome = SimulateInWindow(
-      params, [this](const SweepSample& sample) { Chart1->Series(0).AddXY(sample.V, sample.I); },
+      params, [this](const SweepSample& sample) { Chart1->AddRunPoint(sample); },
       decimalSeparator_);
+  Chart1->CompleteRun(outcome.Figures);
   const ResultTexts results = FormatShownFigures(outcome.Figures, decimalSeparator_);
   const auto resultFields = ResultFields();
   for (std::size_t i = 0; i < results.size(); ++i) {

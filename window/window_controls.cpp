@@ -93,9 +93,24 @@ bool TEdit::ShowsWhole(const QString& text) const {
   return qRound(QFontMetricsF(font()).horizontalAdvance(text)) + LineEditCursorWidth <= room;
 }
 
+void TEdit::keyPressEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat()) pressedKey_ = event->key();
+  QLineEdit::keyPressEvent(event);
+}
+
 void TEdit::keyReleaseEvent(QKeyEvent* event) {
-  if (!event->isAutoRepeat()) emit KeyUp(event->key());
+  if (!event->isAutoRepeat() && event->key() == pressedKey_) {
+    pressedKey_ = NoKeyPressed;
+    emit KeyUp(event->key());
+  }
   QLineEdit::keyReleaseEvent(event);
+}
+
+// A key pressed here and released after the focus left belongs to the
+// control that had the focus then.
+void TEdit::focusOutEvent(QFocusEvent* event) {
+  pressedKey_ = NoKeyPressed;
+  QLineEdit::focusOutEvent(event);
 }
 
 void TEdit::paintEvent(QPaintEvent* event) {

@@ -60,12 +60,22 @@ class TEdit : public QLineEdit {
   bool ShowsWhole(const QString& text) const;
 
  signals:
-  // A key let go while the field has the focus; a held key's repeats give none.
+  // A key let go while the field has the focus, after its press went to this
+  // field; a held key's repeats give none. A release whose press went
+  // elsewhere (Enter accepting a file dialog, which hands the focus back
+  // before the key comes up) gives none either.
   void KeyUp(int key);
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // The key whose first press came to this field and is not yet released.
+  int pressedKey_ = NoKeyPressed;
+  static constexpr int NoKeyPressed = -1;
 };
 
 // A push button that is never the window's default. Enter pressed while it has

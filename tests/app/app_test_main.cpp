@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/shell.h"
+#include "window/isolated_user_settings.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class ApplicationEnvironment : public ::testing::Environment {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ivcurve::IsolateUserSettings();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment(argc, argv));
   return RUN_ALL_TESTS();

@@ -33,6 +33,7 @@
 #include "random_field_texts.h"
 #include "chart/chart.h"
 #include "run/error_text.h"
+#include "window/chart_menu.h"
 #include "window/main_window.h"
 #include "chart/point_series.h"
 #include "run/simulation.h"
@@ -113,6 +114,7 @@ enum class Action {
   ClickPassive,
   Resize,
   LeaveControls,
+  ToggleChartOption,
 };
 
 struct WeightedAction {
@@ -129,7 +131,7 @@ constexpr WeightedAction Actions[] = {
     {Action::Tab, 8},           {Action::BackTab, 5},
     {Action::Escape, 3},        {Action::OtherKey, 3},
     {Action::ClickPassive, 2},  {Action::Resize, 4},
-    {Action::LeaveControls, 1},
+    {Action::LeaveControls, 1},  {Action::ToggleChartOption, 2},
 };
 
 class WindowAbuseTest : public ::testing::Test {
@@ -351,7 +353,8 @@ class WindowAbuseTest : public ::testing::Test {
     }
   }
 
-  // A release of Enter runs in an input field, whatever the modifiers.
+  // A release of Enter whose press went to the same input field runs, whatever
+  // the modifiers.
   void ExpectEnterRelease() {
     if (RoleOf(model_.Focus) == Role::InputField) ExpectRun();
   }
@@ -473,11 +476,11 @@ class WindowAbuseTest : public ::testing::Test {
     return told;
   }
 
-  // The press went elsewhere, for instance to an error box.
+  // The press went elsewhere, for instance to a file dialog that closed on it:
+  // the release starts nothing.
   std::string EnterReleaseOnly(Dice& dice) {
     const Qt::KeyboardModifiers modifiers = DrawModifiers(dice);
     const std::string told = Describe("release of Enter", modifiers, model_.Focus);
-    ExpectEnterRelease();
     SendKey(QEvent::KeyRelease, Qt::Key_Return, modifiers);
     return told;
   }
@@ -593,6 +596,16 @@ class WindowAbuseTest : public ::testing::Test {
     return "focus taken from every control";
   }
 
+  // A check mark of the chart's menu: the chart draws more or less, and
+  // nothing the model follows changes.
+  std::string ToggleChartOption(Dice& dice) {
+    TChartMenu* menu = Window().Chart1->findChild<TChartMenu*>();
+    const int option = dice.Below(static_cast<int>(ChartOptionItems.size()));
+    menu->OptionActions[static_cast<std::size_t>(option)]->trigger();
+    return std::string("toggle \"") + ChartOptionItems[static_cast<std::size_t>(option)].Text +
+           "\"";
+  }
+
   std::string Do(Dice& dice, Action action) {
     switch (action) {
       case Action::Type:
@@ -625,6 +638,8 @@ class WindowAbuseTest : public ::testing::Test {
         return Resize(dice);
       case Action::LeaveControls:
         return LeaveControls();
+      case Action::ToggleChartOption:
+        return ToggleChartOption(dice);
     }
     return {};
   }

@@ -88,7 +88,23 @@ const Trigger Triggers[] = {
        w.Edit1->setFocus();
        Send(w.Edit1, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
      },
-     1},
+     0},
+    {"Enter pressed in Edit1, released after the focus went to Edit2 and back",
+     [](TForm1& w) {
+       w.Edit1->setFocus();
+       Send(w.Edit1, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+       w.Edit2->setFocus();
+       w.Edit1->setFocus();
+       Send(w.Edit1, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+     },
+     0},
+    {"a letter pressed in Edit1, then Enter released there",
+     [](TForm1& w) {
+       w.Edit1->setFocus();
+       Send(w.Edit1, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+       Send(w.Edit1, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+     },
+     0},
     {"Enter in Edit8", [](TForm1& w) { Stroke(w.Edit8, Qt::Key_Return); }, 0},
     {"Enter in Edit12", [](TForm1& w) { Stroke(w.Edit12, Qt::Key_Return); }, 0},
     {"a letter in Edit1", [](TForm1& w) { Stroke(w.Edit1, Qt::Key_A); }, 0},

@@ -1,6 +1,7 @@
 #include "chart/axis_scale.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <ostream>
 #include <string>
@@ -192,6 +193,34 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"NoBreakSpaceGroups", 1234.5, 3, "\u00a0", ",", "1\u00a0234,5"},
                       FormatCase{"NoGroupSeparator", 1234.5, 3, "", ".", "1234.5"}),
     CaseName<FormatCase>);
+
+}  // namespace
+}  // namespace ivcurve
+
+namespace ivcurve {
+namespace {
+
+TEST(LogLabelValues, PowersOfTenEveryStrideOrTwoAndFiveWithinADecade) {
+  struct Case {
+    AxisRange Range;
+    double LengthPx;
+    std::vector<double> Expected;
+  };
+  const Case cases[] = {
+      {{-9.2, -2.9}, 300, {-9, -8, -7, -6, -5, -4, -3}},
+      {{-20.5, 0.5}, 100, {-18, -15, -12, -9, -6, -3, 0}},  // under 5 px a decade
+      {{-3.9, -3.1}, 300, {std::log10(2e-4), std::log10(5e-4)}},
+      {{-3.5, -2.5}, 300, {std::log10(5e-4), -3, std::log10(2e-3)}},
+      {{-4, -4}, 300, {-4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Range.Minimum) + ".." + std::to_string(c.Range.Maximum));
+    const std::vector<double> values = LogLabelValues(c.Range, c.LengthPx, 13);
+    ASSERT_EQ(values.size(), c.Expected.size());
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_DOUBLE_EQ(values[i], c.Expected[i]);
+  }
+  EXPECT_TRUE(LogLabelValues({-INFINITY, 0}, 300, 13).empty());
+}
 
 }  // namespace
 }  // namespace ivcurve

@@ -59,15 +59,16 @@ constexpr int CrossPixels = 13;
 // A hollow circle of the same reach.
 constexpr int RingPixels = 16;
 
-// Added out of order: the series keeps them by ascending V.
+// One run's points, out of order: the series keeps them by ascending V, the
+// CSV text in the order the run found them.
 const std::vector<SweepSample> AddedPoints = {
     {0.5, 0.0025}, {-0.2, -0.005}, {0.1, 1.0 / 3.0 * -0.01}, {0.30000000000000004, -1e-300}};
 const char PointsCsv[] =
-    "V,I\n"
-    "-0.20000000000000001,-0.0050000000000000001\n"
-    "0.10000000000000001,-0.0033333333333333331\n"
-    "0.30000000000000004,-1e-300\n"
-    "0.5,0.0025000000000000001\n";
+    "run,V,I\n"
+    "1,0.5,0.0025000000000000001\n"
+    "1,-0.20000000000000001,-0.0050000000000000001\n"
+    "1,0.10000000000000001,-0.0033333333333333331\n"
+    "1,0.30000000000000004,-1e-300\n";
 
 // Keeps the errors that leave the menu's handlers, as the application's error
 // box would get them.
@@ -115,8 +116,10 @@ class ChartMenuTest : public ::testing::Test {
 
   TForm1& Window() { return *window_; }
   TChartMenu& Menu() { return *menu_; }
+  // The points as one run of the default cell.
   void AddPoints(const std::vector<SweepSample>& points) {
-    for (const SweepSample& point : points) window_->Series1->AddXY(point.V, point.I);
+    window_->Chart1->BeginRun(DefaultCell);
+    for (const SweepSample& point : points) window_->Chart1->AddRunPoint(point);
   }
   std::string PathOf(const QString& name) const { return folder_.filePath(name).toStdString(); }
   void Answer(std::optional<std::string> path) { answer_ = std::move(path); }
@@ -160,10 +163,13 @@ QStringList ActionTexts(const QMenu& menu) {
 TEST_F(ChartMenuTest, OpensOnTheChartWithItsActions) {
   QMenu* menu = OpenMenuOn(Window().Chart1);
   ASSERT_NE(menu, nullptr);
-  // The separator between the runs' entries and the measured curve's has no text.
+  // The separators between the runs' entries, the measured curve's and the
+  // options have no text.
   EXPECT_EQ(ActionTexts(*menu),
             QStringList({"Copy points", "Save points as CSV…", "Save chart as PNG…", "",
-                         "Open measured curve…", "Fit to measured curve"}));
+                         "Open measured curve…", "Fit to measured curve", "", "Colour each run",
+                         "Power curve", "Mark Isc, Voc and the maximum-power point",
+                         "Exact curve", "Log current axis"}));
   menu->close();
 }
 
@@ -182,10 +188,23 @@ TEST_F(ChartMenuTest, CopyPutsThePointsAsCsvOnTheClipboard) {
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), PointsCsv);
 }
 
+TEST_F(ChartMenuTest, CopyNumbersTheRunsSinceTheLastClear) {
+  AddPoints({{0.1, -0.004}});
+  Window().Button2->click();
+  AddPoints({{0.2, -0.003}, {0.3, -0.002}});
+  AddPoints({{0.1, -0.001}});
+  Menu().CopyPointsAction->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "run,V,I\n"
+            "1,0.20000000000000001,-0.0030000000000000001\n"
+            "1,0.29999999999999999,-0.002\n"
+            "2,0.10000000000000001,-0.001\n");
+}
+
 TEST_F(ChartMenuTest, CopyOfAnEmptyChartIsTheHeaderAlone) {
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   Menu().CopyPointsAction->trigger();
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "V,I\n");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "run,V,I\n");
 }
 
 TEST_F(ChartMenuTest, SaveAsCsvWritesThePointsAsCsvInPlaceOfTheOldFile) {
@@ -591,6 +610,44 @@ TEST_F(MeasuredCurveTest, AFitThatFailsIsReportedAndChangesNothing) {
     EXPECT_EQ(FieldTexts(), before);
     EXPECT_EQ(Window().Series1->Count(), 0);
   }
+}
+
+}  // namespace
+}  // namespace ivcurve
+
+namespace ivcurve {
+namespace {
+
+// Each option's check mark sets the chart's option and is kept for the next
+// window; a fresh settings folder starts with every option off.
+TEST(ChartOptionsMenu, CheckMarksSetTheChartsOptionsAndAreKeptForTheNextWindow) {
+  for (std::size_t i = 0; i < ChartOptionItems.size(); ++i) {
+    SCOPED_TRACE(ChartOptionItems[i].Text);
+    WriteChartOptions(ChartOptions());
+    const auto options = [](const TForm1& window) {
+      std::vector<bool> on;
+      for (const ChartOptionItem& item : ChartOptionItems) {
+        on.push_back(window.Chart1->Options().*item.Option);
+      }
+      return on;
+    };
+    auto first = std::make_unique<TForm1>();
+    TChartMenu* menu = first->Chart1->findChild<TChartMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(options(*first), std::vector<bool>(ChartOptionItems.size(), false));
+    ASSERT_TRUE(menu->OptionActions[i]->isCheckable());
+    EXPECT_FALSE(menu->OptionActions[i]->isChecked());
+    menu->OptionActions[i]->trigger();
+    std::vector<bool> expectedOn(ChartOptionItems.size(), false);
+    expectedOn[i] = true;
+    EXPECT_EQ(options(*first), expectedOn);
+    first.reset();
+
+    const auto second = std::make_unique<TForm1>();
+    EXPECT_EQ(options(*second), expectedOn);
+    EXPECT_TRUE(second->Chart1->findChild<TChartMenu*>()->OptionActions[i]->isChecked());
+  }
+  WriteChartOptions(ChartOptions());
 }
 
 }  // namespace

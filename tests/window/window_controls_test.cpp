@@ -83,10 +83,15 @@ TEST(EditTest, ReportsEachReleaseOnceAndNoRepeats) {
   QApplication::sendEvent(&edit, &repeatedRelease);
   EXPECT_EQ(keyUps.count(), 0);
 
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+  QApplication::sendEvent(&edit, &press);
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
   QApplication::sendEvent(&edit, &release);
   ASSERT_EQ(keyUps.count(), 1);
   EXPECT_EQ(keyUps.at(0).at(0).toInt(), int(Qt::Key_Enter));
+  // A second release without a press of its own came from a press elsewhere.
+  QApplication::sendEvent(&edit, &release);
+  EXPECT_EQ(keyUps.count(), 1);
 }
 
 // A field shows a text whole exactly when, scrolled to the text's end, it looks

@@ -1,0 +1,259 @@
+#include "chart/chart_overlays.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "chart/figure_notes.h"
+#include "chart/run_colours.h"
+#include "core/exact_curve.h"
+
+namespace ivcurve {
+
+namespace {
+
+constexpr TColor ExactCurveColour = 0x00FFFFFF;  // white, over every run's colour but white
+constexpr int ExactCurveWidthPx = 2;
+constexpr TColor NoteBackground = 0x00E1FFFF;  // pale yellow, as the window's panels
+constexpr int NoteInsetPx = 2;    // from the plot's edge, and between two notes
+constexpr int NotePaddingPx = 3;  // inside a note's frame
+constexpr int SwatchSizePx = 8;
+constexpr int ColumnGapPx = 4;
+constexpr int MarkHalfSizePx = 4;
+constexpr std::size_t MaxLegendRuns = 8;
+
+QColor ToColour(TColor colour) {
+  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// The last run, when it completed.
+const ChartRun* LastCompletedRun(const TRunLog& log) {
+  if (log.Empty() || !log.Runs().back().Figures) return nullptr;
+  return &log.Runs().back();
+}
+
+// Joins the places of consecutive points that the axes can show; a point
+// that cannot be placed breaks the line.
+template <typename Place>
+void DrawCurve(QPainter& painter, const std::vector<SweepSample>& points, const Place& place) {
+  QPolygon line;
+  for (const SweepSample& point : points) {
+    const QPointF at = place(point);
+    if (std::isfinite(at.x()) && std::isfinite(at.y()) && std::abs(at.x()) < 1e6 &&
+        std::abs(at.y()) < 1e6) {
+      line << at.toPoint();
+    } else {
+      if (line.size() > 1) painter.drawPolyline(line);
+      line.clear();
+    }
+  }
+  if (line.size() > 1) painter.drawPolyline(line);
+}
+
+void DrawMark(QPainter& painter, QPointF at, const QString& tag) {
+  if (!std::isfinite(at.x()) || !std::isfinite(at.y())) return;
+  const QRect square(at.toPoint() - QPoint(MarkHalfSizePx, MarkHalfSizePx),
+                     QSize(2 * MarkHalfSizePx + 1, 2 * MarkHalfSizePx + 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::black, 0));
+  painter.drawRect(square.adjusted(0, 0, -1, -1));
+  painter.setPen(QPen(Qt::white, 0));
+  painter.drawRect(square.adjusted(1, 1, -2, -2));
+  painter.setPen(Qt::black);
+  painter.drawText(square.topRight() + QPoint(2, -1), tag);
+}
+
+// One note: a framed pale box of rows, each row a swatch (or none) and
+// columns of text.
+struct NoteRow {
+  std::optional<TColor> Swatch;
+  bool LineSwatch = false;  // a line, as the exact curve, rather than a square
+  std::vector<QString> Columns;
+};
+
+// Draws the note with its top left at topLeft and returns its height.
+int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
+             const std::vector<NoteRow>& rows) {
+  if (rows.empty()) return 0;
+  // A swatch stands before its row's first column, which is that much wider.
+  const int swatchRoom = SwatchSizePx + ColumnGapPx;
+  std::vector<int> widths;
+  for (const NoteRow& row : rows) {
+    if (widths.size() < row.Columns.size()) widths.resize(row.Columns.size(), 0);
+    for (std::size_t i = 0; i < row.Columns.size(); ++i) {
+      const int indent = i == 0 && row.Swatch ? swatchRoom : 0;
+      widths[i] = std::max(widths[i], indent + metrics.horizontalAdvance(row.Columns[i]));
+    }
+  }
+  int width = 2 * NotePaddingPx - ColumnGapPx;
+  for (int w : widths) width += w + ColumnGapPx;
+  const int lineHeight = metrics.height();
+  const QRect box(topLeft, QSize(width, 2 * NotePaddingPx + lineHeight * int(rows.size())));
+  painter.fillRect(box, ToColour(NoteBackground));
+  painter.setPen(QPen(Qt::black, 0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  int y = box.top() + NotePaddingPx;
+  for (const NoteRow& row : rows) {
+    int x = box.left() + NotePaddingPx;
+    int indent = 0;
+    if (row.Swatch) {
+      const QRect swatch(x, y + (lineHeight - SwatchSizePx) / 2, SwatchSizePx, SwatchSizePx);
+      if (row.LineSwatch) {
+        painter.fillRect(swatch.adjusted(0, 2, 0, -2), Qt::black);
+        painter.fillRect(swatch.adjusted(0, 3, 0, -3), ToColour(*row.Swatch));
+      } else {
+        painter.fillRect(swatch, ToColour(*row.Swatch));
+        painter.setPen(QPen(Qt::black, 0));
+        painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+      }
+      indent = swatchRoom;
+    }
+    painter.setPen(Qt::black);
+    for (std::size_t i = 0; i < row.Columns.size(); ++i) {
+      const int shift = i == 0 ? indent : 0;
+      painter.drawText(QRect(x + shift, y, widths[i] - shift, lineHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter, row.Columns[i]);
+      x += widths[i] + ColumnGapPx;
+    }
+    y += lineHeight;
+  }
+  return box.height();
+}
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The runs with points, the latest MaxLegendRuns of them, and a row that
+// counts the earlier ones: a legend of every run would hide the plot.
+std::vector<NoteRow> LegendRows(const TRunLog& log, const ChartOptions& options,
+                                TColor seriesColour) {
+  std::vector<NoteRow> rows;
+  for (const ChartRun& run : log.Runs()) {
+    if (run.Points.empty()) continue;
+    rows.push_back({RunPointColour(run, options, seriesColour), false, {Text(run.Name)}});
+  }
+  if (rows.size() <= MaxLegendRuns) return rows;
+  const std::size_t earlier = rows.size() - MaxLegendRuns;
+  rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(earlier));
+  rows.insert(rows.begin(), {std::nullopt, false, {QStringLiteral("%1 earlier runs").arg(earlier)}});
+  return rows;
+}
+
+std::vector<NoteRow> MarkRows(const TRunLog& log, char separator) {
+  const ChartRun* run = LastCompletedRun(log);
+  if (run == nullptr) return {};
+  const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points);
+  std::vector<NoteRow> rows;
+  for (const std::string& text : MarkTexts(*run->Figures, mpp.value_or(SweepSample{0, 0}), separator)) {
+    rows.push_back({std::nullopt, false, {Text(text)}});
+  }
+  return rows;
+}
+
+std::vector<NoteRow> ExactRows(const TRunLog& log, char separator) {
+  if (log.Empty()) return {};
+  const ChartRun& run = log.Runs().back();
+  std::vector<NoteRow> rows;
+  rows.push_back({ExactCurveColour, true,
+                  {QStringLiteral("exact curve, run %1").arg(run.Number)}});
+  if (!run.Figures) return rows;
+  try {
+    const ExactFigures exact = ComputeExactFigures(run.Cell);
+    rows.push_back({std::nullopt, false, {QString(), QStringLiteral("shown"), QStringLiteral("exact")}});
+    for (const FigureComparison& row : CompareFigures(*run.Figures, exact, separator)) {
+      rows.push_back({std::nullopt, false, {Text(row.Name), Text(row.Shown), Text(row.Exact)}});
+    }
+  } catch (const std::exception& error) {
+    rows.push_back({std::nullopt, false, {QStringLiteral("exact figures: ") + Text(error.what())}});
+  }
+  return rows;
+}
+
+}  // namespace
+
+TColor RunPointColour(const ChartRun& run, const ChartOptions& options, TColor seriesColour) {
+  return options.ColourEachRun ? RunColour(run.Number) : seriesColour;
+}
+
+void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& log,
+                     const ChartOptions& options, TColor seriesColour) {
+  if (!options.PowerCurve || !frame.Power) return;
+  painter.save();
+  painter.setClipRect(frame.Plot);
+  const AxisMapping& power = *frame.Power;
+  for (const ChartRun& run : log.Runs()) {
+    painter.setPen(QPen(ToColour(LighterShade(RunPointColour(run, options, seriesColour))), 0));
+    DrawCurve(painter, run.Points, [&](const SweepSample& point) {
+      return QPointF(frame.Voltage.ToPixel(point.V), power.ToPixel(-point.I * point.V));
+    });
+  }
+  painter.restore();
+}
+
+void DrawExactCurve(QPainter& painter, const PlotFrame& frame, const TRunLog& log) {
+  if (log.Empty() || frame.Plot.width() < 2) return;
+  // One voltage per pixel column across the voltage axis.
+  std::vector<double> voltages;
+  const int columns = frame.Plot.width();
+  const AxisRange& range = frame.Voltage.Range;
+  for (int i = 0; i <= columns; ++i) voltages.push_back(range.Minimum + range.Span() * i / columns);
+  std::vector<SweepSample> curve;
+  try {
+    TraceExactCurve(log.Runs().back().Cell, voltages,
+                    [&curve](double V, double I) { curve.push_back({V, I}); });
+  } catch (const std::exception&) {
+    // The curve as far as it could be traced; the notes give the reason.
+  }
+  painter.save();
+  painter.setClipRect(frame.Plot);
+  painter.setPen(QPen(ToColour(ExactCurveColour), ExactCurveWidthPx));
+  DrawCurve(painter, curve, [&](const SweepSample& point) {
+    return QPointF(frame.Voltage.ToPixel(point.V), frame.CurrentPixel(point.I));
+  });
+  painter.restore();
+}
+
+void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const TRunLog& log) {
+  const ChartRun* run = LastCompletedRun(log);
+  if (run == nullptr) return;
+  const FiguresOfMerit& figures = *run->Figures;
+  painter.save();
+  painter.setClipRect(frame.Plot);
+  DrawMark(painter, {frame.Voltage.ToPixel(0), frame.CurrentPixel(-figures.Isc)},
+           QStringLiteral("Isc"));
+  DrawMark(painter, {frame.Voltage.ToPixel(figures.Voc), frame.CurrentPixel(0)},
+           QStringLiteral("Voc"));
+  if (const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points)) {
+    DrawMark(painter, {frame.Voltage.ToPixel(mpp->V), frame.CurrentPixel(mpp->I)},
+             QStringLiteral("MPP"));
+    if (frame.Power) {
+      DrawMark(painter, {frame.Voltage.ToPixel(mpp->V), frame.Power->ToPixel(figures.Pmax)},
+               QStringLiteral("Pmax"));
+    }
+  }
+  painter.restore();
+}
+
+void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
+               const ChartOptions& options, TColor seriesColour, char separator) {
+  painter.save();
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  QPoint at = frame.Plot.topLeft() + QPoint(NoteInsetPx, NoteInsetPx);
+  const auto note = [&](const std::vector<NoteRow>& rows) {
+    const int height = DrawNote(painter, metrics, at, rows);
+    if (height > 0) at.ry() += height + NoteInsetPx;
+  };
+  if (options.ColourEachRun) note(LegendRows(log, options, seriesColour));
+  if (options.MarkFigures) note(MarkRows(log, separator));
+  if (options.ExactCurve) note(ExactRows(log, separator));
+  painter.restore();
+}
+
+}  // namespace ivcurve

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the chart's options draw over the plot once its axes are laid out: the
+// power curves, the exact curve, the marks of the last run's figures, and the
+// notes at the plot's top left (the legend, the marks' values, the exact
+// figures), which may reach over the power axis when the plot is too narrow
+// for them. Each draws nothing when its option is off.
+
+#include <QFont>
+#include <QRect>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "chart/axis_scale.h"
+#include "chart/chart_options.h"
+#include "chart/point_series.h"
+#include "chart/run_log.h"
+
+class QPainter;
+
+namespace ivcurve {
+
+// Where the plot lies and how values map into it, as one drawing laid it out.
+struct PlotFrame {
+  QRect Plot;
+  AxisMapping Voltage;
+  AxisMapping Current;  // over log10 |I| on a logarithmic axis
+  bool LogCurrent = false;
+  std::optional<AxisMapping> Power;
+
+  // The pixel row of a current; NaN for one a logarithmic axis cannot show
+  // (zero or not finite). Inline: the chart places every point through it.
+  double CurrentPixel(double current) const {
+    if (!LogCurrent) return Current.ToPixel(current);
+    if (current == 0 || !std::isfinite(current)) return std::numeric_limits<double>::quiet_NaN();
+    return Current.ToPixel(std::log10(std::abs(current)));
+  }
+};
+
+// The colour a run's points take.
+TColor RunPointColour(const ChartRun& run, const ChartOptions& options, TColor seriesColour);
+
+void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& log,
+                     const ChartOptions& options, TColor seriesColour);
+void DrawExactCurve(QPainter& painter, const PlotFrame& frame, const TRunLog& log);
+void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const TRunLog& log);
+void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
+               const ChartOptions& options, TColor seriesColour, char separator);
+
+}  // namespace ivcurve

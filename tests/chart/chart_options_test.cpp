@@ -1,0 +1,148 @@
+// The chart's options, on the pixels they draw: with every option off the
+// chart is drawn exactly as before the options existed.
+
+#include <QImage>
+#include <QRect>
+#include <memory>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "chart/chart.h"
+#include "tests/chart/chart_runs.h"
+
+namespace ivcurve {
+namespace {
+
+constexpr int ChartWidth = 409;
+constexpr int ChartHeight = 401;
+
+QString DataFile(const char* name) {
+  return QStringLiteral(IVCURVE_CHART_DATA_DIR "/") + QString::fromLatin1(name);
+}
+
+// The reference was drawn by the chart before it had options, from the same
+// three runs and a measured curve.
+TEST(ChartOptions, AllOffDrawsThePixelsOfTheChartWithoutOptions) {
+  TChart chart;
+  chart.resize(ChartWidth, ChartHeight);
+  AddThreeRuns(chart);
+  for (double v : {0.1, 0.3, 0.5, 0.7}) chart.MeasuredSeries().AddXY(v, -0.004 + v * 0.001);
+  const QImage drawn = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage reference(DataFile("options_off.png"));
+  ASSERT_FALSE(reference.isNull());
+  EXPECT_TRUE(drawn == reference.convertToFormat(QImage::Format_RGB32));
+}
+
+int CountPixels(const QImage& image, const QColor& colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour ? 1 : 0;
+  }
+  return count;
+}
+
+// The box that holds every pixel of the colour.
+QRect BoxOf(const QImage& image, const QColor& colour) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) == colour) box |= QRect(x, y, 1, 1);
+    }
+  }
+  return box;
+}
+
+std::unique_ptr<TChart> ChartWith(const ChartOptions& options) {
+  auto chart = std::make_unique<TChart>();
+  chart->resize(ChartWidth, ChartHeight);
+  chart->SetOptions(options);
+  return chart;
+}
+
+QImage Drawn(const ChartOptions& options, const std::vector<CellParameters>& cells) {
+  const std::unique_ptr<TChart> chart = ChartWith(options);
+  for (const CellParameters& cell : cells) AddRun(*chart, cell);
+  return chart->grab().toImage();
+}
+
+const QColor Red(255, 0, 0);
+const QColor SkyBlue(86, 180, 233);
+const QColor NoteBackground(255, 255, 225);
+const QColor White(255, 255, 255);
+
+TEST(ChartOptions, ColourEachRunGivesTwoRunsTwoColoursAndALegend) {
+  ChartOptions options;
+  options.ColourEachRun = true;
+  const std::vector<CellParameters> twoRuns = {DefaultCell, WithRs(DefaultCell, 20)};
+  const QImage coloured = Drawn(options, twoRuns);
+  const QImage plain = Drawn(ChartOptions(), twoRuns);
+  EXPECT_EQ(CountPixels(plain, SkyBlue), 0);
+  EXPECT_EQ(CountPixels(plain, NoteBackground), 0);
+  // The second run's crosses, most of them over the first's.
+  EXPECT_GT(CountPixels(coloured, SkyBlue), 500);
+  EXPECT_GT(CountPixels(coloured, Red), 100);
+  // The legend: a pale box at the plot's top left with a swatch of each colour.
+  const QRect legend = BoxOf(coloured, NoteBackground);
+  ASSERT_FALSE(legend.isEmpty());
+  EXPECT_LT(legend.center().x(), ChartWidth / 2);
+  EXPECT_LT(legend.center().y(), ChartHeight / 2);
+  EXPECT_TRUE(legend.contains(BoxOf(coloured.copy(legend), SkyBlue).translated(legend.topLeft())));
+  EXPECT_GT(CountPixels(coloured.copy(legend), SkyBlue), 30);
+  EXPECT_GT(CountPixels(coloured.copy(legend), Red), 30);
+}
+
+// Sixteen runs: the legend names the latest eight and counts the others, and
+// leaves the lower half of the plot free.
+TEST(ChartOptions, LegendOfManyRunsNamesTheLatestAndCountsTheEarlier) {
+  ChartOptions options;
+  options.ColourEachRun = true;
+  const std::unique_ptr<TChart> chart = ChartWith(options);
+  for (int run = 1; run <= 16; ++run) {
+    chart->BeginRun(WithRs(DefaultCell, run));
+    chart->AddRunPoint({0.1 * run / 2, -0.001 * run});
+  }
+  const QRect legend = BoxOf(chart->grab().toImage(), NoteBackground);
+  ASSERT_FALSE(legend.isEmpty());
+  EXPECT_LT(legend.bottom(), ChartHeight / 2);
+}
+
+TEST(ChartOptions, PowerCurveIsALighterRedWithItsOwnAxisLabels) {
+  ChartOptions options;
+  options.PowerCurve = true;
+  TChart chart;
+  chart.resize(ChartWidth, ChartHeight);
+  AddRun(chart, DefaultCell);
+  const std::size_t labelsWithout = chart.AxisLabels().size();
+  chart.SetOptions(options);
+  EXPECT_GT(chart.AxisLabels().size(), labelsWithout + 3);
+  const QImage image = chart.grab().toImage();
+  EXPECT_GT(CountPixels(image, QColor(255, 128, 128)), 200);  // a line across the plot
+}
+
+TEST(ChartOptions, ExactCurveIsAWhiteLineOverTheGrid) {
+  ChartOptions options;
+  options.ExactCurve = true;
+  const QImage exact = Drawn(options, {LaggingCell()});
+  const QImage plain = Drawn(ChartOptions(), {LaggingCell()});
+  EXPECT_GT(CountPixels(exact, White), CountPixels(plain, White) + 400);
+}
+
+// A dark diode from 1 nA to 1 mA: the current axis runs over powers of ten.
+TEST(ChartOptions, LogCurrentAxisLabelsThePowersOfTen) {
+  ChartOptions options;
+  options.LogCurrentAxis = true;
+  const std::unique_ptr<TChart> chart = ChartWith(options);
+  chart->BeginRun(DefaultCell);
+  chart->AddRunPoint({0.1, 1e-9});
+  chart->AddRunPoint({0.2, 0});  // no place on the axis: not drawn, not counted
+  chart->AddRunPoint({0.5, 1e-3});
+  std::vector<std::string> left;
+  for (const AxisLabel& label : chart->AxisLabels()) left.push_back(label.Text);
+  left.resize(7);
+  EXPECT_EQ(left, (std::vector<std::string>{"1E-9", "1E-8", "1E-7", "1E-6", "1E-5", "0.0001",
+                                            "0.001"}));
+}
+
+}  // namespace
+}  // namespace ivcurve

@@ -1,0 +1,57 @@
+#include "chart/run_log.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/chart/chart_runs.h"
+
+namespace ivcurve {
+namespace {
+
+TEST(RunName, NamesWhatDiffersFromTheRunBefore) {
+  CellParameters rsAndN = WithRs(DefaultCell, 20);
+  rsAndN.n = 1.3;
+  CellParameters jo = DefaultCell;
+  jo.Jo = 2.5e-12;
+  struct Case {
+    const CellParameters* Before;
+    CellParameters Cell;
+    int Number;
+    const char* Name;
+  };
+  const Case cases[] = {
+      {nullptr, DefaultCell, 1, "run 1"},
+      {&DefaultCell, DefaultCell, 3, "run 3"},
+      {&DefaultCell, WithRs(DefaultCell, 20), 2, "Rs = 20"},
+      {&DefaultCell, rsAndN, 2, "Rs = 20, n = 1.3"},
+      {&DefaultCell, jo, 2, "Jo = 2.5E-12"},
+      {&DefaultCell, WithRs(DefaultCell, 0.125), 2, "Rs = 0.125"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunName(c.Before, c.Cell, c.Number), c.Name);
+  }
+}
+
+TEST(RunLog, KeepsEachRunsPointsInSweepOrderAndEmptiesWithSeries1) {
+  TChart chart;
+  chart.BeginRun(DefaultCell);
+  chart.AddRunPoint({0.2, -1});
+  chart.AddRunPoint({0.3, -2});
+  chart.BeginRun(WithRs(DefaultCell, 20));
+  chart.AddRunPoint({0.25, -3});
+  const std::vector<ChartRun>& runs = chart.Runs().Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].Number, 1);
+  EXPECT_EQ(runs[0].Points.size(), 2u);
+  EXPECT_FALSE(runs[0].Figures.has_value());  // never completed
+  EXPECT_EQ(runs[1].Name, "Rs = 20");
+  ASSERT_EQ(runs[1].Points.size(), 1u);
+  EXPECT_EQ(runs[1].Points[0].I, -3);
+  EXPECT_EQ(chart.Series(0).Count(), 3);
+  EXPECT_EQ(chart.Series(0).YValue(1), -3);  // ordered by voltage there
+
+  chart.Series(0).Clear();
+  EXPECT_TRUE(chart.Runs().Empty());
+}
+
+}  // namespace
+}  // namespace ivcurve
