@@ -1,25 +1,17 @@
 #include "chart/run_log.h"
 
-#include <array>
-#include <string_view>
-
 #include "core/field_text.h"
-#include "run/simulation.h"
+#include "core/catalogue.h"
 
 namespace ivcurve {
 
 std::string RunName(const CellParameters* before, const CellParameters& cell, int number) {
   std::string name;
   if (before != nullptr) {
-    const std::array<double, InputFieldCount> was = {before->S,  before->Jph, before->Rs,
-                                                     before->Rsh, before->n,  before->T,
-                                                     before->Jo};
-    const std::array<double, InputFieldCount> is = {cell.S, cell.Jph, cell.Rs, cell.Rsh,
-                                                    cell.n, cell.T,   cell.Jo};
-    for (std::size_t i = 0; i < is.size(); ++i) {
-      if (was[i] == is[i]) continue;
+    for (const CellField& field : CellFieldRows) {
+      if (before->*field.Member == cell.*field.Member) continue;
       if (!name.empty()) name += ", ";
-      name += std::string(ParameterNames[i]) + " = " + FormatFieldNumber(is[i], '.');
+      name += std::string(field.Name) + " = " + FormatFieldNumber(cell.*field.Member, '.');
     }
   }
   return name.empty() ? "run " + std::to_string(number) : name;
