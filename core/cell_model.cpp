@@ -46,7 +46,8 @@ long double GuardedExp(double x) {
 }
 
 double JunctionExponent(const CellParameters& params, double V, double I) {
-  return ToDouble(Junction(params, V, I) * ElementaryCharge / params.n / BoltzmannConstant / params.T);
+  return ToDouble(Junction(params, V, I) * ElementaryCharge / (Extended(params.n) * params.Ns) / BoltzmannConstant /
+                  params.T);
 }
 
 double ModelCurrent(const CellParameters& params, double V, double I) {
