@@ -1,6 +1,7 @@
 #include "cli/tool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/fit_command.h"
 #include "core/errors.h"
+#include "core/field_text.h"
 #include "core/exact_curve.h"
 #include "core/math_error_report.h"
 #include "run/batch.h"
@@ -94,23 +96,45 @@ OutputRecord FigureRecord(const Names& names, const Values& values) {
   return record;
 }
 
+// The names of the figures that have no value, "Voc, FF and Roc", or "".
+std::string UndefinedNames(const OutputRecord& figures) {
+  std::vector<std::string_view> names;
+  for (const OutputField& field : figures) {
+    if (const double* value = std::get_if<double>(&field.Value); value && std::isnan(*value)) {
+      names.push_back(field.Name);
+    }
+  }
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+  }
+  return list;
+}
+
 void RunSweepMethod(const CommandLine& line, const CellParameters& params, const SampleSink& sink,
-                    std::ostream& out) {
+                    const ToolStreams& streams) {
   std::int64_t sampleCount = 0;
+  const SweepOptions options{line.Tool.Range, line.Tool.Irradiance, MissingOpenCircuit::Undefined};
   const RunOutcome outcome = SimulateCell(
       params,
       [&](const SweepSample& sample) {
         ++sampleCount;
         sink(sample);
       },
-      line.Search);
+      line.Search, MaxSweepEvaluations, options);
   if (line.Samples) return;
   OutputRecord figures = FigureRecord(FigureNames, FigureValues(outcome.Figures));
+  if (const std::string undefined = UndefinedNames(figures); !undefined.empty()) {
+    const VoltageRange& range = line.Tool.Range;
+    streams.Err << MessagePrefix << undefined << " undefined: the sweep from " << FormatFieldNumber(range.Start, '.')
+                << " V to " << FormatFieldNumber(range.Stop, '.')
+                << " V does not cross both zero voltage and zero current; --V-start and --V-stop widen it\n";
+  }
   if (line.Stats) {
     figures.push_back({"evaluations", outcome.Sweep.Evaluations});
     figures.push_back({"samples", sampleCount});
   }
-  PrintFigures(figures, line.Format, {false, line.DecimalSeparator}, out);
+  PrintFigures(figures, line.Format, {false, line.DecimalSeparator}, streams.Out);
 }
 
 // The exact curve, when it is printed or drawn, at the sweep's voltages, then
@@ -118,23 +142,29 @@ void RunSweepMethod(const CommandLine& line, const CellParameters& params, const
 // so that the run fails as the sweep's run would.
 void RunExactMethod(const CommandLine& line, const CellParameters& params, const SampleSink& sink,
                     std::ostream& out) {
-  if (line.Samples || line.PlotFile) {
-    TraceExactCurve(params, SweepVoltages(), [&](double V, double I) { sink({V, I}); });
+  if (line.Current) {
+    const OutputRecord voltage = {{"V", ExactVoltage(params, *line.Current)}};
+    PrintFigures(voltage, line.Format, {true, '.'}, out);
+    return;
   }
-  const ExactFigures figures = ComputeExactFigures(params);
+  if (line.Samples || line.PlotFile) {
+    TraceExactCurve(params, SweepVoltages(line.Tool.Range), [&](double V, double I) { sink({V, I}); });
+  }
+  const ExactFigures figures = ComputeExactFigures(params, line.Tool.Irradiance);
   if (line.Samples) return;
   PrintFigures(FigureRecord(ExactFigureNames, ExactFigureValues(figures)), line.Format, {true, '.'}, out);
 }
 
-void RunOnce(const CommandLine& line, std::ostream& out, ChartPoints& chartPoints) {
-  const CellParameters params = ParseCellParameters(line.Parameters, line.DecimalSeparator);
+void RunOnce(const CommandLine& line, const ToolStreams& streams, ChartPoints& chartPoints) {
+  const CellParameters params =
+      ParseToolCellParameters(line.Parameters, line.Tool.CellsInSeries, line.DecimalSeparator);
   std::optional<CurvePrinter> printer;
-  if (line.Samples) printer.emplace(out, line.Format == OutputFormat::Json);
+  if (line.Samples) printer.emplace(streams.Out, line.Format == OutputFormat::Json);
   const SampleSink sink = BeginCurve(line, printer, chartPoints);
   if (line.Method == CurveMethod::Exact) {
-    RunExactMethod(line, params, sink, out);
+    RunExactMethod(line, params, sink, streams.Out);
   } else {
-    RunSweepMethod(line, params, sink, out);
+    RunSweepMethod(line, params, sink, streams);
   }
 }
 
@@ -148,7 +178,7 @@ int RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartPn
   int status = ExitSuccess;
   ChartPoints chartPoints;
   try {
-    RunOnce(line, streams.Out, chartPoints);
+    RunOnce(line, streams, chartPoints);
   } catch (const Exception& failure) {
     ReportFailure(failure, streams);
     status = ExitRunFailed;
@@ -196,6 +226,7 @@ int RunCommandLine(const CommandLine& line, const ToolStreams& streams, Progress
     BatchInput input(*line.BatchInput, streams.In);
     BatchSettings settings{line.Parameters, line.DecimalSeparator, line.Search};
     settings.Method = line.Method;
+    settings.Tool = line.Tool;
     settings.Format = line.Format.value_or(OutputFormat::Csv);
     settings.Jobs = line.Jobs.value_or(DefaultJobs());
     RunBatch(input.Buffer(), BatchSourceName(*line.BatchInput), settings, streams.Out, progress);

@@ -180,7 +180,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   f.Vmp = exact::Narrowed(vmp);
   f.Imp = exact::Narrowed(-mpCurrent);
   f.FF = exact::Narrowed(pmax / (-scCurrent * voc));
-  f.Efficiency = exact::Narrowed(pmax / IncidentPowerDensityOf(irradiance) / params.S * 100);
+  f.Efficiency = exact::Narrowed(pmax / IncidentPowerDensityOf(irradiance) / (static_cast<Real>(params.S) * params.Ns) * 100);
   f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::JunctionAt(c, voc).conductance));
   f.Rsc = exact::Narrowed(c.Rs + 1 / exact::JunctionAt(c, dSc).conductance);
   // The voltages in extended precision: the currents are those of the exact

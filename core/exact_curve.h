@@ -23,9 +23,10 @@
 //   FF 0.77387423373504299, Efficiency 6.9099579056351906 %,
 //   Roc -17.785029687221906 Ohm, Rsc 50009.883097259026 Ohm.
 //
-// A module of Ns cells in series has the thermal voltage Ns*n*k*T/q and the
-// area S of one cell; n*Ns is formed exactly, so a module is solved as
-// exactly as a cell.
+// A module of Ns cells in series has the thermal voltage Ns*n*k*T/q, the area
+// S of one cell and the cells' current; n*Ns is formed exactly, so a module is
+// solved as exactly as a cell. Its efficiency is against the light on all its
+// cells, Ns*S.
 //
 // Domain: S >= 0, Rs >= 0, Rsh > 0, n > 0, T > 0, Jo >= 0, Jph any value, V
 // any value, Ns a whole number from 1 to MaxCellsInSeries; all finite except

@@ -1,6 +1,8 @@
 #include "core/figures_of_merit.h"
 
+#include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/checked_float.h"
 #include "core/errors.h"
@@ -25,6 +27,9 @@ FiguresOfMerit ComputeFiguresOfMerit(double S, const SweepResult& sweep, double 
   // The window's run (Raise) computes every figure in this order, so that a
   // faulting step reports as it always has; Undefined skips the figures whose
   // bracketing samples the sweep did not give.
+  if (!(std::isfinite(irradiance) && irradiance > 0)) {
+    throw EInvalidParameter("irradiance", std::to_string(irradiance));
+  }
   const bool strict = missing == MissingOpenCircuit::Raise;
   const bool hasSc = strict || (c.HasScBefore && c.HasScAfter);
   const bool hasOc = c.HasOcBefore && c.HasOcAfter;

@@ -38,7 +38,8 @@ enum class MissingOpenCircuit {
 // never crossed open circuit raises ENoOpenCircuit instead of a meaningless
 // Voc, FF and Roc, or with MissingOpenCircuit::Undefined leaves them NaN, as
 // it leaves Isc and Rsc NaN where no pair of samples brackets V = 0 (a range
-// that does not hold short circuit).
+// that does not hold short circuit). The efficiency is against irradiance in
+// W/m^2, finite and positive, else EInvalidParameter.
 FiguresOfMerit ComputeFiguresOfMerit(double S, const SweepResult& sweep, double irradiance = DefaultIrradiance,
                                      MissingOpenCircuit missing = MissingOpenCircuit::Raise);
 

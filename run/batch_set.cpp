@@ -1,6 +1,7 @@
 #include "run/batch_set.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/errors.h"
 #include "core/exact_curve.h"
@@ -23,9 +24,15 @@ std::string_view TrimSpaces(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The window's parameters, then the cells in series.
+constexpr std::array<std::string_view, InputFieldCount + 1> ColumnNames = {
+    ParameterNames[0], ParameterNames[1], ParameterNames[2], ParameterNames[3],
+    ParameterNames[4], ParameterNames[5], ParameterNames[6], CellsInSeriesName};
+static_assert(InputFieldCount == 7, "ColumnNames lists every parameter");
+
 std::string ParameterList() {
   std::string list;
-  for (const std::string_view name : ParameterNames) list += (list.empty() ? "" : ", ") + std::string(name);
+  for (const std::string_view name : ColumnNames) list += (list.empty() ? "" : ", ") + std::string(name);
   return list;
 }
 
@@ -42,14 +49,15 @@ std::string RecordProblem(const CsvRecord& record, const BatchHeader& header) {
 }
 
 // The set's figures in the order of the method's names.
-std::vector<double> RunSet(const InputTexts& texts, const BatchSettings& settings) {
-  const CellParameters params = ParseCellParameters(texts, settings.DecimalSeparator);
+std::vector<double> RunSet(const InputTexts& texts, const std::string& cellsInSeries, const BatchSettings& settings) {
+  const CellParameters params = ParseToolCellParameters(texts, cellsInSeries, settings.DecimalSeparator);
   if (settings.Method == CurveMethod::Exact) {
-    const auto values = ExactFigureValues(ComputeExactFigures(params));
+    const auto values = ExactFigureValues(ComputeExactFigures(params, settings.Tool.Irradiance));
     return {values.begin(), values.end()};
   }
+  const SweepOptions options{settings.Tool.Range, settings.Tool.Irradiance};
   const RunOutcome outcome =
-      SimulateCell(params, [](const SweepSample&) {}, settings.Search, settings.EvaluationBudget);
+      SimulateCell(params, [](const SweepSample&) {}, settings.Search, settings.EvaluationBudget, options);
   const auto values = FigureValues(outcome.Figures);
   return {values.begin(), values.end()};
 }
@@ -65,12 +73,12 @@ BatchHeader ReadBatchHeader(const std::optional<CsvRecord>& first, const std::st
   BatchHeader header;
   for (const std::string& field : first->Fields) {
     const std::string_view name = TrimSpaces(field);
-    const auto found = std::find(ParameterNames.begin(), ParameterNames.end(), name);
-    if (found == ParameterNames.end()) {
+    const auto found = std::find(ColumnNames.begin(), ColumnNames.end(), name);
+    if (found == ColumnNames.end()) {
       throw BatchFileError(where + "the header names " + Quoted(name) +
                            ", which is no parameter; the parameters are " + ParameterList());
     }
-    const int index = static_cast<int>(found - ParameterNames.begin());
+    const int index = static_cast<int>(found - ColumnNames.begin());
     if (std::find(header.Indexes.begin(), header.Indexes.end(), index) != header.Indexes.end()) {
       throw BatchFileError(where + "the header names " + Quoted(name) + " twice");
     }
@@ -100,11 +108,13 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
   std::string error = RecordProblem(record, header);
   if (error.empty()) {
     InputTexts texts = settings.BaseTexts;
+    std::string cellsInSeries = settings.Tool.CellsInSeries;
     for (std::size_t column = 0; column < header.Indexes.size(); ++column) {
-      texts[header.Indexes[column]] = record.Fields[column];
+      const int index = header.Indexes[column];
+      (index == InputFieldCount ? cellsInSeries : texts[index]) = record.Fields[column];
     }
     try {
-      figures = RunSet(texts, settings);
+      figures = RunSet(texts, cellsInSeries, settings);
     } catch (const Exception& failure) {
       error = failure.Message();
     }

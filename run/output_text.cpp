@@ -24,7 +24,7 @@ FigureTexts FormatFigures(const FiguresOfMerit& figures, char separator) {
 
 std::array<double, ExactFigureCount> ExactFigureValues(const ExactFigures& figures) {
   return {figures.Isc, figures.Voc, figures.Pmax,       figures.Vmp, figures.Imp,
-          figures.FF,  figures.Efficiency, figures.Roc, figures.Rsc};
+          figures.FF,  figures.Efficiency, figures.Roc, figures.Rsc, figures.Ix, figures.Ixx};
 }
 
 ExactFigureTexts FormatExactFigures(const ExactFigures& figures) {

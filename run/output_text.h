@@ -25,12 +25,13 @@ std::array<double, PrintedFigureCount> FigureValues(const FiguresOfMerit& figure
 // The figures in the order of FigureNames, each written as a result field writes it.
 FigureTexts FormatFigures(const FiguresOfMerit& figures, char separator);
 
-constexpr int ExactFigureCount = 9;
+constexpr int ExactFigureCount = 11;
 
 // The figures of the exact curve: short and open circuit, the maximum power
-// point, then the figures that derive from them.
+// point, the figures that derive from them, then the currents at Voc/2 and
+// (Voc + Vmp)/2.
 constexpr std::array<std::string_view, ExactFigureCount> ExactFigureNames = {
-    "Isc", "Voc", "Pmax", "Vmp", "Imp", "FF", "Efficiency", "Roc", "Rsc"};
+    "Isc", "Voc", "Pmax", "Vmp", "Imp", "FF", "Efficiency", "Roc", "Rsc", "Ix", "Ixx"};
 
 using ExactFigureTexts = std::array<std::string, ExactFigureCount>;
 

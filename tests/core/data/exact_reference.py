@@ -46,7 +46,7 @@ class Cell:
         self.Rs = mpf(Rs)
         self.Gsh = mpf(0) if Rsh == INF else 1 / mpf(Rsh)
         self.Vt = mpf(Ns) * mpf(n) * K * mpf(T) / Q
-        self.S = mpf(S)
+        self.area = mpf(S) * mpf(Ns)  # the light falls on every cell
 
     def current(self, d):
         return self.I0 * expm1(d / self.Vt) - self.Iph + d * self.Gsh
@@ -95,7 +95,7 @@ def figures(c):
     vmp, imp = c.voltage(d_mp), -c.current(d_mp)
     pmax = vmp * imp
     rows.update({"Pmax": pmax, "Vmp": vmp, "Imp": imp, "FF": pmax / (isc * voc),
-                 "Efficiency": pmax / (mpf(IRRADIANCE) / 10000) / c.S * 100})
+                 "Efficiency": pmax / (mpf(IRRADIANCE) / 10000) / c.area * 100})
     rows["Ix"] = -c.current(rising_root(lambda d: c.voltage(d) - voc / 2))
     rows["Ixx"] = -c.current(rising_root(lambda d: c.voltage(d) - (voc + vmp) / 2))
     return rows
