@@ -1,7 +1,6 @@
 #include "cli/tool.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <thread>
@@ -96,21 +95,6 @@ OutputRecord FigureRecord(const Names& names, const Values& values) {
   return record;
 }
 
-// The names of the figures that have no value, "Voc, FF and Roc", or "".
-std::string UndefinedNames(const OutputRecord& figures) {
-  std::vector<std::string_view> names;
-  for (const OutputField& field : figures) {
-    if (const double* value = std::get_if<double>(&field.Value); value && std::isnan(*value)) {
-      names.push_back(field.Name);
-    }
-  }
-  std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
-  }
-  return list;
-}
-
 void RunSweepMethod(const CommandLine& line, const CellParameters& params, const SampleSink& sink,
                     const ToolStreams& streams) {
   std::int64_t sampleCount = 0;
@@ -124,7 +108,7 @@ void RunSweepMethod(const CommandLine& line, const CellParameters& params, const
       line.Search, MaxSweepEvaluations, options);
   if (line.Samples) return;
   OutputRecord figures = FigureRecord(FigureNames, FigureValues(outcome.Figures));
-  if (const std::string undefined = UndefinedNames(figures); !undefined.empty()) {
+  if (const std::string undefined = UndefinedFigureNames(outcome.Figures); !undefined.empty()) {
     const VoltageRange& range = line.Tool.Range;
     streams.Err << MessagePrefix << undefined << " undefined: the sweep from " << FormatFieldNumber(range.Start, '.')
                 << " V to " << FormatFieldNumber(range.Stop, '.')

@@ -20,6 +20,15 @@ struct CellParameters {
   double Ns = 1;  // cells in series: a module of Ns equal cells, each of area S
 };
 
+// The most cells in series a module may have: far more than any module, few
+// enough that n*Ns is exact in extended precision (11 bits beside n's 53).
+constexpr double MaxCellsInSeries = 2048;
+
+// Whether Ns is a whole number of cells from 1 to MaxCellsInSeries.
+constexpr bool IsCellsInSeries(double Ns) {
+  return Ns >= 1 && Ns <= MaxCellsInSeries && Ns == static_cast<double>(static_cast<long long>(Ns));
+}
+
 // Four-digit values on purpose: the figures the tool has always shown depend on them.
 constexpr double ElementaryCharge = 1.602e-19;   // C
 constexpr double BoltzmannConstant = 1.381e-23;  // J/K

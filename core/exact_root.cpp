@@ -34,7 +34,7 @@ Cell ValidatedCell(const CellParameters& p) {
   Require(std::isfinite(p.n) && p.n > 0, "n", p.n);
   Require(std::isfinite(p.T) && p.T > 0, "T", p.T);
   Require(std::isfinite(p.Jo) && p.Jo >= 0, "Jo", p.Jo);
-  Require(p.Ns >= 1 && p.Ns <= MaxCellsInSeries && p.Ns == std::floor(p.Ns), "Ns", p.Ns);
+  Require(IsCellsInSeries(p.Ns), "Ns", p.Ns);
   const Real S = p.S;
   // n*Ns is exact in extended precision (a whole Ns below 2^11 times a
   // 53-bit n), so a module's thermal voltage is as exact as a cell's.

@@ -25,10 +25,6 @@ struct Cell {
   Real Vt;   // V, thermal voltage Ns*n*k*T/q
 };
 
-// The most cells in series the exact solver takes: far more than any module,
-// few enough that n*Ns stays exact in extended precision.
-constexpr double MaxCellsInSeries = 2048;
-
 // Raises EInvalidParameter naming field and value unless inDomain.
 void Require(bool inDomain, const char* field, double value);
 

@@ -1,6 +1,8 @@
 #include "run/output_text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "core/field_text.h"
 #include "run/curve_csv.h"
@@ -12,6 +14,19 @@ static_assert(PrintedFigureCount == ResultFieldCount + 2, "the shown figures, th
 
 std::array<double, PrintedFigureCount> FigureValues(const FiguresOfMerit& figures) {
   return {figures.Pmax, figures.FF, figures.Efficiency, figures.Roc, figures.Rsc, figures.Isc, figures.Voc};
+}
+
+std::string UndefinedFigureNames(const FiguresOfMerit& figures) {
+  const auto values = FigureValues(figures);
+  std::vector<std::string_view> names;
+  for (int i = 0; i < PrintedFigureCount; ++i) {
+    if (std::isnan(values[i])) names.push_back(FigureNames[i]);
+  }
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+  }
+  return list;
 }
 
 FigureTexts FormatFigures(const FiguresOfMerit& figures, char separator) {

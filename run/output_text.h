@@ -22,6 +22,10 @@ using FigureTexts = std::array<std::string, PrintedFigureCount>;
 // The figures in the order of FigureNames.
 std::array<double, PrintedFigureCount> FigureValues(const FiguresOfMerit& figures);
 
+// The names of the figures without a value (NaN) in order, joined as "Isc,
+// Voc and Roc"; "" when every figure has one.
+std::string UndefinedFigureNames(const FiguresOfMerit& figures);
+
 // The figures in the order of FigureNames, each written as a result field writes it.
 FigureTexts FormatFigures(const FiguresOfMerit& figures, char separator);
 

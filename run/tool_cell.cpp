@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core/errors.h"
-#include "core/exact_root.h"
 #include "core/field_text.h"
 
 namespace ivcurve {
@@ -27,7 +26,7 @@ CellParameters ParseToolCellParameters(const InputTexts& texts, const std::strin
   CellParameters params = ParseCellParameters(finiteTexts, separator);
   if (noShunt) params.Rsh = std::numeric_limits<double>::infinity();
   const double Ns = ParseFieldNumber(cellsInSeries, separator);
-  if (!(Ns >= 1 && Ns <= exact::MaxCellsInSeries && Ns == std::floor(Ns))) {
+  if (!IsCellsInSeries(Ns)) {
     throw EInvalidParameter(std::string(CellsInSeriesName), cellsInSeries);
   }
   params.Ns = Ns;
