@@ -223,7 +223,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (line.FitInput) {
     // A fit prints the fitted cell, not a run's figures or curve.
     for (const char* runOnly : {"--batch", "--samples", "--stats", "--method", "--search", "--format", "--V-start",
-                                "--V-stop", "--V-step", "--irradiance", "--current", "--Ns"}) {
+                                "--V-stop", "--V-step", "--irradiance", "--current"}) {
       if (seen.count(runOnly) != 0) throw UsageError(std::string(runOnly) + " cannot be used with --fit");
     }
   }

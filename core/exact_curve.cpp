@@ -184,9 +184,21 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::JunctionAt(c, voc).conductance));
   f.Rsc = exact::Narrowed(c.Rs + 1 / exact::JunctionAt(c, dSc).conductance);
   // The voltages in extended precision: the currents are those of the exact
-  // points between, not of their roundings.
-  f.Ix = -exact::SolvedCurrent(fast, voc / 2, std::nullopt).current;
-  f.Ixx = -exact::SolvedCurrent(fast, (voc + vmp) / 2, std::nullopt).current;
+  // points between, not of their roundings. Each starts from the parabola of
+  // the nearer solved point, short circuit or the maximum power point (where
+  // the search left lastSlope and lastCurvature); the rounded current does
+  // not depend on the start.
+  const auto parabola = [](Real fromV, Real fromI, Real slope, Real curvature, Real V) {
+    const Real dV = V - fromV;
+    return exact::Start{static_cast<double>(fromI + (slope + curvature * dV / 2) * dV), false};
+  };
+  const Real vx = voc / 2;
+  const Real vxx = (voc + vmp) / 2;
+  const std::optional<exact::Start> xStart =
+      sc.estimate ? std::optional(parabola(0, scCurrent, sc.estimate->currentSlope, sc.estimate->currentCurvature, vx))
+                  : std::nullopt;
+  f.Ix = -exact::SolvedCurrent(fast, vx, xStart).current;
+  f.Ixx = -exact::SolvedCurrent(fast, vxx, parabola(vmp, mpCurrent, lastSlope, lastCurvature, vxx)).current;
   return f;
 }
 

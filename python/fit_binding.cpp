@@ -7,6 +7,7 @@
 #include "fit/fit_report.h"
 #include "python/bindings.h"
 #include "run/simulation.h"
+#include "run/tool_cell.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -36,6 +37,7 @@ py::dict FitResultOf(const FitResult& fit) {
   const double values[InputFieldCount] = {c.S, c.Jph, c.Rs, c.Rsh, c.n, c.T, c.Jo};
   py::dict cell;
   for (int i = 0; i < InputFieldCount; ++i) cell[py::str(ParameterNames[i].data())] = values[i];
+  if (c.Ns != 1) cell[py::str(CellsInSeriesName.data())] = c.Ns;
   py::dict intervals;
   py::dict undetermined;
   for (int p = 0; p < FittedParameterCount; ++p) {
@@ -53,12 +55,12 @@ py::dict FitResultOf(const FitResult& fit) {
   return result;
 }
 
-py::dict Fit(const Column& V, const Column& I, double S, double T, const std::string& current) {
+py::dict Fit(const Column& V, const Column& I, double S, double T, double Ns, const std::string& current) {
   const std::vector<MeasuredPoint> points = MeasuredPoints(V, I, current);
   FitResult fit;
   {
     const py::gil_scoped_release released;
-    fit = FitCell(points, S, T);
+    fit = FitCell(points, S, T, Ns);
   }
   return FitResultOf(fit);
 }
@@ -67,15 +69,16 @@ py::dict Fit(const Column& V, const Column& I, double S, double T, const std::st
 
 void BindFit(py::module_& module) {
   const CellParameters d = DefaultCell();
-  module.def("fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T,
+  module.def("fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
              "current"_a = "forward",
              R"(The single-diode cell that best reproduces a measured curve.
 
 V (V) and I (A) are the measured points, in any order; current tells how I is
 counted: "forward" as the model counts it (a lit cell carries negative
 current), "generated" as curve tracers do (positive). S (cm^2) and T (K) are the
-cell's area and temperature; Jph, Rs, Rsh, n and Jo are fitted, by least squares
-on the exact current, without any starting guess.
+cell's area and temperature, Ns the cells in series of a module (each of area
+S; n is then per cell, and cell holds Ns); Jph, Rs, Rsh, n and Jo are fitted,
+by least squares on the exact current, without any starting guess.
 
 Returns a dict: cell, the seven parameters by field name (ready for
 exact_current(V, **fit["cell"])); RMSE (A) of the exact current at the

@@ -88,3 +88,13 @@ def test_a_sweep_that_misses_open_circuit_warns_and_leaves_its_figures_nan():
 def test_a_range_without_a_sweep_is_refused(range_):
     with pytest.raises(ivcurve.VoltageRangeError):
         ivcurve.sweep(**range_)
+
+
+def test_a_module_fits_with_its_ideality_per_cell():
+    cell = {"S": 156.25, "Jph": 38e-3, "Rs": 0.4, "Rsh": 400.0, "n": 1.2, "T": 298.15, "Jo": 1e-12}
+    V = np.linspace(0, 54, 60)
+    I = ivcurve.exact_current(V, Ns=72, **cell)["I"]
+    fit = ivcurve.fit(V, I, S=cell["S"], T=cell["T"], Ns=72)
+    assert fit["cell"]["Ns"] == 72 and fit["cell"]["T"] == cell["T"]
+    for name in ("Jph", "Rs", "Rsh", "n", "Jo"):
+        assert fit["cell"][name] == pytest.approx(cell[name], rel=1e-6), name
