@@ -1,6 +1,7 @@
 #include "batch/batch_set.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/errors.h"
 #include "core/exact_curve.h"
@@ -42,14 +43,15 @@ std::string RecordProblem(const CsvRecord& record, const BatchHeader& header) {
 }
 
 // The set's figures in the order of the method's names.
-std::vector<double> RunSet(const InputTexts& texts, const BatchSettings& settings) {
-  const CellParameters params = ParseCellParameters(texts, settings.DecimalSeparator);
+std::vector<double> RunSet(const InputTexts& texts, const std::string& cellsInSeries, const BatchSettings& settings) {
+  const CellParameters params = ParseToolCellParameters(texts, cellsInSeries, settings.DecimalSeparator);
   if (settings.Method == CurveMethod::Exact) {
-    const auto values = ValuesOf(ExactFigureRows, ComputeExactFigures(params));
+    const auto values = ValuesOf(ExactFigureRows, ComputeExactFigures(params, settings.Tool.Irradiance));
     return {values.begin(), values.end()};
   }
+  const SweepOptions options{settings.Tool.Range, settings.Tool.Irradiance};
   const RunOutcome outcome =
-      SimulateCell(params, [](const SweepSample&) {}, settings.Search, settings.EvaluationBudget);
+      SimulateCell(params, [](const SweepSample&) {}, settings.Search, settings.EvaluationBudget, options);
   const auto values = ValuesOf(SweepFigureRows, outcome.Figures);
   return {values.begin(), values.end()};
 }
@@ -100,11 +102,13 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
   std::string error = RecordProblem(record, header);
   if (error.empty()) {
     InputTexts texts = settings.BaseTexts;
+    std::string cellsInSeries = settings.Tool.CellsInSeries;
     for (std::size_t column = 0; column < header.Indexes.size(); ++column) {
-      texts[header.Indexes[column]] = record.Fields[column];
+      const int index = header.Indexes[column];
+      (index == InputFieldCount ? cellsInSeries : texts[index]) = record.Fields[column];
     }
     try {
-      figures = RunSet(texts, settings);
+      figures = RunSet(texts, cellsInSeries, settings);
     } catch (const Exception& failure) {
       error = failure.Message();
     }

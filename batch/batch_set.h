@@ -14,6 +14,7 @@
 #include "run/curve_method.h"
 #include "io/output_record.h"
 #include "run/simulation.h"
+#include "run/tool_cell.h"
 
 namespace ivcurve {
 
@@ -25,11 +26,12 @@ struct BatchSettings {
   OutputFormat Format = OutputFormat::Csv;
   int Jobs = 1;  // threads that run sets at once
   std::int64_t EvaluationBudget = MaxSweepEvaluations;  // of each set's sweep, as for RunSweep
+  ToolSettings Tool;  // Ns where the header does not name it, the range and the irradiance
 };
 
 struct BatchHeader {
   std::vector<std::string> Names;  // as the header gives them, blanks trimmed
-  std::vector<int> Indexes;        // the InputTexts index of each column
+  std::vector<int> Indexes;        // the InputTexts index of each column, InputFieldCount for Ns
 };
 
 // The header from the input's first record; raises BatchFileError naming the

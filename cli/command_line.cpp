@@ -4,6 +4,8 @@
 #include <charconv>
 #include <set>
 
+#include "core/errors.h"
+
 namespace ivcurve::cli {
 
 namespace {
@@ -18,7 +20,7 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 std::optional<int> ParameterIndex(std::string_view name) {
   const CellField* const found = FindCellField(name);
-  if (!found) return std::nullopt;
+  if (!found || found - CellFieldRows.data() >= InputFieldCount) return std::nullopt;
   return static_cast<int>(found - CellFieldRows.data());
 }
 
@@ -84,6 +86,18 @@ CurrentConvention ReadCurrentConvention(std::string_view value) {
   throw UsageError("--measured-current takes forward or generated, not " + Quoted(value));
 }
 
+double ReadNumberOption(std::string_view name, std::string_view value) {
+  const std::optional<double> number = ReadOptionNumber(value);
+  if (!number) throw UsageError("--" + std::string(name) + " takes a finite number, not " + Quoted(value));
+  return *number;
+}
+
+double ReadIrradiance(std::string_view value) {
+  const std::optional<double> number = ReadOptionNumber(value);
+  if (!number || !(*number > 0)) throw UsageError("--irradiance takes a positive number of W/m2, not " + Quoted(value));
+  return *number;
+}
+
 bool* FlagOf(CommandLine& line, std::string_view name) {
   if (name == "samples") return &line.Samples;
   if (name == "stats") return &line.Stats;
@@ -94,7 +108,8 @@ bool* FlagOf(CommandLine& line, std::string_view name) {
 bool IsValueOption(std::string_view name) {
   return ParameterIndex(name) || name == "decimal-separator" || name == "search" || name == "method" ||
          name == "batch" || name == "plot" || name == "size" || name == "jobs" || name == "format" || name == "fit" ||
-         name == "measured-current";
+         name == "measured-current" || name == CellsInSeriesName || name == "V-start" || name == "V-stop" ||
+         name == "V-step" || name == "irradiance" || name == "current";
 }
 
 void TakeValueOption(CommandLine& line, std::string_view name, std::string_view value) {
@@ -114,6 +129,18 @@ void TakeValueOption(CommandLine& line, std::string_view name, std::string_view 
     line.Format = ReadFormat(value);
   } else if (name == "measured-current") {
     line.MeasuredCurrent = ReadCurrentConvention(value);
+  } else if (name == CellsInSeriesName) {
+    line.Tool.CellsInSeries = std::string(value);
+  } else if (name == "V-start") {
+    line.Tool.Range.Start = ReadNumberOption(name, value);
+  } else if (name == "V-stop") {
+    line.Tool.Range.Stop = ReadNumberOption(name, value);
+  } else if (name == "V-step") {
+    line.Tool.Range.Step = ReadNumberOption(name, value);
+  } else if (name == "irradiance") {
+    line.Tool.Irradiance = ReadIrradiance(value);
+  } else if (name == "current") {
+    line.Current = ReadNumberOption(name, value);
   } else if (name == "fit") {
     if (value.empty()) throw UsageError("--fit needs a file name, or - for standard input");
     line.FitInput = std::string(value);
@@ -179,12 +206,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (line.BatchInput && line.PlotFile) throw UsageError("--plot cannot be used with --batch");
+  if (line.Current) {
+    if (line.Method != CurveMethod::Exact) throw UsageError("--current needs --method=exact");
+    for (const char* curveOnly : {"--samples", "--batch", "--plot"}) {
+      if (seen.count(curveOnly) != 0) throw UsageError(std::string(curveOnly) + " cannot be used with --current");
+    }
+  }
+  try {
+    ValidateVoltageRange(line.Tool.Range);
+  } catch (const EInvalidVoltageRange& refused) {
+    throw UsageError("--V-start, --V-stop and --V-step give no sweep: " + refused.Message());
+  }
   if (seen.count("--size") != 0 && !line.PlotFile) throw UsageError("--size needs --plot");
   if (line.Jobs && !line.BatchInput) throw UsageError("--jobs needs --batch");
   if (seen.count("--measured-current") != 0 && !line.FitInput) throw UsageError("--measured-current needs --fit");
   if (line.FitInput) {
     // A fit prints the fitted cell, not a run's figures or curve.
-    for (const char* runOnly : {"--batch", "--samples", "--stats", "--method", "--search", "--format"}) {
+    for (const char* runOnly : {"--batch", "--samples", "--stats", "--method", "--search", "--format", "--V-start",
+                                "--V-stop", "--V-step", "--irradiance", "--current"}) {
       if (seen.count(runOnly) != 0) throw UsageError(std::string(runOnly) + " cannot be used with --fit");
     }
   }
@@ -199,17 +238,31 @@ std::string UsageText() {
   const PlotSize chart;
   const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);
   return "Usage: ivcurve-cli [--S=TEXT] [--Jph=TEXT] [--Rs=TEXT] [--Rsh=TEXT] [--n=TEXT] [--T=TEXT]\n"
-         "                   [--Jo=TEXT] [--decimal-separator=C] [--search=literal|fast]\n"
+         "                   [--Jo=TEXT] [--Ns=N] [--decimal-separator=C] [--search=literal|fast]\n"
          "                   [--method=sweep|exact] [--samples] [--stats] [--format=csv|json]\n"
          "                   [--batch=FILE [--jobs=N]] [--plot=FILE.png [--size=WxH]]\n"
-         "                   [--fit=FILE [--measured-current=forward|generated]] [--help]\n"
+         "                   [--fit=FILE [--measured-current=forward|generated]]\n"
+         "                   [--V-start=V] [--V-stop=V] [--V-step=V] [--irradiance=W/m2]\n"
+         "                   [--current=I] [--help]\n"
          "\n"
          "Simulates the I-V curve of an illuminated solar cell with the single-diode model\n"
          "and prints Pmax, FF, Efficiency, Roc, Rsc, Isc and Voc, one \"name text\" per line.\n"
          "Every option takes its value after \"=\" or as the next argument (--Rs 10).\n"
          "\n"
          "  --S=TEXT ... --Jo=TEXT  the cell parameters, read as the window reads its fields\n"
-         "                          (defaults: " + defaults + ")\n"
+         "                          (defaults: " + defaults + "); --Rsh=inf for\n"
+         "                          no shunt\n"
+         "  --Ns=N                  a module of N equal cells in series (default 1): its\n"
+         "                          diode voltage is N*n*k*T/q, its area S that of one cell\n"
+         "  --V-start=V, --V-stop=V, --V-step=V\n"
+         "                          the sweep's voltage range (defaults -0.2, 0.9, 0.001): a\n"
+         "                          running sum from the start, step by step, while it is at\n"
+         "                          most the stop; at most 10 million samples\n"
+         "  --irradiance=W/m2       the incident light of the efficiency (default 1000,\n"
+         "                          that is 100 mW/cm2 on the area S)\n"
+         "  --current=I             with --method=exact, print the voltage V at which the\n"
+         "                          cell carries the current I (A, forward: negative for a\n"
+         "                          lit cell delivering power)\n"
          "  --decimal-separator=C   the decimal separator of the texts read and written\n"
          "                          (default \".\")\n"
          "  --search=literal|fast   the current search: the literal upward scan, or the fast\n"
@@ -223,9 +276,14 @@ std::string UsageText() {
          "                          \".\" as decimal point. Isc and Imp are generated currents,\n"
          "                          positive for an illuminated cell; Rsc is +dV/dI at short\n"
          "                          circuit (positive) and Roc is -dV/dI at open circuit\n"
-         "                          (negative), the signs of the window's figures\n"
+         "                          (negative), the signs of the window's figures; Ix and\n"
+         "                          Ixx are the generated currents at Voc/2 and\n"
+         "                          (Voc+Vmp)/2. A cell without light (Jph=0) gives 0 for\n"
+         "                          all but Roc and Rsc, and FF and Efficiency undefined\n"
          "  --samples               print the curve (V,I) instead of the figures; with\n"
-         "                          --method=exact the exact curve at the sweep's voltages\n"
+         "                          --method=exact the exact curve at the sweep's voltages.\n"
+         "                          A sweep that does not cross zero current prints its\n"
+         "                          figures Voc, FF and Roc as undefined\n"
          "  --stats                 after the figures, print the model evaluations and samples\n"
          "                          (not with --method=exact)\n"
          "  --format=csv|json       csv: the figures as a header line and one row, the curve\n"

@@ -15,6 +15,7 @@
 #include "io/output_record.h"
 #include "io/plot_points.h"
 #include "run/simulation.h"
+#include "run/tool_cell.h"
 
 namespace ivcurve::cli {
 
@@ -44,6 +45,8 @@ struct CommandLine {
   std::optional<OutputFormat> Format;  // by default "name text" lines for figures, else CSV
   std::optional<std::string> FitInput;  // a measured curve file, or "-" for standard input
   CurrentConvention MeasuredCurrent = CurrentConvention::Forward;
+  ToolSettings Tool;              // --Ns, --V-start/--V-stop/--V-step, --irradiance
+  std::optional<double> Current;  // --current: print the exact voltage at this current
 };
 
 // A mistake in the arguments; the message is one line.

@@ -7,6 +7,7 @@
 #include "fit/fit_cell.h"
 #include "fit/fit_report.h"
 #include "batch/batch_input.h"
+#include "run/tool_cell.h"
 
 namespace ivcurve::cli {
 namespace {
@@ -41,13 +42,14 @@ std::vector<SweepSample> ExactCurveOf(const CellParameters& cell) {
 
 void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, FitCurves* curves) {
   const std::string text = ReadWhole(request.Input, standardInput);
-  const CellParameters given = ParseCellParameters(request.Parameters, request.DecimalSeparator);
+  const CellParameters given =
+      ParseToolCellParameters(request.Parameters, request.CellsInSeries, request.DecimalSeparator);
   const std::string source = BatchSourceName(request.Input);
   std::vector<MeasuredPoint> points;
   FitResult result;
   try {
     points = ReadMeasuredCurve(text, request.Current);
-    result = FitCell(points, given.S, given.T);
+    result = FitCell(points, given.S, given.T, given.Ns);
   } catch (const EMeasuredCurveError& error) {
     throw EMeasuredCurveError(source + ": " + error.Message());
   } catch (const EFitError& error) {

@@ -22,6 +22,7 @@ struct FitRequest {
   CurrentConvention Current = CurrentConvention::Forward;
   InputTexts Parameters;  // S and T are read from here as the window reads them
   char DecimalSeparator = '.';
+  std::string CellsInSeries = "1";  // Ns of a module
 };
 
 // What a fit leaves for its chart: the measured points and the fitted cell's

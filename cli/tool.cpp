@@ -9,6 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/fit_command.h"
 #include "core/errors.h"
+#include "core/field_text.h"
 #include "core/exact_curve.h"
 #include "core/math_error_report.h"
 #include "batch/batch.h"
@@ -95,22 +96,29 @@ OutputRecord FigureRecord(const Names& names, const Values& values) {
 }
 
 void RunSweepMethod(const CommandLine& line, const CellParameters& params, const SampleSink& sink,
-                    std::ostream& out) {
+                    const ToolStreams& streams) {
   std::int64_t sampleCount = 0;
+  const SweepOptions options{line.Tool.Range, line.Tool.Irradiance, MissingOpenCircuit::Undefined};
   const RunOutcome outcome = SimulateCell(
       params,
       [&](const SweepSample& sample) {
         ++sampleCount;
         sink(sample);
       },
-      line.Search);
+      line.Search, MaxSweepEvaluations, options);
   if (line.Samples) return;
   OutputRecord figures = FigureRecord(NamesOf(SweepFigureRows), ValuesOf(SweepFigureRows, outcome.Figures));
+  if (const std::string undefined = UndefinedFigureNames(outcome.Figures); !undefined.empty()) {
+    const VoltageRange& range = line.Tool.Range;
+    streams.Err << MessagePrefix << undefined << " undefined: the sweep from " << FormatFieldNumber(range.Start, '.')
+                << " V to " << FormatFieldNumber(range.Stop, '.')
+                << " V does not cross both zero voltage and zero current; --V-start and --V-stop widen it\n";
+  }
   if (line.Stats) {
     figures.push_back({"evaluations", outcome.Sweep.Evaluations});
     figures.push_back({"samples", sampleCount});
   }
-  PrintFigures(figures, line.Format, {false, line.DecimalSeparator}, out);
+  PrintFigures(figures, line.Format, {false, line.DecimalSeparator}, streams.Out);
 }
 
 // The exact curve, when it is printed or drawn, at the sweep's voltages, then
@@ -118,23 +126,29 @@ void RunSweepMethod(const CommandLine& line, const CellParameters& params, const
 // so that the run fails as the sweep's run would.
 void RunExactMethod(const CommandLine& line, const CellParameters& params, const SampleSink& sink,
                     std::ostream& out) {
-  if (line.Samples || line.PlotFile) {
-    TraceExactCurve(params, SweepVoltages(), [&](double V, double I) { sink({V, I}); });
+  if (line.Current) {
+    const OutputRecord voltage = {{"V", ExactVoltage(params, *line.Current)}};
+    PrintFigures(voltage, line.Format, {true, '.'}, out);
+    return;
   }
-  const ExactFigures figures = ComputeExactFigures(params);
+  if (line.Samples || line.PlotFile) {
+    TraceExactCurve(params, SweepVoltages(line.Tool.Range), [&](double V, double I) { sink({V, I}); });
+  }
+  const ExactFigures figures = ComputeExactFigures(params, line.Tool.Irradiance);
   if (line.Samples) return;
   PrintFigures(FigureRecord(NamesOf(ExactFigureRows), ValuesOf(ExactFigureRows, figures)), line.Format, {true, '.'}, out);
 }
 
-void RunOnce(const CommandLine& line, std::ostream& out, ChartPoints& chartPoints) {
-  const CellParameters params = ParseCellParameters(line.Parameters, line.DecimalSeparator);
+void RunOnce(const CommandLine& line, const ToolStreams& streams, ChartPoints& chartPoints) {
+  const CellParameters params =
+      ParseToolCellParameters(line.Parameters, line.Tool.CellsInSeries, line.DecimalSeparator);
   std::optional<CurvePrinter> printer;
-  if (line.Samples) printer.emplace(out, line.Format == OutputFormat::Json);
+  if (line.Samples) printer.emplace(streams.Out, line.Format == OutputFormat::Json);
   const SampleSink sink = BeginCurve(line, printer, chartPoints);
   if (line.Method == CurveMethod::Exact) {
-    RunExactMethod(line, params, sink, out);
+    RunExactMethod(line, params, sink, streams.Out);
   } else {
-    RunSweepMethod(line, params, sink, out);
+    RunSweepMethod(line, params, sink, streams);
   }
 }
 
@@ -148,7 +162,7 @@ int RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartPn
   int status = ExitSuccess;
   ChartPoints chartPoints;
   try {
-    RunOnce(line, streams.Out, chartPoints);
+    RunOnce(line, streams, chartPoints);
   } catch (const Exception& failure) {
     ReportFailure(failure, streams);
     status = ExitRunFailed;
@@ -166,7 +180,8 @@ int RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartPn
 int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 int RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
-  const FitRequest request{*line.FitInput, line.MeasuredCurrent, line.Parameters, line.DecimalSeparator};
+  const FitRequest request{*line.FitInput, line.MeasuredCurrent, line.Parameters, line.DecimalSeparator,
+                           line.Tool.CellsInSeries};
   FitCurves curves;
   try {
     RunFit(request, streams.In, streams.Out, line.PlotFile ? &curves : nullptr);
@@ -196,6 +211,7 @@ int RunCommandLine(const CommandLine& line, const ToolStreams& streams, Progress
     BatchInput input(*line.BatchInput, streams.In);
     BatchSettings settings{line.Parameters, line.DecimalSeparator, line.Search};
     settings.Method = line.Method;
+    settings.Tool = line.Tool;
     settings.Format = line.Format.value_or(OutputFormat::Csv);
     settings.Jobs = line.Jobs.value_or(DefaultJobs());
     RunBatch(input.Buffer(), BatchSourceName(*line.BatchInput), settings, streams.Out, progress);

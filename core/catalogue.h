@@ -24,8 +24,9 @@ struct CellField {
   std::string_view Meaning;      // "series resistance"
 };
 
-// In the order in which the window reads its fields.
-inline constexpr std::array<CellField, 7> CellFieldRows = {{
+// The window's seven fields, in the order in which it reads them, then the
+// fields that only the command line, batches and Python take.
+inline constexpr std::array<CellField, 8> CellFieldRows = {{
     {"S", &CellParameters::S, "cm^2", "0.5", "cell area"},
     {"Jph", &CellParameters::Jph, "A/cm^2", "10e-3", "photocurrent density"},
     {"Rs", &CellParameters::Rs, "Ohm", "10", "series resistance"},
@@ -33,8 +34,10 @@ inline constexpr std::array<CellField, 7> CellFieldRows = {{
     {"n", &CellParameters::n, "", "1.5", "diode ideality factor"},
     {"T", &CellParameters::T, "K", "300", "cell temperature"},
     {"Jo", &CellParameters::Jo, "A/cm^2", "10e-13", "diode saturation current density"},
+    {"Ns", &CellParameters::Ns, "", "1", "cells in series, each of area S"},
 }};
 constexpr int CellFieldCount = static_cast<int>(CellFieldRows.size());
+constexpr int WindowFieldCount = 7;  // S to Jo
 
 // The row of a field's name, or nullptr when no field has that name.
 constexpr const CellField* FindCellField(std::string_view name) {
@@ -75,7 +78,7 @@ struct ExactFigure {
   std::string_view Meaning;
 };
 
-inline constexpr std::array<ExactFigure, 9> ExactFigureRows = {{
+inline constexpr std::array<ExactFigure, 11> ExactFigureRows = {{
     {"Isc", &ExactFigures::Isc, "A", "generated current at short circuit"},
     {"Voc", &ExactFigures::Voc, "V", "open-circuit voltage"},
     {"Pmax", &ExactFigures::Pmax, "W", "maximum power"},
@@ -85,6 +88,8 @@ inline constexpr std::array<ExactFigure, 9> ExactFigureRows = {{
     {"Efficiency", &ExactFigures::Efficiency, "%", "efficiency under 100 mW/cm^2"},
     {"Roc", &ExactFigures::Roc, "Ohm", "-dV/dI at open circuit (negative)"},
     {"Rsc", &ExactFigures::Rsc, "Ohm", "+dV/dI at short circuit"},
+    {"Ix", &ExactFigures::Ix, "A", "generated current at Voc/2"},
+    {"Ixx", &ExactFigures::Ixx, "A", "generated current at (Voc + Vmp)/2"},
 }};
 constexpr int ExactFigureCount = static_cast<int>(ExactFigureRows.size());
 

@@ -46,7 +46,11 @@ long double GuardedExp(double x) {
 }
 
 double JunctionExponent(const CellParameters& params, double V, double I) {
-  return ToDouble(Junction(params, V, I) * ElementaryCharge / params.n / BoltzmannConstant / params.T);
+  // n*Ns cannot fault (a whole Ns up to MaxCellsInSeries, far inside the
+  // extended range) and is n itself for a single cell: one plain product,
+  // formed beside the junction voltage, instead of a checked one in its path.
+  const Extended cellIdealities = static_cast<long double>(params.n) * params.Ns;
+  return ToDouble(Junction(params, V, I) * ElementaryCharge / cellIdealities / BoltzmannConstant / params.T);
 }
 
 double ModelCurrent(const CellParameters& params, double V, double I) {

@@ -17,14 +17,25 @@ struct CellParameters {
   double n;    // diode ideality factor
   double T;    // cell temperature, K
   double Jo;   // diode saturation current density, A/cm^2
+  double Ns = 1;  // cells in series: a module of Ns equal cells, each of area S
 };
+
+// The most cells in series a module may have: far more than any module, few
+// enough that n*Ns is exact in extended precision (11 bits beside n's 53).
+constexpr double MaxCellsInSeries = 2048;
+
+// Whether Ns is a whole number of cells from 1 to MaxCellsInSeries.
+constexpr bool IsCellsInSeries(double Ns) {
+  return Ns >= 1 && Ns <= MaxCellsInSeries && Ns == static_cast<double>(static_cast<long long>(Ns));
+}
 
 // Four-digit values on purpose: the figures the tool has always shown depend on them.
 constexpr double ElementaryCharge = 1.602e-19;   // C
 constexpr double BoltzmannConstant = 1.381e-23;  // J/K
 
 // The model current at voltage V when the cell carries the trial current I:
-//   (exp(x) - 1) * Jo*S - Jph*S + (V - I*Rs) / Rsh,  x = (V - I*Rs) * q / n / k / T
+//   (exp(x) - 1) * Jo*S - Jph*S + (V - I*Rs) / Rsh,  x = (V - I*Rs) * q / (n*Ns) / k / T
+// (n*Ns is exact for a single cell, so a cell's x is that of the plain model).
 // evaluated step by step in extended precision; the cell's current is its
 // fixed point. Raises the fault-table errors where the arithmetic faults.
 double ModelCurrent(const CellParameters& params, double V, double I);

@@ -73,4 +73,40 @@ class ENoOpenCircuit : public Exception {
   ENoOpenCircuit() : Exception("開放電圧が掃引範囲内にありません") {}
 };
 
+// A cell whose exact curve never reaches zero current at any voltage: a
+// negative photocurrent, or light with neither a diode nor a shunt to carry it.
+class ENoOpenCircuitVoltage : public Exception {
+ public:
+  ENoOpenCircuitVoltage() : Exception("この電池の電流はどの電圧でも 0 になりません") {}
+};
+
+// A sweep's voltage range that gives no usable run of samples.
+class EInvalidVoltageRange : public Exception {
+ public:
+  enum class Reason {
+    NotFinite,    // a bound or the step is not a finite number
+    Reversed,     // the start lies above the stop: no sample at all
+    NoAdvance,    // adding the step does not move the voltage somewhere in the range
+    TooManySamples,
+  };
+  explicit EInvalidVoltageRange(Reason reason) : Exception(Text(reason)), reason_(reason) {}
+  Reason Why() const noexcept { return reason_; }
+
+ private:
+  static std::string Text(Reason reason) {
+    switch (reason) {
+      case Reason::NotFinite:
+        return "電圧の掃引範囲が有限の数ではありません";
+      case Reason::Reversed:
+        return "掃引の開始電圧が終了電圧より大きくなっています";
+      case Reason::NoAdvance:
+        return "電圧の刻みが小さすぎて電圧が進みません";
+      case Reason::TooManySamples:
+        return "掃引の点数が多すぎます (1000 万点まで)";
+    }
+    return {};
+  }
+  Reason reason_;
+};
+
 }  // namespace ivcurve

@@ -1,6 +1,7 @@
 #include "core/exact_curve.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "core/errors.h"
@@ -91,6 +92,12 @@ double ExactCurrent(const CellParameters& params, double V) {
   return exact::SolvedCurrent(cell, V, std::nullopt).current;
 }
 
+double ExactVoltage(const CellParameters& params, double I) {
+  const Cell c = exact::ValidatedCell(params);
+  exact::Require(std::isfinite(I), "I", I);
+  return exact::Narrowed(exact::JunctionVoltage(c, I) + I * c.Rs);
+}
+
 void TraceExactCurve(const CellParameters& params, const std::vector<double>& voltages,
                      const std::function<void(double V, double I)>& sink) {
   exact::TraceCurrents(FastCell(exact::ValidatedCell(params)), voltages, sink);
@@ -104,10 +111,27 @@ std::vector<double> ExactCurrents(const CellParameters& params, const std::vecto
   return currents;
 }
 
-ExactFigures ComputeExactFigures(const CellParameters& params) {
+namespace {
+
+constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
+
+// Without light the curve passes through the origin: open circuit, short
+// circuit and the maximum power point coincide at V = 0, where the cell
+// delivers nothing, so FF and the efficiency, both 0/0, are undefined.
+ExactFigures DarkFigures(const Cell& c) {
+  const Real slope = c.Rs + 1 / exact::JunctionAt(c, 0).conductance;
+  const double Rsc = exact::Narrowed(slope);
+  return ExactFigures{0, 0, 0, 0, 0, Undefined, Undefined, -Rsc, Rsc, 0, 0};
+}
+
+}  // namespace
+
+ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance) {
   const FastCell fast(exact::ValidatedCell(params));
+  exact::Require(std::isfinite(irradiance) && irradiance > 0, "irradiance", irradiance);
   const Cell& c = fast.cell;
-  if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuit();
+  if (c.Iph == 0) return DarkFigures(c);
+  if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuitVoltage();
 
   const Real vocBound = exact::OpenCircuitBound(c);
   const auto junctionCurrent = [&](Real d) { return exact::OpenCircuitSample(c, d); };
@@ -156,10 +180,28 @@ ExactFigures ComputeExactFigures(const CellParameters& params) {
   f.Vmp = exact::Narrowed(vmp);
   f.Imp = exact::Narrowed(-mpCurrent);
   f.FF = exact::Narrowed(pmax / (-scCurrent * voc));
-  f.Efficiency = exact::Narrowed(pmax / IncidentPowerDensity / params.S * 100);
+  f.Efficiency = exact::Narrowed(pmax / IncidentPowerDensityOf(irradiance) / (static_cast<Real>(params.S) * params.Ns) * 100);
   f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::JunctionAt(c, voc).conductance));
   f.Rsc = exact::Narrowed(c.Rs + 1 / exact::JunctionAt(c, dSc).conductance);
+  // The voltages in extended precision: the currents are those of the exact
+  // points between, not of their roundings. Each starts from the parabola of
+  // the nearer solved point, short circuit or the maximum power point (where
+  // the search left lastSlope and lastCurvature); the rounded current does
+  // not depend on the start.
+  const auto parabola = [](Real fromV, Real fromI, Real slope, Real curvature, Real V) {
+    const Real dV = V - fromV;
+    return exact::Start{static_cast<double>(fromI + (slope + curvature * dV / 2) * dV), false};
+  };
+  const Real vx = voc / 2;
+  const Real vxx = (voc + vmp) / 2;
+  const std::optional<exact::Start> xStart =
+      sc.estimate ? std::optional(parabola(0, scCurrent, sc.estimate->currentSlope, sc.estimate->currentCurvature, vx))
+                  : std::nullopt;
+  f.Ix = -exact::SolvedCurrent(fast, vx, xStart).current;
+  f.Ixx = -exact::SolvedCurrent(fast, vxx, parabola(vmp, mpCurrent, lastSlope, lastCurvature, vxx)).current;
   return f;
 }
+
+ExactFigures ComputeExactFigures(const CellParameters& params) { return ComputeExactFigures(params, DefaultIrradiance); }
 
 }  // namespace ivcurve

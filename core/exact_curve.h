@@ -23,8 +23,14 @@
 //   FF 0.77387423373504299, Efficiency 6.9099579056351906 %,
 //   Roc -17.785029687221906 Ohm, Rsc 50009.883097259026 Ohm.
 //
+// A module of Ns cells in series has the thermal voltage Ns*n*k*T/q, the area
+// S of one cell and the cells' current; n*Ns is formed exactly, so a module is
+// solved as exactly as a cell. Its efficiency is against the light on all its
+// cells, Ns*S.
+//
 // Domain: S >= 0, Rs >= 0, Rsh > 0, n > 0, T > 0, Jo >= 0, Jph any value, V
-// any value; all finite except Rsh, which may be +infinity (no shunt). Outside
+// any value, Ns a whole number from 1 to MaxCellsInSeries; all finite except
+// Rsh, which may be +infinity (no shunt). Outside
 // it the equation may have no solution or several, and the functions raise
 // EInvalidParameter naming the field and its value.
 
@@ -32,6 +38,7 @@
 #include <vector>
 
 #include "core/cell_model.h"
+#include "core/figures_of_merit.h"
 
 namespace ivcurve {
 
@@ -42,6 +49,9 @@ namespace ivcurve {
 //   Rsc = +dV/dI at V = 0, positive (Rs + 1/g, g the junction conductance);
 //   Roc = -dV/dI at V = Voc, negative (its magnitude Rs + 1/g is the slope
 //         resistance at open circuit).
+// A dark cell (no photocurrent: Jph = 0 or S = 0) sits at open circuit at
+// V = 0: Isc, Voc, Pmax, Vmp, Imp, Ix and Ixx are 0, FF and Efficiency are
+// undefined (NaN), Roc and Rsc are the slopes at V = 0.
 struct ExactFigures {
   double Isc;         // A, generated current at V = 0
   double Voc;         // V, voltage at which the current is zero
@@ -49,9 +59,11 @@ struct ExactFigures {
   double Vmp;         // V, voltage of the maximum power point
   double Imp;         // A, generated current at the maximum power point
   double FF;          // Pmax / (Isc * Voc)
-  double Efficiency;  // %, Pmax per area against IncidentPowerDensity
+  double Efficiency;  // %, Pmax per area against the incident power
   double Roc;         // Ohm, -dV/dI at open circuit (negative)
   double Rsc;         // Ohm, +dV/dI at short circuit (positive)
+  double Ix;          // A, generated current at Voc/2
+  double Ixx;         // A, generated current at (Voc + Vmp)/2
 };
 
 // The cell current at voltage V, forward positive. Raises EInvalidParameter
@@ -64,6 +76,15 @@ struct ExactFigures {
 // where the current is so nearly zero that the terms of the equation cancel.
 double ExactCurrent(const CellParameters& params, double V);
 
+// The terminal voltage at which the cell carries current I (forward positive),
+// V = d + I*Rs with h(d) = I solved in extended precision and rounded once:
+// within a unit in the last place of the true voltage wherever d and I*Rs do
+// not cancel to far below either (the cell at short circuit with Rs > 0).
+// Raises EInvalidParameter naming I for a current no voltage gives (reverse
+// beyond the diode's saturation current without a shunt) and EOverflow for a
+// voltage beyond the double range.
+double ExactVoltage(const CellParameters& params, double I);
+
 // ExactCurrent at each voltage in turn, bit for bit, handed to sink as (V, I)
 // before the next is computed; faster along a curve, as each voltage starts
 // from its neighbour's solution. An error ends the trace where it arises.
@@ -73,11 +94,12 @@ void TraceExactCurve(const CellParameters& params, const std::vector<double>& vo
 // ExactCurrent at each of the voltages, bit for bit, traced as above.
 std::vector<double> ExactCurrents(const CellParameters& params, const std::vector<double>& voltages);
 
-// The figures of the exact curve. A cell without photocurrent (Jph <= 0 or
-// S = 0), or without any path that ever balances it (Jo = 0 and no shunt),
-// never reaches open circuit and raises ENoOpenCircuit. A figure beyond the
-// double range (Rsc of a cell with a vanishing diode and no shunt, say) raises
-// EOverflow.
-ExactFigures ComputeExactFigures(const CellParameters& params);
+// The figures of the exact curve, the efficiency against irradiance (W/m^2,
+// finite and positive, else EInvalidParameter). A cell whose current never
+// reaches zero (Jph < 0, or light with neither diode nor shunt: Jo = 0 and no
+// shunt) raises ENoOpenCircuitVoltage. A figure beyond the double range (Rsc
+// of a cell with a vanishing diode and no shunt, say) raises EOverflow.
+ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance);
+ExactFigures ComputeExactFigures(const CellParameters& params);  // at DefaultIrradiance
 
 }  // namespace ivcurve

@@ -34,9 +34,12 @@ Cell ValidatedCell(const CellParameters& p) {
   Require(std::isfinite(p.n) && p.n > 0, "n", p.n);
   Require(std::isfinite(p.T) && p.T > 0, "T", p.T);
   Require(std::isfinite(p.Jo) && p.Jo >= 0, "Jo", p.Jo);
+  Require(IsCellsInSeries(p.Ns), "Ns", p.Ns);
   const Real S = p.S;
+  // n*Ns is exact in extended precision (a whole Ns below 2^11 times a
+  // 53-bit n), so a module's thermal voltage is as exact as a cell's.
   return Cell{p.Jph * S, p.Jo * S, p.Rs, 1 / static_cast<Real>(p.Rsh),
-              static_cast<Real>(p.n) * BoltzmannConstant * p.T / ElementaryCharge};
+              static_cast<Real>(p.n) * p.Ns * BoltzmannConstant * p.T / ElementaryCharge};
 }
 
 Junction JunctionAt(const Cell& c, Real d) {
@@ -58,6 +61,25 @@ Real OpenCircuitBound(const Cell& c) {
 Sample OpenCircuitSample(const Cell& c, Real d) {
   const Junction j = JunctionAt(c, d);
   return Sample{j.current, j.conductance};
+}
+
+// The diode alone carries t at Vt*log1p(t/I0), the shunt alone at t/Gsh, and
+// at either the other path adds a current of the same sign as t: the root lies
+// between 0 and the one nearer 0. Where a path cannot carry t its voltage is
+// infinite; where neither can, there is no root.
+Real JunctionVoltage(const Cell& c, double I) {
+  constexpr Real Infinity = std::numeric_limits<Real>::infinity();
+  const Real t = I + c.Iph;
+  if (t == 0) return 0;
+  const Real diodeVoltage = c.I0 > 0 && t > -c.I0 ? c.Vt * std::log1p(t / c.I0) : (t > 0 ? Infinity : -Infinity);
+  const Real shuntVoltage = c.Gsh > 0 ? t / c.Gsh : (t > 0 ? Infinity : -Infinity);
+  const Real bound = t > 0 ? std::min(diodeVoltage, shuntVoltage) : std::max(diodeVoltage, shuntVoltage);
+  Require(std::isfinite(bound), "I", I);
+  const auto carried = [&](Real d) {
+    const Junction j = JunctionAt(c, d);
+    return Sample{j.current - I, j.conductance};
+  };
+  return FindRoot(carried, std::min(bound, Real{0}), std::max(bound, Real{0}));
 }
 
 Real BracketedCurrent(const Cell& c, Real V) {

@@ -22,7 +22,7 @@ struct Cell {
   Real I0;   // A, saturation current
   Real Rs;   // Ohm
   Real Gsh;  // S, shunt conductance 1/Rsh (0 for an infinite shunt)
-  Real Vt;   // V, thermal voltage n*k*T/q
+  Real Vt;   // V, thermal voltage Ns*n*k*T/q
 };
 
 // Raises EInvalidParameter naming field and value unless inDomain.
@@ -109,6 +109,13 @@ Real FindRoot(const Function& f, Real a, Real b) {
 // current there, whose root it is.
 Real OpenCircuitBound(const Cell& c);
 Sample OpenCircuitSample(const Cell& c, Real d);
+
+// The junction voltage d at which the cell carries current I, h(d) = I, by
+// FindRoot between 0 and the voltage at which the diode alone, or the shunt
+// alone, would carry I + Iph. Raises EInvalidParameter naming I where no
+// voltage gives I: a reverse current beyond what the diode can carry (I0)
+// without a shunt, or any other current without diode and shunt.
+Real JunctionVoltage(const Cell& c, double I);
 
 // The cell current at terminal voltage V, by FindRoot on a bracket that
 // depends only on the cell and V.

@@ -128,6 +128,19 @@ std::string FittedParameterName(FittedParameter parameter) {
   return {};
 }
 
+// n enters the model only through the thermal voltage Ns*n*k*T/q, so a module
+// fits as one cell at Ns times its temperature, and that cell's n is the
+// module's n per cell.
+FitResult FitCell(const std::vector<MeasuredPoint>& points, double S, double T, double Ns) {
+  if (!IsCellsInSeries(Ns)) throw EFitError("Ns must be a whole number of cells from 1 to 2048");
+  if (Ns == 1) return FitCell(points, S, T);
+  if (!(std::isfinite(T) && T > 0)) return FitCell(points, S, T);  // the error names T as given
+  FitResult fit = FitCell(points, S, T * Ns);
+  fit.Cell.T = T;
+  fit.Cell.Ns = Ns;
+  return fit;
+}
+
 FitResult FitCell(const std::vector<MeasuredPoint>& measured, double S, double T) {
   // The sums of squares depend on the order of their terms in the last digits,
   // and so may the fit of noisy points: ascending V, points of equal V in the

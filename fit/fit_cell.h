@@ -77,4 +77,8 @@ class EFitError : public Exception {
 // which the model reproduces the curve.
 FitResult FitCell(const std::vector<MeasuredPoint>& points, double S, double T);
 
+// The best fit for a module of Ns cells in series, each of area S, n per
+// cell; EFitError for Ns not a whole number from 1 to MaxCellsInSeries.
+FitResult FitCell(const std::vector<MeasuredPoint>& points, double S, double T, double Ns);
+
 }  // namespace ivcurve

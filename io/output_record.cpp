@@ -1,5 +1,7 @@
 #include "io/output_record.h"
 
+#include <cmath>
+
 #include "core/field_text.h"
 #include "io/csv.h"
 #include "io/curve_csv.h"
@@ -14,6 +16,7 @@ struct PlainText {
   std::string operator()(std::monostate) const { return {}; }
   std::string operator()(const std::string& text) const { return text; }
   std::string operator()(double value) const {
+    if (std::isnan(value)) return std::string(UndefinedText);
     return Numbers.RoundTrip ? RoundTripNumberText(value) : FormatFieldNumber(value, Numbers.Separator);
   }
   std::string operator()(std::int64_t count) const { return std::to_string(count); }

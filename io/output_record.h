@@ -35,8 +35,11 @@ struct OutputField {
 
 using OutputRecord = std::vector<OutputField>;
 
+// The text of a figure that has no value (NaN), such as a dark cell's fill factor.
+constexpr std::string_view UndefinedText = "undefined";
+
 // The value's text before any CSV quoting: a text as it is, a number in the
-// style given, a count in decimal, nothing as "".
+// style given (NaN as UndefinedText), a count in decimal, nothing as "".
 std::string ValueText(const OutputValue& value, CsvNumberStyle numbers);
 
 // The record's values as one CSV line, with its line end.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/field_text.h"
+#include "run/tool_cell.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -20,7 +20,7 @@ double ParameterValue(std::string_view name, py::handle value) {
     Py_ssize_t length = 0;
     const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &length);
     if (text == nullptr) throw py::error_already_set();
-    return ParseFieldNumber(std::string_view(text, static_cast<std::size_t>(length)), '.');
+    return ParseToolFieldNumber(name, std::string_view(text, static_cast<std::size_t>(length)), '.');
   }
   try {
     return py::float_(py::reinterpret_borrow<py::object>(value));

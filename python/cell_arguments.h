@@ -18,7 +18,7 @@
 namespace ivcurve::python {
 
 // A parameter's value from one Python argument: a number as it is, a text as
-// the window reads its field (with "." as the decimal separator, raising
+// the window reads its field, but for Rsh "inf" (with "." as the decimal separator, raising
 // ivcurve.ConvertError or ivcurve.OverflowError as the window does). Every
 // function reads its parameters here, each element of an array of texts too.
 // Raises TypeError naming the parameter for anything else.
@@ -81,6 +81,10 @@ std::string ColumnsDoc(const std::array<Row, N>& rows) {
   }
   return doc;
 }
+
+// The incident light of the efficiency, for the functions that give it.
+inline constexpr OwnKeyword IrradianceKeyword = {
+    "irradiance", "1000", "the incident light of the efficiency, in W/m^2"};
 
 // The threads keyword of the functions that share arrays among cores.
 inline constexpr OwnKeyword ThreadsKeyword = {

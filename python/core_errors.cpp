@@ -23,7 +23,7 @@ bool Is(const Exception& error) {
   return dynamic_cast<const CoreError*>(&error) != nullptr;
 }
 
-constexpr std::size_t ErrorClassCount = 10;
+constexpr std::size_t ErrorClassCount = 12;
 
 // Every parent before its children, so that the last class that matches an
 // error is its own.
@@ -45,6 +45,10 @@ std::array<ErrorClass, ErrorClassCount> ErrorClasses() {
        "A parameter for which the exact curve is not defined."},
       {"NoOpenCircuitError", 0, nullptr, Is<ENoOpenCircuit>,
        "A curve that never reaches zero current."},
+      {"NoOpenCircuitVoltageError", 0, nullptr, Is<ENoOpenCircuitVoltage>,
+       "A cell whose exact curve reaches zero current at no voltage."},
+      {"VoltageRangeError", 0, PyExc_ValueError, Is<EInvalidVoltageRange>,
+       "A voltage range that gives no sweep: reversed, not advancing, or over 10 million samples."},
       {"FitError", 0, PyExc_ValueError, Is<EFitError>,
        "A measured curve that no single-diode cell reproduces, or points the fit cannot take."},
   }};

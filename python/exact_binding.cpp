@@ -24,19 +24,39 @@ constexpr double NoAnswer = std::numeric_limits<double>::quiet_NaN();
 // one cell's voltages traces them from nothing, which costs about one voltage.
 constexpr std::size_t CurrentsPerBlock = 4096;
 
-// The fields' arguments after `leading` ones (V), in the order of CellFieldRows.
-std::vector<NamedArgument> Arguments(const CellArguments& cell,
-                                     std::vector<NamedArgument> leading) {
+// The fields' arguments after `leading` ones (V), in the order of CellFieldRows,
+// then `trailing` ones.
+std::vector<NamedArgument> Arguments(const CellArguments& cell, std::vector<NamedArgument> leading,
+                                     const std::vector<NamedArgument>& trailing = {}) {
   for (int row = 0; row < CellFieldCount; ++row)
     leading.push_back({CellFieldRows[row].Name.data(), cell.Field(row)});
+  leading.insert(leading.end(), trailing.begin(), trailing.end());
   return leading;
 }
 
-const std::vector<OwnKeyword> ExactKeywords = {ThreadsKeyword};
+constexpr OwnKeyword ConventionKeyword = {
+    "convention", "'forward'",
+    "how currents count: 'forward' as the model does (negative for a lit cell), 'generated' the other way"};
+
+const std::vector<OwnKeyword> FiguresKeywords = {IrradianceKeyword, ThreadsKeyword};
+const std::vector<OwnKeyword> CurveKeywords = {ConventionKeyword, ThreadsKeyword};
+
+// The sign that turns the call's currents into forward currents and back.
+double CurrentSign(const CellArguments& arguments) {
+  const py::handle given = arguments.Own(ConventionKeyword.Name);
+  if (!given) return 1;
+  const std::string convention = py::str(given);
+  if (convention == "forward") return 1;
+  if (convention == "generated") return -1;
+  throw py::value_error("convention must be 'forward' or 'generated', not '" + convention + "'");
+}
 
 py::object ExactFiguresOf(const py::args& extra, const py::kwargs& kwargs) {
-  const CellArguments arguments("exact_figures", extra, kwargs, ExactKeywords);
-  const CellColumns cells(Arguments(arguments, {}));
+  const CellArguments arguments("exact_figures", extra, kwargs, FiguresKeywords);
+  const py::handle irradiance = arguments.Own(IrradianceKeyword.Name);
+  const CellColumns cells(Arguments(
+      arguments, {}, {{IrradianceKeyword.Name, irradiance ? irradiance : py::float_(DefaultIrradiance)}}));
+  constexpr std::size_t IrradianceColumn = CellFieldCount;
   std::vector<py::array_t<double>> results;
   std::array<double*, ExactFigureCount> out;
   for (int f = 0; f < ExactFigureCount; ++f) {
@@ -48,7 +68,7 @@ py::object ExactFiguresOf(const py::args& extra, const py::kwargs& kwargs) {
   ForEachBlock(cells.Count(), CellsPerBlock, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       try {
-        const ExactFigures figures = ComputeExactFigures(cells.Cell(0, i));
+        const ExactFigures figures = ComputeExactFigures(cells.Cell(0, i), cells.Value(IrradianceColumn, i));
         for (int f = 0; f < ExactFigureCount; ++f) out[f][i] = figures.*ExactFigureRows[f].Member;
       } catch (const Exception& error) {
         for (int f = 0; f < ExactFigureCount; ++f) out[f][i] = NoAnswer;
@@ -100,7 +120,8 @@ void CurrentsAlongCurve(const CellColumns& cells, std::size_t begin, std::size_t
 }
 
 py::object ExactCurrentOf(const py::object& V, const py::args& extra, const py::kwargs& kwargs) {
-  const CellArguments arguments("exact_current", extra, kwargs, ExactKeywords);
+  const CellArguments arguments("exact_current", extra, kwargs, CurveKeywords);
+  const double sign = CurrentSign(arguments);
   const CellColumns cells(Arguments(arguments, {{"V", V}}));
   py::array_t<double> currents = cells.NewResult();
   double* out = currents.mutable_data();
@@ -115,7 +136,31 @@ py::object ExactCurrentOf(const py::object& V, const py::args& extra, const py::
       for (std::size_t i = begin; i < end; ++i) CurrentOfElement(cells, i, out, errors);
     }
   });
+  if (sign != 1) {
+    for (py::ssize_t i = 0; i < currents.size(); ++i) out[i] = -out[i];
+  }
   return cells.Shaped({{"I", currents}}, errors);
+}
+
+py::object ExactVoltageOf(const py::object& I, const py::args& extra, const py::kwargs& kwargs) {
+  const CellArguments arguments("exact_voltage", extra, kwargs, CurveKeywords);
+  const double sign = CurrentSign(arguments);
+  const CellColumns cells(Arguments(arguments, {{"I", I}}));
+  py::array_t<double> voltages = cells.NewResult();
+  double* out = voltages.mutable_data();
+  std::vector<std::string> errors(cells.Count());
+  const unsigned workers = WorkerCount(RequestedThreads(arguments), cells.Count(), CurrentsPerBlock);
+  ForEachBlock(cells.Count(), CurrentsPerBlock, workers, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      try {
+        out[i] = ExactVoltage(cells.Cell(1, i), sign * cells.Value(0, i));
+      } catch (const Exception& error) {
+        out[i] = NoAnswer;
+        errors[i] = ShownMessage(error);
+      }
+    }
+  });
+  return cells.Shaped({{"V", voltages}}, errors);
 }
 
 }  // namespace
@@ -123,30 +168,45 @@ py::object ExactCurrentOf(const py::object& V, const py::args& extra, const py::
 void BindExactCurve(py::module_& module) {
   py::options options;
   options.disable_function_signatures();
-  const std::string figuresDoc = SignatureDoc("exact_figures", "", ExactKeywords) +
+  const std::string figuresDoc = SignatureDoc("exact_figures", "", FiguresKeywords) +
       R"(The figures of merit of the exact single-diode curve, for one cell or many.
 
 Every parameter is a number, a field text (read as the window reads its field),
 an array or a pandas Series; they broadcast as numpy broadcasts:
-)" + KeywordDoc(ExactKeywords) + R"(
+)" + KeywordDoc(FiguresKeywords) + R"(
 Returns a dict of arrays of the broadcast shape (numpy scalars when every
 argument is a single value), or a DataFrame on the Series' index when an
 argument is a Series, with the figures to full double precision:
 )" + ColumnsDoc(ExactFigureRows) + R"(  error: "" for a cell with figures, else the message of the error that it has
-    instead, its figures NaN.)";
+    instead, its figures NaN.
+A cell without light (Jph = 0) has no error: its figures are 0 but for Roc and
+Rsc, and FF and Efficiency are NaN.)";
   module.def("exact_figures", &ExactFiguresOf, figuresDoc.c_str());
 
-  const std::string currentDoc = SignatureDoc("exact_current", "V", ExactKeywords) +
+  const std::string currentDoc = SignatureDoc("exact_current", "V", CurveKeywords) +
       R"(The current of the exact single-diode curve at voltage V (in V).
 
 V and every parameter are numbers, field texts, arrays or pandas Series,
 broadcast together as in exact_figures:
-)" + KeywordDoc(ExactKeywords) + R"(
-Returns I (A, forward positive, to full double precision) and error ("" or the
+)" + KeywordDoc(CurveKeywords) + R"(
+Returns I (A, to full double precision: the forward current, negative for a lit
+cell, or with convention='generated' the generated current -I) and error ("" or the
 message of the element's error, its I NaN), as a dict of arrays or a DataFrame
 as exact_figures does. The voltages of one cell are traced along the curve in
 their order, which is fastest for a curve's voltages in sequence.)";
   module.def("exact_current", &ExactCurrentOf, "V"_a, currentDoc.c_str());
+
+  const std::string voltageDoc = SignatureDoc("exact_voltage", "I", CurveKeywords) +
+      R"(The voltage of the exact single-diode curve at current I (in A).
+
+I is a forward current (negative for a lit cell delivering power), or with
+convention='generated' a generated current; I and every parameter broadcast as
+in exact_current:
+)" + KeywordDoc(CurveKeywords) + R"(
+Returns V (V, within a unit in the last place) and error ("" or the message of
+the element's error, its V NaN: a current that no voltage gives, such as a
+reverse current beyond Jo*S without a shunt).)";
+  module.def("exact_voltage", &ExactVoltageOf, "I"_a, voltageDoc.c_str());
 }
 
 }  // namespace ivcurve::python

@@ -8,6 +8,7 @@
 #include "python/bindings.h"
 #include "python/cell_arguments.h"
 #include "run/simulation.h"
+#include "run/tool_cell.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -54,14 +55,15 @@ py::dict FitResultOf(const FitResult& fit) {
 }
 
 py::dict Fit(const Column& V, const Column& I, const py::object& S, const py::object& T,
-             const std::string& current) {
+             const py::object& Ns, const std::string& current) {
   const std::vector<MeasuredPoint> points = MeasuredPoints(V, I, current);
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
+  const double cellsInSeries = ParameterValue("Ns", Ns);
   FitResult fit;
   {
     const py::gil_scoped_release released;
-    fit = FitCell(points, area, temperature);
+    fit = FitCell(points, area, temperature, cellsInSeries);
   }
   return FitResultOf(fit);
 }
@@ -70,14 +72,15 @@ py::dict Fit(const Column& V, const Column& I, const py::object& S, const py::ob
 
 void BindFit(py::module_& module) {
   const CellParameters d = DefaultCell();
-  module.def("fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T,
+  module.def("fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
              "current"_a = "forward",
              R"(The single-diode cell that best reproduces a measured curve.
 
 V (V) and I (A) are the measured points, in any order; current tells how I is
 counted: "forward" as the model counts it (a lit cell carries negative
 current), "generated" as curve tracers do (positive). S (cm^2) and T (K) are the
-cell's area and temperature, numbers or field texts; Jph, Rs, Rsh, n and Jo are
+cell's area and temperature, Ns the cells in series of a module (each of area
+S; n is then per cell), numbers or field texts; Jph, Rs, Rsh, n and Jo are
 fitted, by least squares on the exact current, without any starting guess.
 
 Returns a dict: cell, the seven parameters by field name (ready for

@@ -1,9 +1,24 @@
 #include "run/output_text.h"
 
+#include <cmath>
+#include <vector>
+
 #include "core/field_text.h"
 #include "io/curve_csv.h"
 
 namespace ivcurve {
+
+std::string UndefinedFigureNames(const FiguresOfMerit& figures) {
+  std::vector<std::string_view> names;
+  for (const SweepFigure& figure : SweepFigureRows) {
+    if (std::isnan(figures.*figure.Member)) names.push_back(figure.Name);
+  }
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+  }
+  return list;
+}
 
 FigureTexts FormatFigures(const FiguresOfMerit& figures, char separator) {
   FigureTexts texts;

@@ -12,6 +12,10 @@ namespace ivcurve {
 
 using FigureTexts = std::array<std::string, SweepFigureCount>;
 
+// The names of the figures without a value (NaN) in order, joined as "Isc,
+// Voc and Roc"; "" when every figure has one.
+std::string UndefinedFigureNames(const FiguresOfMerit& figures);
+
 // The figures in the order of SweepFigureRows, each written as a result field writes it.
 FigureTexts FormatFigures(const FiguresOfMerit& figures, char separator);
 

@@ -1,5 +1,6 @@
 #include "run/simulation.h"
 
+#include "core/checked_float.h"
 #include "core/math_error_report.h"
 #include "core/field_text.h"
 
@@ -24,11 +25,14 @@ CellParameters ParseCellParameters(const InputTexts& texts, char separator) {
 }
 
 RunOutcome SimulateCell(const CellParameters& params, const SampleSink& sink, SearchMethod method,
-                        std::int64_t evaluationBudget) {
+                        std::int64_t evaluationBudget, const SweepOptions& options) {
+  if (!IsCellsInSeries(params.Ns)) throw EInvalidParameter("Ns", FormatFieldNumber(params.Ns, '.'));
   const OneMathErrorReportPerRun oneReport;
   RunOutcome outcome;
-  outcome.Sweep = RunSweep(params, sink, method, nullptr, evaluationBudget);
-  outcome.Figures = ComputeFiguresOfMerit(params.S, outcome.Sweep);
+  outcome.Sweep = RunSweep(params, sink, method, nullptr, evaluationBudget, options.Range);
+  // The light falls on every cell of a module; a single cell's area is S itself.
+  const double area = ToDouble(Extended(params.S) * params.Ns);
+  outcome.Figures = ComputeFiguresOfMerit(area, outcome.Sweep, options.Irradiance, options.Missing);
   return outcome;
 }
 

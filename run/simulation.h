@@ -15,10 +15,10 @@
 
 namespace ivcurve {
 
-constexpr int InputFieldCount = CellFieldCount;
+constexpr int InputFieldCount = WindowFieldCount;
 constexpr int ResultFieldCount = ShownFigureCount;
 
-using InputTexts = std::array<std::string, InputFieldCount>;    // in the order of CellFieldRows
+using InputTexts = std::array<std::string, InputFieldCount>;    // the window's rows of CellFieldRows
 using ResultTexts = std::array<std::string, ResultFieldCount>;  // the first of SweepFigureRows
 
 // The texts the input fields hold when the window opens.
@@ -33,12 +33,19 @@ struct RunOutcome {
   FiguresOfMerit Figures;
 };
 
+// What a run may change beyond the cell; the defaults are the window's run.
+struct SweepOptions {
+  VoltageRange Range;
+  double Irradiance = DefaultIrradiance;  // W/m^2, for the efficiency
+  MissingOpenCircuit Missing = MissingOpenCircuit::Raise;
+};
+
 // Sweeps the cell, handing every sample to sink as it is found, then computes
 // the figures of merit. An overflowing exponential is reported once per run.
 // evaluationBudget bounds the sweep's literal scans, as for RunSweep.
 RunOutcome SimulateCell(const CellParameters& params, const SampleSink& sink,
                         SearchMethod method = SearchMethod::Fast,
-                        std::int64_t evaluationBudget = MaxSweepEvaluations);
+                        std::int64_t evaluationBudget = MaxSweepEvaluations, const SweepOptions& options = {});
 
 // The five figures the window shows, as their fields write them.
 ResultTexts FormatShownFigures(const FiguresOfMerit& figures, char separator);

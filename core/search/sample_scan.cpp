@@ -26,11 +26,14 @@ constexpr long double MarginRoundingPerMagnitude = 0x1p-50L;
 // other's from below.
 constexpr long double LargestDerivedDistance = 0x1p-10L;
 
-bool AllFinite(const CellParameters& p) {
-  for (const double field : {p.S, p.Jph, p.Rs, p.Rsh, p.n, p.T, p.Jo}) {
+// Every field finite, but for an infinite shunt resistance: its shunt term
+// (V - I * Rs) / Rsh is then zero at every step, which the proof below takes
+// as it takes any term that moves one way.
+bool Provable(const CellParameters& p) {
+  for (const double field : {p.S, p.Jph, p.Rs, p.n, p.T, p.Jo, p.Ns}) {
     if (!std::isfinite(field)) return false;
   }
-  return true;
+  return !std::isnan(p.Rsh);
 }
 
 }  // namespace
@@ -39,7 +42,7 @@ SampleScan::SampleScan(const CellParameters& params, double V, double start)
     : trials(start),
       params_(params),
       V_(V),
-      provable_(AllFinite(params)),
+      provable_(Provable(params)),
       saturation_(static_cast<long double>(params.Jo) * params.S) {}
 
 void SampleScan::Restart(double V) {

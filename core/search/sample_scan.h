@@ -78,7 +78,7 @@ class SampleScan {
 
   CellParameters params_;
   double V_;
-  bool provable_;  // false where a parameter is not finite: no block of more than one step is proven
+  bool provable_;  // false where a parameter is not finite (but Rsh): no block of more than one step is proven
   long double saturation_;  // Jo * S as the model forms it
   static constexpr int KeptSteps = 4;
   KnownStep known_[KeptSteps];

@@ -52,13 +52,13 @@ TEST(ExactBatchTest, RowsHoldTheSolversFiguresToTheLastBit) {
   const std::vector<CsvRecord> rows = ReadCsvRecords(table);
   ASSERT_EQ(rows.size(), 3u) << table;
   EXPECT_EQ(rows[0].Fields, (std::vector<std::string>{"Rs", "Jph", "Isc", "Voc", "Pmax", "Vmp", "Imp", "FF",
-                                                      "Efficiency", "Roc", "Rsc", "error"}));
+                                                      "Efficiency", "Roc", "Rsc", "Ix", "Ixx", "error"}));
   for (std::size_t row = 1; row < rows.size(); ++row) {
     InputTexts texts = QuickTexts;
     texts[2] = rows[row].Fields[0];
     texts[1] = rows[row].Fields[1];
     const auto expected = ValuesOf(ExactFigureRows, ComputeExactFigures(ParseCellParameters(texts, '.')));
-    ASSERT_EQ(rows[row].Fields.size(), 12u);
+    ASSERT_EQ(rows[row].Fields.size(), 14u);
     for (std::size_t figure = 0; figure < expected.size(); ++figure) {
       const std::string& text = rows[row].Fields[2 + figure];
       EXPECT_TRUE(SameBits(std::strtod(text.c_str(), nullptr), expected[figure])) << row << ": " << text;
@@ -72,7 +72,7 @@ TEST(JsonBatchTest, OneObjectPerSetWithTextsNumbersAndEscapedErrors) {
   const std::string lines = RunBatchText("Rsh,Rs\n50e3,-1\n\"0\n\",x\n", Settings(CurveMethod::Exact, OutputFormat::Json, 1));
   const std::string nulls =
       "\"Isc\":null,\"Voc\":null,\"Pmax\":null,\"Vmp\":null,\"Imp\":null,\"FF\":null,\"Efficiency\":null,"
-      "\"Roc\":null,\"Rsc\":null,";
+      "\"Roc\":null,\"Rsc\":null,\"Ix\":null,\"Ixx\":null,";
   EXPECT_EQ(lines, "{\"Rsh\":\"50e3\",\"Rs\":\"-1\"," + nulls +
                        "\"error\":\"厳密解の定義域外のパラメータです (Rs = -1)\"}\n"
                        "{\"Rsh\":\"0\\n\",\"Rs\":\"x\"," + nulls +
@@ -106,7 +106,7 @@ std::string ErrorColumn(const std::string& table) {
 
 TEST(BadBatchInputTest, EachBadInputGetsItsErrorAndTheOtherSetsStillRun) {
   const std::string bound = std::to_string(MaxCsvRecordBytes);
-  const std::string parameters = "the parameters are S, Jph, Rs, Rsh, n, T, Jo";
+  const std::string parameters = "the parameters are S, Jph, Rs, Rsh, n, T, Jo, Ns";
   const BadInputCase cases[] = {
       {"a broken row", "Rs\n\"10\"x\n10\n", "line 2: text follows a closing quote on line 2.\n\n", ""},
       {"an unclosed quote", "Rs\n10\n\"10\n", "\nline 3: the quoted field that starts on line 3 has no closing quote.\n", ""},
@@ -115,7 +115,7 @@ TEST(BadBatchInputTest, EachBadInputGetsItsErrorAndTheOtherSetsStillRun) {
        "line 2: 1000 fields where the header has 1.\n\n", ""},
       {"a record beyond the bound", "Rs\n" + std::string(2 * MaxCsvRecordBytes, '1') + "\n10\n",
        "line 2: the record is longer than " + bound + " bytes.\n\n", ""},
-      {"an empty file", "", "", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo"},
+      {"an empty file", "", "", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns"},
       {"a header without known names", "Volts,Amps\n1,2\n", "",
        "sets.csv:1: the header names 'Volts', which is no parameter; " + parameters},
   };

@@ -112,10 +112,10 @@ struct HeaderCase {
 };
 
 TEST_F(RunBatchTest, AMalformedHeaderRaisesAnErrorNamingTheLineAndWritesNothing) {
-  const std::string parameters = "the parameters are S, Jph, Rs, Rsh, n, T, Jo";
+  const std::string parameters = "the parameters are S, Jph, Rs, Rsh, n, T, Jo, Ns";
   const HeaderCase cases[] = {
-      {"", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo"},
-      {"\n\n", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo"},
+      {"", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns"},
+      {"\n\n", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns"},
       {"Rs,Foo\n1,2\n", "sets.csv:1: the header names 'Foo', which is no parameter; " + parameters},
       {"Rs,\n", "sets.csv:1: the header names '', which is no parameter; " + parameters},
       {"rs\n", "sets.csv:1: the header names 'rs', which is no parameter; " + parameters},

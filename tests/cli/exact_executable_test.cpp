@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/exact_curve.h"
 #include "run_cli.h"
+#include "io/curve_csv.h"
 #include "run/simulation.h"
 
 namespace ivcurve {
@@ -38,7 +40,8 @@ const Anchor DefaultCellAnchors[] = {
     {"Pmax", 3.4549789528175953e-3}, {"Vmp", 0.73229074079488331},
     {"Imp", 4.7180426575751892e-3},  {"FF", 0.77387423373504299},
     {"Efficiency", 6.9099579056351906}, {"Roc", -17.785029687221906},
-    {"Rsc", 50009.883097259026},
+    {"Rsc", 50009.883097259026},        {"Ix", 4.9898905438303103e-3},
+    {"Ixx", 3.4549765968821006e-3},
 };
 
 TEST(IvcurveCliExactTest, PrintsTheExactFiguresInOrderWithinTheAnchors) {
@@ -64,13 +67,61 @@ TEST(IvcurveCliExactTest, FiguresAreTheSolversToTheLastBitWhateverTheSeparator) 
   const ExactFigures expected =
       ComputeExactFigures(ParseCellParameters({"0.25", "10e-3", "2.5", "50e3", "1.25", "300", "10e-13"}, '.'));
   const double values[] = {expected.Isc, expected.Voc, expected.Pmax, expected.Vmp,       expected.Imp,
-                           expected.FF,  expected.Efficiency, expected.Roc, expected.Rsc};
+                           expected.FF,  expected.Efficiency, expected.Roc, expected.Rsc,
+                           expected.Ix,  expected.Ixx};
   const std::vector<std::string> lines = Lines(run.Out);
   ASSERT_EQ(lines.size(), std::size(values)) << run.Out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const double printed = ValueOf(lines[i].substr(lines[i].find(' ') + 1));
     EXPECT_EQ(std::memcmp(&printed, &values[i], sizeof printed), 0) << lines[i];
   }
+}
+
+// The printed value of each named figure, as the solver gives it for the cell.
+TEST(IvcurveCliExactTest, CellsAtTheEdgesGiveTheSolversFigures) {
+  constexpr double Infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    Arguments Given;
+    CellParameters Cell;
+    double Irradiance;
+  } cases[] = {
+      {{"--Jph=0"}, {0.5, 0, 10, 50e3, 1.5, 300, 10e-13}, 1000},
+      {{"--Rsh=inf", "--Rs=0"}, {0.5, 10e-3, 0, Infinity, 1.5, 300, 10e-13}, 1000},
+      {{"--Jph", "25e-3", "--Jo", "1e-19", "--n", "1", "--Rs", "1"}, {0.5, 25e-3, 1, 50e3, 1, 300, 1e-19}, 1000},
+      {{"--Ns=72", "--S=156.25", "--Jph=38e-3", "--Rs=0.4", "--Rsh=400", "--n=1.2", "--Jo=1e-12", "--T=298.15",
+        "--irradiance=800"},
+       {156.25, 38e-3, 0.4, 400, 1.2, 298.15, 1e-12, 72},
+       800},
+  };
+  for (const auto& c : cases) {
+    const Finished run = RunCli(With({"--method=exact"}, c.Given));
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const ExactFigures expected = ComputeExactFigures(c.Cell, c.Irradiance);
+    const double values[] = {expected.Isc, expected.Voc, expected.Pmax, expected.Vmp, expected.Imp, expected.FF,
+                             expected.Efficiency, expected.Roc, expected.Rsc, expected.Ix, expected.Ixx};
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), std::size(values)) << run.Out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string text = lines[i].substr(lines[i].find(' ') + 1);
+      if (std::isnan(values[i])) {
+        EXPECT_EQ(text, "undefined") << lines[i];
+      } else {
+        const double printed = ValueOf(text);
+        EXPECT_EQ(std::memcmp(&printed, &values[i], sizeof printed), 0) << lines[i];
+      }
+    }
+  }
+}
+
+TEST(IvcurveCliExactTest, TheVoltageAtACurrentIsTheSolvers) {
+  const Finished run = RunCli({"--method=exact", "--current=-0.004"});
+  EXPECT_EQ(run.Status, 0);
+  const double expected = ExactVoltage(ParseCellParameters(DefaultInputTexts, '.'), -0.004);
+  EXPECT_EQ(run.Out, "V " + std::string(RoundTripNumberText(expected)) + "\n");
+  const Finished unreachable = RunCli({"--method=exact", "--Rsh=inf", "--current=-1"});
+  EXPECT_EQ(unreachable.Status, 1);
+  EXPECT_EQ(unreachable.Err, "厳密解の定義域外のパラメータです (I = -1)\n");
+  EXPECT_EQ(RunCli({"--current=-0.004"}).Status, 2);  // the sweep has no voltage at a current
 }
 
 TEST(IvcurveCliExactTest, SamplesAreTheExactCurrentOnTheSweepsVoltagesBitForBit) {
@@ -116,9 +167,9 @@ TEST(IvcurveCliExactTest, AFailedRunPrintsTheMessageOnStandardErrorAndExitsOne) 
   const FailureCase cases[] = {
       {{"--Rs=-1"}, 0, "厳密解の定義域外のパラメータです (Rs = -1)\n"},
       {{"--Rs=x"}, 0, "'x' は浮動小数点数ではありません.\n"},
-      {{"--Jph=0"}, 0, "開放電圧が掃引範囲内にありません.\n"},
+      {{"--Jph=-1e-3"}, 0, "この電池の電流はどの電圧でも 0 になりません.\n"},
       // The curve is written, then its figures fail as the sweep's would.
-      {{"--Jph=0", "--samples"}, 1101, "開放電圧が掃引範囲内にありません.\n"},
+      {{"--Jph=-1e-3", "--samples"}, 1101, "この電池の電流はどの電圧でも 0 になりません.\n"},
       // A diode without series resistance whose current leaves the double
       // range part way through the sweep: the lines before it stay.
       {{"--Rs=0", "--n=0.01", "--Jo=1", "--samples"}, 385, "浮動小数点数のオーバーフロー.\n"},

@@ -98,7 +98,7 @@ TEST(IvcurveCliTest, AFailedRunPrintsTheMessageWithThePeriodOnStandardErrorAndEx
       {{"--decimal-separator=,"}, "'0.5' は浮動小数点数ではありません.\n"},
       {{"--T=1e500"}, "浮動小数点数のオーバーフロー.\n"},
       {{"--Rsh=0"}, "0 による浮動小数点数除算.\n"},
-      {{"--Jph=0"}, "開放電圧が掃引範囲内にありません.\n"},
+      {{"--S=0"}, "0 による浮動小数点数除算.\n"},
   };
   for (const FailureCase& c : cases) {
     const Finished run = RunCli(c.Given);
@@ -109,10 +109,44 @@ TEST(IvcurveCliTest, AFailedRunPrintsTheMessageWithThePeriodOnStandardErrorAndEx
 }
 
 TEST(IvcurveCliTest, SamplesAlreadyWrittenStayWhenTheFiguresFail) {
-  const Finished run = RunCli({"--samples", "--Jph=0", "--Jo=1e-20"});
+  const Finished run = RunCli({"--samples", "--S=0", "--Jo=1e-20"});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(Lines(run.Out).size(), 1101u);
-  EXPECT_EQ(run.Err, "開放電圧が掃引範囲内にありません.\n");
+  EXPECT_EQ(run.Err, "0 による浮動小数点数除算.\n");
+}
+
+TEST(IvcurveCliTest, ASweepThatMissesOpenCircuitPrintsItsOtherFiguresAndSaysWhichAreUndefined) {
+  const Finished brighter = RunCli({"--Jph=15e-3"});
+  EXPECT_EQ(brighter.Status, 0);
+  EXPECT_NE(brighter.Out.find("\nVoc undefined\n"), std::string::npos) << brighter.Out;
+  EXPECT_NE(brighter.Out.find("\nFF undefined\n"), std::string::npos) << brighter.Out;
+  EXPECT_EQ(brighter.Err,
+            "ivcurve-cli: FF, Roc and Voc undefined: the sweep from -0.2 V to 0.9 V does not cross both zero "
+            "voltage and zero current; --V-start and --V-stop widen it\n");
+  const Finished wider = RunCli({"--Jph=15e-3", "--V-stop=1.0"});
+  EXPECT_EQ(wider.Status, 0);
+  EXPECT_EQ(wider.Err, "");
+  EXPECT_NE(wider.Out.find("\nVoc 0.9088"), std::string::npos) << wider.Out;
+  // A dark cell's curve is data.
+  const Finished dark = RunCli({"--Jph=0", "--samples"});
+  EXPECT_EQ(dark.Status, 0);
+  EXPECT_EQ(Lines(dark.Out).size(), 1101u);
+}
+
+TEST(IvcurveCliTest, TheVoltageRangeChoosesTheSamples) {
+  const Finished run = RunCli(With(QuickCell, {"--samples", "--V-start=0", "--V-stop=0.5", "--V-step=0.125"}));
+  EXPECT_EQ(run.Status, 0);
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), 6u) << run.Out;
+  EXPECT_EQ(lines[1].substr(0, 2), "0,");
+  EXPECT_EQ(lines[5].substr(0, 4), "0.5,");
+  for (const Arguments& bad : {Arguments{"--V-start=1", "--V-stop=0"}, Arguments{"--V-step=0"},
+                               Arguments{"--V-step=1e-9"}, Arguments{"--V-stop=x"}, Arguments{"--irradiance=0"}}) {
+    const Finished refused = RunCli(bad);
+    EXPECT_EQ(refused.Status, 2) << bad.front();
+    EXPECT_EQ(refused.Out, "") << bad.front();
+    EXPECT_NE(refused.Err.find("(see --help)"), std::string::npos) << refused.Err;
+  }
 }
 
 TEST(IvcurveCliTest, AnOverflowingExponentialIsReportedOnceAndTheRunGoesOn) {
@@ -189,7 +223,7 @@ TEST(IvcurveCliTest, ABatchFileThatCannotBeUsedExitsOneWithTheReason) {
       {{"--batch=" + malformed.Path()},
        "ivcurve-cli: " + malformed.Path() +
            ":2: the header names 'Volts', which is no parameter; the parameters are S, Jph, Rs, "
-           "Rsh, n, T, Jo\n"},
+           "Rsh, n, T, Jo, Ns\n"},
       {{"--batch=" + missing}, "ivcurve-cli: cannot read '" + missing + "': No such file or directory\n"},
   };
   for (const FailureCase& c : cases) {
@@ -235,10 +269,10 @@ TEST(IvcurveCliTest, SamplesAsJsonAreOneObjectClosedAlsoWhenTheRunFails) {
   EXPECT_EQ(json.Status, 0);
   EXPECT_EQ(json.Out.rfind("{\"points\":[[-0.20000000000000001,", 0), 0u) << json.Out.substr(0, 80);
   EXPECT_EQ(std::count(json.Out.begin(), json.Out.end(), '['), 1101);
-  const Finished failed = RunCli({"--samples", "--format=json", "--Jph=0", "--Jo=1e-20"});
+  const Finished failed = RunCli({"--samples", "--format=json", "--S=0", "--Jo=1e-20"});
   EXPECT_EQ(failed.Status, 1);
   EXPECT_EQ(failed.Out.substr(failed.Out.size() - 3), "]}\n");
-  EXPECT_EQ(failed.Err, "開放電圧が掃引範囲内にありません.\n");
+  EXPECT_EQ(failed.Err, "0 による浮動小数点数除算.\n");
 }
 
 // Good cells, bad rows and cells whose exponential overflows, mixed.
@@ -273,14 +307,25 @@ TEST(IvcurveCliTest, ABatchOnTwoThreadsPrintsByteForByteWhatOneThreadPrints) {
   EXPECT_EQ(Lines(sweep.Err), std::vector<std::string>(overflowingSets, "exp: OVERFLOW error"));
 }
 
-TEST(IvcurveCliTest, AnExactBatchPrintsTheNineFiguresPerRow) {
+TEST(IvcurveCliTest, AnExactBatchPrintsTheElevenFiguresPerRow) {
   const Finished run = RunCli({"--batch", "-", "--method", "exact"}, "Rs\n10\n-1\n");
   EXPECT_EQ(run.Status, 0);
   const std::vector<std::string> lines = Lines(run.Out);
   ASSERT_EQ(lines.size(), 3u) << run.Out;
-  EXPECT_EQ(lines[0], "Rs,Isc,Voc,Pmax,Vmp,Imp,FF,Efficiency,Roc,Rsc,error");
+  EXPECT_EQ(lines[0], "Rs,Isc,Voc,Pmax,Vmp,Imp,FF,Efficiency,Roc,Rsc,Ix,Ixx,error");
   EXPECT_EQ(lines[1].rfind("10,0.0049990001986463042,0.89308308737396969,", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], "-1,,,,,,,,,,厳密解の定義域外のパラメータです (Rs = -1)");
+  EXPECT_EQ(lines[2], "-1,,,,,,,,,,,,厳密解の定義域外のパラメータです (Rs = -1)");
+}
+
+TEST(IvcurveCliTest, ABatchColumnNsMakesEachSetAModule) {
+  const Finished run = RunCli({"--batch=-", "--method=exact", "--format=json"}, "Ns,Rsh\n1,50e3\n72,inf\n0.5,50e3\n");
+  EXPECT_EQ(run.Status, 0);
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), 3u) << run.Out;
+  EXPECT_EQ(lines[0].rfind("{\"Ns\":\"1\",\"Rsh\":\"50e3\",\"Isc\":0.0049990001986463042,\"Voc\":0.89308308737396969,", 0), 0u)
+      << lines[0];
+  EXPECT_NE(lines[1].find("\"Voc\":64.3"), std::string::npos) << lines[1];  // 72 cells of 0.893 V
+  EXPECT_NE(lines[2].find("\"error\":\"厳密解の定義域外のパラメータです (Ns = 0.5)\"}"), std::string::npos) << lines[2];
 }
 
 TEST(IvcurveCliTest, StandardInputThatCannotBeReadEndsTheBatchWithTheReason) {

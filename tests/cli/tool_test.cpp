@@ -119,7 +119,7 @@ TEST_F(ChartPlotTest, TheExactCurvesPointsGoToTheChartAtTheGivenSize) {
   std::vector<SweepSample> exact;
   for (const double V : SweepVoltages()) exact.push_back({V, ExactCurrent(cell, V)});
   ExpectSamePoints(drawings_[0].Points, exact);
-  EXPECT_EQ(LineCount(out_.str()), 9u);
+  EXPECT_EQ(LineCount(out_.str()), 11u);
 }
 
 // A fit draws the file's points, in the file's order, in the measured series
@@ -146,11 +146,11 @@ TEST_F(ChartPlotTest, AFitDrawsTheMeasuredPointsAndTheFittedCurve) {
 }
 
 TEST_F(ChartPlotTest, ARunThatFailsAfterItsCurveBeganStillDrawsItsPoints) {
-  EXPECT_EQ(RunPlotting({"--Jph=0", "--Jo=1e-20", "--plot=iv.png"}), ExitRunFailed);
+  EXPECT_EQ(RunPlotting({"--S=0", "--Jo=1e-20", "--plot=iv.png"}), ExitRunFailed);
   ASSERT_EQ(drawings_.size(), 1u);
-  ExpectSamePoints(drawings_[0].Points, SweptPoints({"0.5", "0", "10", "50e3", "1.5", "300", "1e-20"}));
+  ExpectSamePoints(drawings_[0].Points, SweptPoints({"0", "10e-3", "10", "50e3", "1.5", "300", "1e-20"}));
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str(), "開放電圧が掃引範囲内にありません.\n");
+  EXPECT_EQ(err_.str(), "0 による浮動小数点数除算.\n");
 }
 
 TEST_F(ChartPlotTest, ARunThatFailsAtItsFirstSampleDrawsAnEmptyChart) {

@@ -269,14 +269,23 @@ TEST(ExactCurve, CellsThatNeverReachOpenCircuitAreReported) {
     const char* name;
     CellParameters cell;
   } cells[] = {
-      {"dark", {0.5, 0, 10, 50e3, 1.5, 300, 10e-13}},
-      {"no area", {0, 10e-3, 10, 50e3, 1.5, 300, 10e-13}},
       {"reversed photocurrent", {0.5, -10e-3, 10, 50e3, 1.5, 300, 10e-13}},
       {"neither diode nor shunt", {0.5, 10e-3, 10, Infinity, 1.5, 300, 0}},
   };
   for (const auto& [name, cell] : cells) {
     SCOPED_TRACE(name);
-    EXPECT_ERROR(ComputeExactFigures(cell), ENoOpenCircuit, "開放電圧が掃引範囲内にありません");
+    EXPECT_ERROR(ComputeExactFigures(cell), ENoOpenCircuitVoltage, "この電池の電流はどの電圧でも 0 になりません");
+  }
+}
+
+TEST(ExactCurve, CellsWithoutLightSitAtOpenCircuitAtZeroVolts) {
+  for (const CellParameters& cell : {CellParameters{0.5, 0, 10, 50e3, 1.5, 300, 10e-13},
+                                     CellParameters{0, 10e-3, 10, 50e3, 1.5, 300, 10e-13}}) {
+    const ExactFigures f = ComputeExactFigures(cell);
+    EXPECT_EQ(f.Voc, 0);
+    EXPECT_EQ(f.Isc, 0);
+    EXPECT_TRUE(std::isnan(f.FF));
+    EXPECT_EQ(f.Rsc, -f.Roc);
   }
 }
 

@@ -10,7 +10,13 @@ import pytest
 import ivcurve
 from conftest import same_bits
 
-FIELDS = ["S", "Jph", "Rs", "Rsh", "n", "T", "Jo"]
+FIELDS = ["S", "Jph", "Rs", "Rsh", "n", "T", "Jo", "Ns"]
+# Each function's own keywords after the fields, in their order.
+OWN = {
+    "sweep": ["V_start", "V_stop", "V_step", "irradiance"],
+    "exact_figures": ["irradiance", "threads"],
+    "exact_current": ["convention", "threads"],
+}
 
 # Each function called with one field's argument, the rest its defaults.
 CALLS = {
@@ -47,8 +53,8 @@ def test_a_text_is_read_as_the_window_reads_it_by_every_function(function, name,
         assert same_bits(from_text, from_number)
 
 
-# Texts the window refuses, among them "inf", which only a number can say.
-REFUSED_TEXTS = ["inf", "nan", "1,5", "abc", "", "1e500", "0x10"]
+# Texts the window refuses ("inf" is no shunt for Rsh alone, as on the command line).
+REFUSED_TEXTS = ["nan", "1,5", "abc", "", "1e500", "0x10"]
 
 
 @pytest.mark.parametrize("text", REFUSED_TEXTS)
@@ -64,6 +70,9 @@ def test_numbers_pass_as_numbers_infinity_too():
     no_shunt = ivcurve.exact_figures(Rsh=float("inf"))
     assert no_shunt["error"] == "" and no_shunt["Rsc"] > 1e6
     assert same_bits(ivcurve.exact_figures(Rsh=np.array([np.inf]))["Rsc"], [no_shunt["Rsc"]])
+    assert same_bits(ivcurve.exact_figures(Rsh="inf")["Rsc"], no_shunt["Rsc"])
+    with pytest.raises(ivcurve.ConvertError, match="'inf'"):
+        ivcurve.exact_figures(Rs="inf")
 
 
 def test_arrays_of_texts_are_read_element_by_element():
@@ -82,7 +91,7 @@ def test_arrays_of_texts_are_read_element_by_element():
                                                (ivcurve.exact_current, ["V"])], ids=str)
 def test_the_signature_names_the_fields_with_their_defaults(function, leading):
     parameters = inspect.signature(function).parameters
-    assert [name for name in parameters if name != "threads"] == leading + FIELDS
+    assert list(parameters) == leading + FIELDS + OWN[function.__name__]
     defaults = {name: parameters[name].default for name in FIELDS}
     voltage = [0.5] if leading else []
     given, default = function(*voltage, **defaults), function(*voltage)

@@ -9,7 +9,7 @@ import pytest
 import ivcurve
 from conftest import cli_options, same_bits
 
-FIGURES = ["Isc", "Voc", "Pmax", "Vmp", "Imp", "FF", "Efficiency", "Roc", "Rsc"]
+FIGURES = ["Isc", "Voc", "Pmax", "Vmp", "Imp", "FF", "Efficiency", "Roc", "Rsc", "Ix", "Ixx"]
 
 
 def test_the_default_cell_has_the_command_lines_figures_and_curve(run_cli):
@@ -51,7 +51,7 @@ def test_currents_broadcast_over_voltages_and_cells():
 MIXED = [
     ({"Rs": "5"}, ""),
     ({"Rs": "-1"}, "厳密解の定義域外のパラメータです (Rs = -1)"),
-    ({"Jph": "0"}, "開放電圧が掃引範囲内にありません."),
+    ({"Jph": "-1e-3"}, "この電池の電流はどの電圧でも 0 になりません."),
     ({"n": "0"}, "厳密解の定義域外のパラメータです (n = 0)"),
     ({"T": "350"}, ""),
 ]

@@ -52,7 +52,6 @@ FAILURES = [
     ({"Jph": "1e500"}, ivcurve.OverflowError, OverflowError),
     ({"Rsh": "0"}, ivcurve.ZeroDivideError, ZeroDivisionError),
     ({"Rsh": "1e-320"}, ivcurve.OverflowError, OverflowError),
-    ({"Jph": "0"}, ivcurve.NoOpenCircuitError, ivcurve.Error),
     ({"Rs": "0", "n": "0.1"}, ivcurve.SearchDivergedError, ivcurve.Error),
 ]
 

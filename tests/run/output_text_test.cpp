@@ -21,10 +21,11 @@ TEST(FormatFiguresTest, ShownFiguresFirstThenIscAndVocWithTheSeparator) {
 }
 
 TEST(FormatExactFiguresTest, EachFigureInItsPlaceWithSeventeenDigitsAndAPoint) {
-  const ExactFigures figures{0.005, 0.875, 0.1, 0.75, 0.0046875, 0.8125, 6.5, -17.75, 50000.125};
+  const ExactFigures figures{0.005, 0.875, 0.1, 0.75, 0.0046875, 0.8125, 6.5, -17.75, 50000.125, 0.00475, 0.0025};
   EXPECT_EQ(FormatExactFigures(figures),
             (ExactFigureTexts{"0.0050000000000000001", "0.875", "0.10000000000000001", "0.75",
-                              "0.0046874999999999998", "0.8125", "6.5", "-17.75", "50000.125"}));
+                              "0.0046874999999999998", "0.8125", "6.5", "-17.75", "50000.125",
+                              "0.0047499999999999999", "0.0025000000000000001"}));
 }
 
 }  // namespace

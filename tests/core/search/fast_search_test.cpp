@@ -190,18 +190,34 @@ TEST(FastSearch, SweepsNeedFarFewerEvaluations) {
   }
 }
 
-// With no shunt path (Rsh = +infinity) no block of more than one step is
-// proven, so the search evaluates every step it does not skip: the literal
-// scan, found its own way through probes and ever shorter blocks.
+// With a parameter that is not finite (T = +infinity: no junction voltage
+// reaches the diode) no block of more than one step is proven, so the search
+// evaluates every step it does not skip: the literal scan, found its own way
+// through probes and ever shorter blocks.
 TEST(FastSearch, CellsWithoutBlockProofsStillGiveTheLiteralRun) {
+  for (const NamedCell& named : {Named("Defaults"), Named("OpenCircuitAboveTheSweep")}) {
+    SCOPED_TRACE(named.name);
+    CellParameters cell = named.cell;
+    cell.T = std::numeric_limits<double>::infinity();
+    SampleScan scan(cell, 0.5, -1e-2);
+    ASSERT_TRUE(scan.At(1).goesOn && scan.At(2).goesOn);
+    ASSERT_FALSE(scan.BlockGoesOn(1, 2));
+    ExpectSameRun(Observe(cell, Search::Literal), Observe(cell, Search::Fast));
+  }
+}
+
+// Without a shunt path (Rsh = +infinity) the shunt term is zero at every step,
+// and blocks are proven as for any cell: the literal run, with few evaluations.
+TEST(FastSearch, CellsWithoutShuntAreProvenAsAnyOther) {
   for (const NamedCell& named : {Named("Defaults"), Named("OpenCircuitAboveTheSweep")}) {
     SCOPED_TRACE(named.name);
     CellParameters cell = named.cell;
     cell.Rsh = std::numeric_limits<double>::infinity();
     SampleScan scan(cell, 0.5, -1e-2);
-    ASSERT_TRUE(scan.At(1).goesOn && scan.At(2).goesOn);
-    ASSERT_FALSE(scan.BlockGoesOn(1, 2));
-    ExpectSameRun(Observe(cell, Search::Literal), Observe(cell, Search::Fast));
+    ASSERT_TRUE(scan.BlockGoesOn(1, 2));
+    const ObservedRun fast = Observe(cell, Search::Fast);
+    ExpectSameRun(Observe(cell, Search::Literal), fast);
+    EXPECT_LT(fast.evaluations, 100000);
   }
 }
 

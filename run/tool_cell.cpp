@@ -1,0 +1,46 @@
+#include "run/tool_cell.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/errors.h"
+#include "core/field_text.h"
+
+namespace ivcurve {
+namespace {
+
+std::string_view TrimSpaces(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+double ParseToolFieldNumber(std::string_view name, std::string_view text, char separator) {
+  if (name == "Rsh" && TrimSpaces(text) == InfiniteText) return std::numeric_limits<double>::infinity();
+  return ParseFieldNumber(text, separator);
+}
+
+CellParameters ParseToolCellParameters(const InputTexts& texts, const std::string& cellsInSeries, char separator) {
+  CellParameters params;
+  for (int i = 0; i < InputFieldCount; ++i) {
+    params.*CellFieldRows[i].Member = ParseToolFieldNumber(CellFieldRows[i].Name, texts[i], separator);
+  }
+  const double Ns = ParseFieldNumber(cellsInSeries, separator);
+  if (!IsCellsInSeries(Ns)) {
+    throw EInvalidParameter(std::string(CellsInSeriesName), cellsInSeries);
+  }
+  params.Ns = Ns;
+  return params;
+}
+
+std::optional<double> ReadOptionNumber(std::string_view text) {
+  double value = 0;
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (problem != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace ivcurve
