@@ -12,6 +12,7 @@
 #include "core/sweep.h"
 #include "io/csv.h"
 #include "run/curve_method.h"
+#include "run/error_message.h"
 #include "io/output_record.h"
 #include "run/simulation.h"
 
@@ -25,6 +26,7 @@ struct BatchSettings {
   OutputFormat Format = OutputFormat::Csv;
   int Jobs = 1;  // threads that run sets at once
   std::int64_t EvaluationBudget = MaxSweepEvaluations;  // of each set's sweep, as for RunSweep
+  MessageLanguage Language = MessageLanguage::English;  // of the error column
 };
 
 struct BatchHeader {

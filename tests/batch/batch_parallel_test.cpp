@@ -126,7 +126,7 @@ TEST(BadBatchInputTest, EachBadInputGetsItsErrorAndTheOtherSetsStillRun) {
         EXPECT_EQ(c.FileError, "") << c.What;
         EXPECT_EQ(ErrorColumn(table), c.Errors) << c.What;
       } catch (const BatchFileError& failure) {
-        EXPECT_EQ(std::string(failure.what()), c.FileError) << c.What;
+        EXPECT_EQ(failure.Details().Reason, c.FileError) << c.What;
       }
     }
   }

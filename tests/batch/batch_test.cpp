@@ -127,7 +127,7 @@ TEST_F(RunBatchTest, AMalformedHeaderRaisesAnErrorNamingTheLineAndWritesNothing)
       Run(c.Text);
       ADD_FAILURE() << c.Text << " raised nothing";
     } catch (const BatchFileError& failure) {
-      EXPECT_EQ(std::string(failure.what()), c.Message);
+      EXPECT_EQ(failure.Details().Reason, c.Message);
     }
     EXPECT_EQ(out_.str(), "") << c.Text;
   }
@@ -159,7 +159,7 @@ TEST(BatchInputTest, AFileThatCannotBeReadRaisesAnErrorWithTheReason) {
       input.Buffer().sgetc();
       ADD_FAILURE() << path << " raised nothing";
     } catch (const BatchFileError& failure) {
-      EXPECT_EQ(std::string(failure.what()), message);
+      EXPECT_EQ(failure.Details().Reason, message);
     }
   }
 }

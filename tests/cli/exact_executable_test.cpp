@@ -114,14 +114,14 @@ struct FailureCase {
 
 TEST(IvcurveCliExactTest, AFailedRunPrintsTheMessageOnStandardErrorAndExitsOne) {
   const FailureCase cases[] = {
-      {{"--Rs=-1"}, 0, "厳密解の定義域外のパラメータです (Rs = -1)\n"},
-      {{"--Rs=x"}, 0, "'x' は浮動小数点数ではありません.\n"},
-      {{"--Jph=0"}, 0, "開放電圧が掃引範囲内にありません.\n"},
+      {{"--Rs=-1"}, 0, "ivcurve-cli: parameter outside the exact solution's domain (Rs = -1)\n"},
+      {{"--Rs=x"}, 0, "ivcurve-cli: --Rs: 'x' is not a number.\n"},
+      {{"--Jph=0"}, 0, "ivcurve-cli: the open-circuit voltage is not within the sweep range.\n"},
       // The curve is written, then its figures fail as the sweep's would.
-      {{"--Jph=0", "--samples"}, 1101, "開放電圧が掃引範囲内にありません.\n"},
+      {{"--Jph=0", "--samples"}, 1101, "ivcurve-cli: the open-circuit voltage is not within the sweep range.\n"},
       // A diode without series resistance whose current leaves the double
       // range part way through the sweep: the lines before it stay.
-      {{"--Rs=0", "--n=0.01", "--Jo=1", "--samples"}, 385, "浮動小数点数のオーバーフロー.\n"},
+      {{"--Rs=0", "--n=0.01", "--Jo=1", "--samples"}, 385, "ivcurve-cli: floating-point overflow.\n"},
   };
   for (const FailureCase& c : cases) {
     const Finished run = RunCli(With({"--method=exact"}, c.Given));
@@ -135,7 +135,8 @@ TEST(IvcurveCliExactTest, OptionsOfTheSweepAloneAreUsageMistakes) {
   const Finished run = RunCli({"--method=exact", "--stats"});
   EXPECT_EQ(run.Status, 2);
   EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(run.Err, "ivcurve-cli: --stats cannot be used with --method=exact (see --help)\n");
+  EXPECT_EQ(run.Err, "ivcurve-cli: --stats cannot be used with --method=exact.\n"
+                     "ivcurve-cli: see ivcurve-cli --help\n");
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ def test_currents_broadcast_over_voltages_and_cells():
 # Cells without figures among cells with them: each keeps its own answer.
 MIXED = [
     ({"Rs": "5"}, ""),
-    ({"Rs": "-1"}, "厳密解の定義域外のパラメータです (Rs = -1)"),
-    ({"Jph": "0"}, "開放電圧が掃引範囲内にありません."),
-    ({"n": "0"}, "厳密解の定義域外のパラメータです (n = 0)"),
+    ({"Rs": "-1"}, "parameter outside the exact solution's domain (Rs = -1)"),
+    ({"Jph": "0"}, "the open-circuit voltage is not within the sweep range."),
+    ({"n": "0"}, "parameter outside the exact solution's domain (n = 0)"),
     ({"T": "350"}, ""),
 ]
 

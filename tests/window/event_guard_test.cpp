@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "support/expect_error.h"
 
 namespace ivcurve {
 namespace {
@@ -23,7 +24,7 @@ TEST(EventGuardTest, WithoutAnInstalledHandlerTheErrorGoesOn) {
     RunEventHandler([] { throw EConvertError("x"); });
     ADD_FAILURE() << "the error was swallowed";
   } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), "'x' は浮動小数点数ではありません");
+    EXPECT_EQ(WindowText(error), "'x' は浮動小数点数ではありません");
   }
   InstallEventErrorHandler(outer);
 }
