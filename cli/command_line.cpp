@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <sstream>
 
 namespace ivcurve::cli {
 
@@ -100,40 +101,39 @@ std::vector<OptionRow> MakeOptionRows() {
   std::vector<OptionRow> rows;
   for (int i = 0; i < InputFieldCount; ++i) {
     const CellField& field = CellFieldRows[i];
-    const std::string meaning = std::string(field.Meaning) + (field.Unit.empty() ? "" : " in " + std::string(field.Unit));
-    const std::string defaultText = "(default " + std::string(field.DefaultText) + ")";
-    const bool fits = HelpColumn + meaning.size() + 1 + defaultText.size() <= HelpWidth;
+    const std::string unit = field.Unit.empty() ? "" : " in " + std::string(field.Unit);
     rows.push_back({std::string(field.Name), OptionKind::Value, "TEXT",
                     [i](CommandLine& line, std::string_view value) { line.Parameters[i] = std::string(value); },
-                    meaning + (fits ? " " : "\n") + defaultText, {}, {}});
+                    std::string(field.Meaning) + unit + " (default " + std::string(field.DefaultText) + ")", {},
+                    {}});
   }
   const PlotSize chart;
   const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);
   const std::vector<OptionRow> others = {
       {"decimal-separator", OptionKind::Value, "C",
        [](CommandLine& line, std::string_view value) { line.DecimalSeparator = ReadDecimalSeparator(value); },
-       "the decimal separator of the texts read and written, the\n"
-       "defaults' too (default \".\")",
+       "the decimal separator of the texts read and written, the "
+       "defaults included (default \".\")",
        {}, {}},
       {"search", OptionKind::Value, "literal|fast",
        [](CommandLine& line, std::string_view value) { line.Search = ReadSearchMethod(value); },
-       "the current search: the literal upward scan, or the fast\n"
+       "the current search: the literal upward scan, or the fast "
        "search that finds the same currents (default fast)",
        {"method=exact", "fit"}, {}},
       {"method", OptionKind::Value, "sweep|exact",
        [](CommandLine& line, std::string_view value) { line.Method = ReadCurveMethod(value); },
-       "sweep: the window's sweep on its 1 nA search grid and its\n"
-       "figures (default); exact: the current that solves the\n"
-       "cell's equation to full double precision, and the figures\n"
-       "of that continuous curve: Isc, Voc, Pmax, Vmp, Imp, FF,\n"
-       "Efficiency, Roc, Rsc, each with 17 significant digits and\n"
-       "\".\" as decimal point. Isc and Imp are generated currents,\n"
-       "positive for an illuminated cell; Rsc is +dV/dI at short\n"
-       "circuit (positive) and Roc is -dV/dI at open circuit\n"
+       "sweep: the window's sweep on its 1 nA search grid and its "
+       "figures (default); exact: the current that solves the "
+       "cell's equation to full double precision, and the figures "
+       "of that continuous curve: Isc, Voc, Pmax, Vmp, Imp, FF, "
+       "Efficiency, Roc, Rsc, each with 17 significant digits and "
+       "\".\" as decimal point. Isc and Imp are generated currents, "
+       "positive for an illuminated cell; Rsc is +dV/dI at short "
+       "circuit (positive) and Roc is -dV/dI at open circuit "
        "(negative), the signs of the window's figures",
        {"fit"}, {}},
       {"samples", OptionKind::Flag, "", [](CommandLine& line, std::string_view) { line.Samples = true; },
-       "print the curve (V,I) instead of the figures; with\n"
+       "print the curve (V,I) instead of the figures; with "
        "--method=exact the exact curve at the sweep's voltages",
        {"batch", "stats", "fit"}, {}},
       {"stats", OptionKind::Flag, "", [](CommandLine& line, std::string_view) { line.Stats = true; },
@@ -141,50 +141,50 @@ std::vector<OptionRow> MakeOptionRows() {
        {"batch", "method=exact", "fit"}, {}},
       {"format", OptionKind::Value, "csv|json",
        [](CommandLine& line, std::string_view value) { line.Format = ReadFormat(value); },
-       "csv: the figures as a header line and one row, the curve\n"
-       "and a batch as CSV (the default for both); json: the\n"
-       "figures or the curve as one object ({\"points\":[[V,I],...]}),\n"
-       "a batch as one object per line; numbers with 17\n"
+       "csv: the figures as a header line and one row, the curve "
+       "and a batch as CSV (the default for both); json: the "
+       "figures or the curve as one object ({\"points\":[[V,I],...]}), "
+       "a batch as one object per line; numbers with 17 "
        "significant digits, null for a failed set's figures",
        {"fit"}, {}},
       {"batch", OptionKind::Value, "FILE",
        [](CommandLine& line, std::string_view value) { line.BatchInput = FileName("batch", value, "standard input"); },
-       "run every parameter set of a CSV file (- for standard\n"
-       "input) whose header names some of S, Jph, Rs, Rsh, n, T\n"
-       "and Jo, and print a row per set in the file's order: its\n"
+       "run every parameter set of a CSV file (- for standard "
+       "input) whose header names some of S, Jph, Rs, Rsh, n, T "
+       "and Jo, and print a row per set in the file's order: its "
        "texts, the figures of --method and the error, if any",
        {"fit"}, {}},
       {"jobs", OptionKind::Value, "N", [](CommandLine& line, std::string_view value) { line.Jobs = ReadJobs(value); },
        "run a batch on N threads (default: one per core)", {}, {"batch"}},
       {"plot", OptionKind::Value, "FILE.png",
        [](CommandLine& line, std::string_view value) { line.PlotFile = FileName("plot", value, ""); },
-       "also draw the run's points on the window's chart and write\n"
-       "it as a PNG file, replaced whole or not at all. A run that\n"
-       "fails once its curve has begun still writes the chart of\n"
-       "the points it found, as the window keeps them, and exits 1.\n"
-       "Only in builds with the window; drawn by ivcurve-plot,\n"
+       "also draw the run's points on the window's chart and write "
+       "it as a PNG file, replaced whole or not at all. A run that "
+       "fails once its curve has begun still writes the chart of "
+       "the points it found, as the window keeps them, and exits 1. "
+       "Only in builds with the window; drawn by ivcurve-plot, "
        "which must stand beside ivcurve-cli",
        {"batch"}, {}},
       {"size", OptionKind::Value, "WxH",
        [](CommandLine& line, std::string_view value) { line.PlotPixels = ReadPlotSize(value); },
-       "the picture size of --plot in pixels (default " + chartSize + ",\n"
+       "the picture size of --plot in pixels (default " + chartSize + ", "
        "the window's chart)",
        {}, {"plot"}},
       {"fit", OptionKind::Value, "FILE",
        [](CommandLine& line, std::string_view value) { line.FitInput = FileName("fit", value, "standard input"); },
-       "fit Jph, Rs, Rsh, n and Jo to the measured curve in a CSV\n"
-       "file (- for standard input) with columns V and I, for the\n"
-       "S and T given; prints the seven parameters as the window's\n"
-       "fields take them, RMSE (A) of the exact current, and the\n"
-       "95 % interval of each fitted parameter (NAME_ci95 low high),\n"
-       "or \"undetermined NAME: reason\" where the curve cannot tell\n"
-       "it. With --plot, the chart shows the measured points and\n"
+       "fit Jph, Rs, Rsh, n and Jo to the measured curve in a CSV "
+       "file (- for standard input) with columns V and I, for the "
+       "S and T given; prints the seven parameters as the window's "
+       "fields take them, RMSE (A) of the exact current, and the "
+       "95 % interval of each fitted parameter (NAME_ci95 low high), "
+       "or \"undetermined NAME: reason\" where the curve cannot tell "
+       "it. With --plot, the chart shows the measured points and "
        "the fitted cell's exact curve",
        {}, {}},
       {"measured-current", OptionKind::Value, "forward|generated",
        [](CommandLine& line, std::string_view value) { line.MeasuredCurrent = ReadCurrentConvention(value); },
-       "the sign of the file's currents: forward as --samples\n"
-       "writes them (a lit cell's current is negative, the default)\n"
+       "the sign of the file's currents: forward as --samples "
+       "writes them (a lit cell's current is negative, the default) "
        "or generated as curve tracers write them (positive)",
        {}, {"fit"}},
       {"help", OptionKind::Answer, "", [](CommandLine& line, std::string_view) { line.Help = true; },
@@ -281,21 +281,33 @@ std::string DefaultText(const CellField& field, char separator) {
   return text;
 }
 
-// "  --name=VALUE" followed by the help's lines from HelpColumn on; an option
-// too long for the column gets a line of its own.
+// "  --name=VALUE" followed by the help, its words wrapped into lines from
+// HelpColumn to HelpWidth; an option too long for the column gets a line of
+// its own.
 std::string OptionHelp(const OptionRow& row) {
-  std::string spelled = "  ";
-  if (row.ShortName != 0) spelled += std::string("-") + row.ShortName + ", ";
-  spelled += std::string(OptionPrefix) + row.Name + (row.ValueName.empty() ? "" : "=" + row.ValueName);
-  std::string text = spelled;
-  if (spelled.size() + 1 >= HelpColumn) {
-    text += '\n' + std::string(HelpColumn, ' ');
+  std::string text = "  ";
+  if (row.ShortName != 0) text += std::string("-") + row.ShortName + ", ";
+  text += std::string(OptionPrefix) + row.Name + (row.ValueName.empty() ? "" : "=" + row.ValueName);
+  std::size_t lineStart = 0;
+  const auto newLine = [&] {
+    text += '\n';
+    lineStart = text.size();
+    text += std::string(HelpColumn, ' ');
+  };
+  if (text.size() + 1 >= HelpColumn) {
+    newLine();
   } else {
-    text += std::string(HelpColumn - spelled.size(), ' ');
+    text += std::string(HelpColumn - text.size(), ' ');
   }
-  for (const char c : row.Help) {
-    text += c;
-    if (c == '\n') text += std::string(HelpColumn, ' ');
+  std::istringstream words(row.Help);
+  bool lineHasWords = false;
+  for (std::string word; words >> word;) {
+    if (lineHasWords && text.size() - lineStart + 1 + word.size() > HelpWidth) {
+      newLine();
+      lineHasWords = false;
+    }
+    text += (lineHasWords ? " " : "") + word;
+    lineHasWords = true;
   }
   return text + '\n';
 }
@@ -332,17 +344,17 @@ std::string UsageText() {
   std::string text =
       "Usage: ivcurve-cli [OPTION]...\n"
       "\n"
-      "Simulates the I-V curve of an illuminated solar cell with the single-diode model\n"
-      "and prints Pmax, FF, Efficiency, Roc, Rsc, Isc and Voc, one \"name text\" per line.\n"
-      "The cell's fields are read as the window reads them. Every option takes its\n"
-      "value after \"=\" or as the next argument (--Rs 10).\n"
+      "Simulates the I-V curve of an illuminated solar cell with the single-diode\n"
+      "model and prints Pmax, FF, Efficiency, Roc, Rsc, Isc and Voc, one \"name text\"\n"
+      "per line. The cell's fields are read as the window reads them. Every option\n"
+      "takes its value after \"=\" or as the next argument (--Rs 10).\n"
       "\n";
   for (const OptionRow& row : OptionRows()) text += OptionHelp(row);
   return text +
          "\n"
          "Exit status: 0 done (in a batch, also when sets failed); 1 the run failed (its\n"
-         "message on standard error), the batch file cannot be read or the picture cannot\n"
-         "be written; 2 a usage mistake.\n"
+         "message on standard error), the batch file cannot be read or the picture\n"
+         "cannot be written; 2 a usage mistake.\n"
          "Messages are in English, or in Japanese when the first of LC_ALL, LC_MESSAGES\n"
          "and LANG that is set begins with \"ja\".\n";
 }

@@ -61,7 +61,7 @@ struct OptionRow {
   OptionKind Kind;
   std::string ValueName;   // what --help writes after "=": "TEXT", "literal|fast"
   std::function<void(CommandLine& line, std::string_view value)> Set;  // the value is empty for a flag
-  std::string Help;        // lines joined by "\n"
+  std::string Help;        // one paragraph, which --help wraps
   // Options that cannot be given with this one. "method=exact" is --method with
   // the value exact.
   std::vector<std::string> Excludes;

@@ -16,8 +16,12 @@ namespace ivcurve {
 enum class MessageLanguage { English, Japanese };
 
 struct MessageStyle {
-  MessageLanguage Language = MessageLanguage::English;
-  char DecimalSeparator = '.';  // of a voltage in the text
+  constexpr MessageStyle(MessageLanguage language = MessageLanguage::English, char decimalSeparator = '.',
+                         std::string_view namePrefix = {})
+      : Language(language), DecimalSeparator(decimalSeparator), NamePrefix(namePrefix) {}
+
+  MessageLanguage Language;
+  char DecimalSeparator;  // of a voltage in the text
   // Put before the name of the field whose text is wrong, in English only: "--"
   // where the fields are options. The Japanese texts are the window's, which
   // never name the field.

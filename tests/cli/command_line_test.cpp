@@ -130,7 +130,8 @@ TEST(OptionRowsTest, EveryRowIsInTheHelpAndParsesWithWhatItNeeds) {
   for (const OptionRow& row : OptionRows()) {
     SCOPED_TRACE(row.Name);
     const std::string spelled = "--" + row.Name + (row.ValueName.empty() ? "" : "=" + row.ValueName);
-    EXPECT_NE(help.find("  " + spelled + " "), std::string::npos);
+    EXPECT_TRUE(help.find(" " + spelled + " ") != std::string::npos ||
+                help.find(" " + spelled + "\n") != std::string::npos);
     Arguments arguments = {row.Kind == OptionKind::Value ? "--" + row.Name + "=" + SampleValue(row) : "--" + row.Name};
     for (const std::string& needed : row.Needs) arguments.push_back("--" + needed + "=a");
     EXPECT_NO_THROW(ParseCommandLine(arguments));

@@ -160,11 +160,11 @@ TEST(IvcurveCliTest, TheDecimalSeparatorAppliesToTheFiguresButNotToTheSamples) {
 
 TEST(IvcurveCliTest, AUsageMistakePrintsOneLineAndExitsTwo) {
   const FailureCase cases[] = {
-      {{"--foo"}, "ivcurve-cli: unknown option '--foo'.\n"},
+      {{"--foo"}, "ivcurve-cli: unknown option '--foo'\n"},
       {{"--Rs"}, "ivcurve-cli: --Rs needs a value: --Rs=...\n"},
       {{"--Rs=1", "--Rs=2"}, "ivcurve-cli: --Rs is given twice.\n"},
-      {{"--decimal-separator=ab"}, "ivcurve-cli: --decimal-separator takes one single-byte character, not 'ab'.\n"},
-      {{"--search=quick"}, "ivcurve-cli: --search takes literal or fast, not 'quick'.\n"},
+      {{"--decimal-separator=ab"}, "ivcurve-cli: --decimal-separator takes one single-byte character, not 'ab'\n"},
+      {{"--search=quick"}, "ivcurve-cli: --search takes literal or fast, not 'quick'\n"},
       {{"--batch=a.csv", "--samples"}, "ivcurve-cli: --samples cannot be used with --batch.\n"},
   };
   for (const FailureCase& c : cases) {
@@ -180,7 +180,7 @@ TEST(IvcurveCliTest, HelpPrintsTheUsageAndExitsZero) {
     const Finished run = RunCli({"--Rs=1", help});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Out.rfind("Usage: ivcurve-cli [OPTION]...", 0), 0u) << run.Out;
-    EXPECT_NE(run.Out.find("  --search=literal|fast    "), std::string::npos);
+    EXPECT_NE(run.Out.find("\n  --search=literal|fast "), std::string::npos);
     EXPECT_EQ(run.Err, "");
   }
 }
@@ -313,7 +313,7 @@ TEST(IvcurveCliTest, AnExactBatchPrintsTheNineFiguresPerRow) {
   ASSERT_EQ(lines.size(), 3u) << run.Out;
   EXPECT_EQ(lines[0], "Rs,Isc,Voc,Pmax,Vmp,Imp,FF,Efficiency,Roc,Rsc,error");
   EXPECT_EQ(lines[1].rfind("10,0.0049990001986463042,0.89308308737396969,", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], "-1,,,,,,,,,,厳密解の定義域外のパラメータです (Rs = -1)");
+  EXPECT_EQ(lines[2], "-1,,,,,,,,,,parameter outside the exact solution's domain (Rs = -1)");
 }
 
 TEST(IvcurveCliTest, StandardInputThatCannotBeReadEndsTheBatchWithTheReason) {
