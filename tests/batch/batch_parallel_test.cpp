@@ -28,6 +28,7 @@ BatchSettings Settings(CurveMethod method, OutputFormat format, int jobs) {
   settings.Method = method;
   settings.Format = format;
   settings.Jobs = jobs;
+  settings.Language = MessageLanguage::Japanese;  // the error column in the window's words
   return settings;
 }
 

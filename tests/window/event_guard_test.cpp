@@ -12,7 +12,7 @@ namespace {
 TEST(EventGuardTest, HandsAnErrorLeavingTheHandlerToTheInstalledOne) {
   std::string handled;
   const EventErrorHandler outer =
-      InstallEventErrorHandler([&](const std::exception& error) { handled = error.what(); });
+      InstallEventErrorHandler([&](const std::exception& error) { handled = WindowText(error); });
   RunEventHandler([] { throw EOverflow(); });
   InstallEventErrorHandler(outer);
   EXPECT_EQ(handled, "浮動小数点数のオーバーフロー");
