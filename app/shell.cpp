@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "core/math_error_report.h"
-#include "run/error_text.h"
+#include "run/error_message.h"
+#include "window/decimal_separator.h"
 #include "window/event_guard.h"
 #include "window/main_window.h"
 
@@ -49,7 +50,9 @@ std::string ApplicationTitle(std::string_view executablePath) {
 }
 
 void ReportException(const std::exception& error) {
-  Report({ApplyPeriodRule(error.what()), ApplicationTitle(ThisExecutablePath()),
+  // The window's own Japanese texts, with the separator its fields use.
+  const MessageStyle style{MessageLanguage::Japanese, Form1 ? Form1->DecimalSeparator() : FallbackDecimalSeparator};
+  Report({ShownErrorText(error, style), ApplicationTitle(ThisExecutablePath()),
           QMessageBox::Critical, Form1});
 }
 

@@ -5,17 +5,18 @@
 
 #include <istream>
 #include <optional>
-#include <stdexcept>
 #include <streambuf>
 #include <string>
+
+#include "core/errors.h"
 
 namespace ivcurve {
 
 // A batch input that cannot be read or whose header is malformed; the message
 // names the input and, where there is one, the line.
-class BatchFileError : public std::runtime_error {
+class BatchFileError : public Exception {
  public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 // The bytes of an open file descriptor. A failed read raises BatchFileError

@@ -7,7 +7,7 @@
 #include "core/exact_curve.h"
 #include "core/math_error_report.h"
 #include "batch/batch_input.h"
-#include "run/error_text.h"
+#include "run/error_message.h"
 #include "run/output_text.h"
 
 namespace ivcurve {
@@ -99,8 +99,10 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
     row.Reports.push_back({std::string(function), std::string(condition)});
   });
   std::vector<double> figures;
-  std::string error = RecordProblem(record, header);
-  if (error.empty()) {
+  const MessageStyle style{settings.Language, settings.DecimalSeparator};
+  const std::string problem = RecordProblem(record, header);
+  std::string error = problem.empty() ? "" : ShownErrorText(Exception(problem), style);
+  if (problem.empty()) {
     InputTexts texts = settings.BaseTexts;
     std::string cellsInSeries = settings.Tool.CellsInSeries;
     for (std::size_t column = 0; column < header.Indexes.size(); ++column) {
@@ -110,7 +112,7 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
     try {
       figures = RunSet(texts, cellsInSeries, settings);
     } catch (const Exception& failure) {
-      error = failure.Message();
+      error = ShownErrorText(failure, style);
     }
   }
   const std::vector<std::string_view> names = BatchRowNames(header, settings.Method);
@@ -122,7 +124,7 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
   for (std::size_t figure = header.Names.size(); figure + 1 < names.size(); ++figure) {
     output.push_back({names[figure], figures.empty() ? OutputValue() : figures[figure - header.Names.size()]});
   }
-  output.push_back({names.back(), error.empty() ? OutputValue() : ApplyPeriodRule(error)});
+  output.push_back({names.back(), error.empty() ? OutputValue() : error});
   if (settings.Format == OutputFormat::Json) {
     AppendJsonLine(row.Text, output);
   } else {

@@ -12,6 +12,7 @@
 #include "core/sweep.h"
 #include "io/csv.h"
 #include "run/curve_method.h"
+#include "run/error_message.h"
 #include "io/output_record.h"
 #include "run/simulation.h"
 #include "run/tool_cell.h"
@@ -27,6 +28,7 @@ struct BatchSettings {
   int Jobs = 1;  // threads that run sets at once
   std::int64_t EvaluationBudget = MaxSweepEvaluations;  // of each set's sweep, as for RunSweep
   ToolSettings Tool;  // Ns where the header does not name it, the range and the irradiance
+  MessageLanguage Language = MessageLanguage::English;  // of the error column
 };
 
 struct BatchHeader {

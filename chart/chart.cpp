@@ -655,7 +655,7 @@ std::string ChartPng(TChart& chart) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) throw Exception("グラフを PNG 画像にできません");
+  if (!image.save(&buffer, "PNG")) throw Exception(ErrorKind::ChartNotEncoded);
   return bytes.toStdString();
 }
 

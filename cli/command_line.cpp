@@ -2,31 +2,36 @@
 
 #include <algorithm>
 #include <charconv>
-#include <set>
+#include <map>
+#include <sstream>
 
-#include "core/errors.h"
+#include "run/error_message.h"
 
 namespace ivcurve::cli {
 
 namespace {
 
 constexpr std::string_view OptionPrefix = "--";
-constexpr std::string_view HelpArgument = "--help";
+
+// Where the help of each option begins in --help's lines.
+constexpr std::size_t HelpColumn = 26;
+constexpr std::size_t HelpWidth = 80;  // the longest line of --help
+
+// Characters that a number's text holds besides its separator, so that a
+// separator among them would make texts mean two things.
+constexpr std::string_view NumberCharacters = "0123456789+-eE";
 
 // Bytes from here up are parts of longer UTF-8 characters, not characters.
 constexpr unsigned char FirstNonAsciiByte = 0x80;
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::optional<int> ParameterIndex(std::string_view name) {
-  const CellField* const found = FindCellField(name);
-  if (!found || found - CellFieldRows.data() >= InputFieldCount) return std::nullopt;
-  return static_cast<int>(found - CellFieldRows.data());
-}
-
 char ReadDecimalSeparator(std::string_view value) {
   if (value.size() != 1 || static_cast<unsigned char>(value[0]) >= FirstNonAsciiByte) {
     throw UsageError("--decimal-separator takes one single-byte character, not " + Quoted(value));
+  }
+  if (NumberCharacters.find(value[0]) != std::string_view::npos) {
+    throw UsageError("--decimal-separator cannot be a digit, a sign or an exponent letter, not " + Quoted(value));
   }
   return value[0];
 }
@@ -64,6 +69,18 @@ PlotSize ReadPlotSize(std::string_view value) {
   return {*width, *height};
 }
 
+double ReadNumberOption(std::string_view name, std::string_view value) {
+  const std::optional<double> number = ReadOptionNumber(value);
+  if (!number) throw UsageError("--" + std::string(name) + " takes a finite number, not " + Quoted(value));
+  return *number;
+}
+
+double ReadIrradiance(std::string_view value) {
+  const std::optional<double> number = ReadOptionNumber(value);
+  if (!number || !(*number > 0)) throw UsageError("--irradiance takes a positive number of W/m2, not " + Quoted(value));
+  return *number;
+}
+
 int ReadJobs(std::string_view value) {
   int jobs = 0;
   const auto [end, problem] = std::from_chars(value.data(), value.data() + value.size(), jobs);
@@ -86,241 +103,313 @@ CurrentConvention ReadCurrentConvention(std::string_view value) {
   throw UsageError("--measured-current takes forward or generated, not " + Quoted(value));
 }
 
-double ReadNumberOption(std::string_view name, std::string_view value) {
-  const std::optional<double> number = ReadOptionNumber(value);
-  if (!number) throw UsageError("--" + std::string(name) + " takes a finite number, not " + Quoted(value));
-  return *number;
+std::string FileName(std::string_view option, std::string_view value, std::string_view standardInput) {
+  if (value.empty()) {
+    throw UsageError("--" + std::string(option) + " needs a file name" +
+                     (standardInput.empty() ? "" : ", or - for " + std::string(standardInput)));
+  }
+  return std::string(value);
 }
 
-double ReadIrradiance(std::string_view value) {
-  const std::optional<double> number = ReadOptionNumber(value);
-  if (!number || !(*number > 0)) throw UsageError("--irradiance takes a positive number of W/m2, not " + Quoted(value));
-  return *number;
+std::vector<OptionRow> MakeOptionRows() {
+  std::vector<OptionRow> rows;
+  for (int i = 0; i < InputFieldCount; ++i) {
+    const CellField& field = CellFieldRows[i];
+    const std::string unit = field.Unit.empty() ? "" : " in " + std::string(field.Unit);
+    rows.push_back({std::string(field.Name), OptionKind::Value, "TEXT",
+                    [i](CommandLine& line, std::string_view value) { line.Parameters[i] = std::string(value); },
+                    std::string(field.Meaning) + unit + " (default " + std::string(field.DefaultText) + ")", {},
+                    {}});
+  }
+  const PlotSize chart;
+  const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);
+  const std::vector<OptionRow> others = {
+      {"Ns", OptionKind::Value, "N",
+       [](CommandLine& line, std::string_view value) { line.Tool.CellsInSeries = std::string(value); },
+       "a module of N equal cells in series (default 1): its diode "
+       "voltage is N*n*k*T/q, its area S that of one cell. "
+       "--Rsh=inf is a cell without shunt",
+       {}, {}},
+      {"V-start", OptionKind::Value, "V",
+       [](CommandLine& line, std::string_view value) { line.Tool.Range.Start = ReadNumberOption("V-start", value); },
+       "the sweep's first voltage (default -0.2)", {"fit"}, {}},
+      {"V-stop", OptionKind::Value, "V",
+       [](CommandLine& line, std::string_view value) { line.Tool.Range.Stop = ReadNumberOption("V-stop", value); },
+       "the sweep goes on while the voltage is at most this (default 0.9)", {"fit"}, {}},
+      {"V-step", OptionKind::Value, "V",
+       [](CommandLine& line, std::string_view value) { line.Tool.Range.Step = ReadNumberOption("V-step", value); },
+       "added to the running voltage (default 0.001); at most 10 "
+       "million samples",
+       {"fit"}, {}},
+      {"irradiance", OptionKind::Value, "W/m2",
+       [](CommandLine& line, std::string_view value) { line.Tool.Irradiance = ReadIrradiance(value); },
+       "the incident light of the efficiency (default 1000, that is "
+       "100 mW/cm2 on the area S; the window's efficiency always "
+       "assumes this)",
+       {"fit"}, {}},
+      {"current", OptionKind::Value, "I",
+       [](CommandLine& line, std::string_view value) { line.Current = ReadNumberOption("current", value); },
+       "print the voltage V at which the cell carries the current I "
+       "(A, forward: negative for a lit cell delivering power)",
+       {"samples", "batch", "plot", "fit"}, {"method=exact"}},
+      {"decimal-separator", OptionKind::Value, "C",
+       [](CommandLine& line, std::string_view value) { line.DecimalSeparator = ReadDecimalSeparator(value); },
+       "the decimal separator of the texts read and written, the "
+       "defaults included (default \".\")",
+       {}, {}},
+      {"search", OptionKind::Value, "literal|fast",
+       [](CommandLine& line, std::string_view value) { line.Search = ReadSearchMethod(value); },
+       "the current search: the literal upward scan, or the fast "
+       "search that finds the same currents (default fast)",
+       {"method=exact", "fit"}, {}},
+      {"method", OptionKind::Value, "sweep|exact",
+       [](CommandLine& line, std::string_view value) { line.Method = ReadCurveMethod(value); },
+       "sweep: the window's sweep on its 1 nA search grid and its "
+       "figures (default); exact: the current that solves the "
+       "cell's equation to full double precision, and the figures "
+       "of that continuous curve: Isc, Voc, Pmax, Vmp, Imp, FF, "
+       "Efficiency, Roc, Rsc, each with 17 significant digits and "
+       "\".\" as decimal point. Isc and Imp are generated currents, "
+       "positive for an illuminated cell; Rsc is +dV/dI at short "
+       "circuit (positive) and Roc is -dV/dI at open circuit "
+       "(negative), the signs of the window's figures; Ix and Ixx "
+       "are the generated currents at Voc/2 and (Voc+Vmp)/2. A "
+       "cell without light (Jph=0) gives 0 for all but Roc and "
+       "Rsc, and FF and Efficiency undefined",
+       {"fit"}, {}},
+      {"samples", OptionKind::Flag, "", [](CommandLine& line, std::string_view) { line.Samples = true; },
+       "print the curve (V,I) instead of the figures; with "
+       "--method=exact the exact curve at the sweep's voltages",
+       {"batch", "stats", "fit"}, {}},
+      {"stats", OptionKind::Flag, "", [](CommandLine& line, std::string_view) { line.Stats = true; },
+       "after the figures, print the model evaluations and samples",
+       {"batch", "method=exact", "fit"}, {}},
+      {"format", OptionKind::Value, "csv|json",
+       [](CommandLine& line, std::string_view value) { line.Format = ReadFormat(value); },
+       "csv: the figures as a header line and one row, the curve "
+       "and a batch as CSV (the default for both); json: the "
+       "figures or the curve as one object ({\"points\":[[V,I],...]}), "
+       "a batch as one object per line; numbers with 17 "
+       "significant digits, null for a failed set's figures",
+       {"fit"}, {}},
+      {"batch", OptionKind::Value, "FILE",
+       [](CommandLine& line, std::string_view value) { line.BatchInput = FileName("batch", value, "standard input"); },
+       "run every parameter set of a CSV file (- for standard "
+       "input) whose header names some of S, Jph, Rs, Rsh, n, T "
+       "and Jo, and print a row per set in the file's order: its "
+       "texts, the figures of --method and the error, if any",
+       {"fit"}, {}},
+      {"jobs", OptionKind::Value, "N", [](CommandLine& line, std::string_view value) { line.Jobs = ReadJobs(value); },
+       "run a batch on N threads (default: one per core)", {}, {"batch"}},
+      {"plot", OptionKind::Value, "FILE.png",
+       [](CommandLine& line, std::string_view value) { line.PlotFile = FileName("plot", value, ""); },
+       "also draw the run's points on the window's chart and write "
+       "it as a PNG file, replaced whole or not at all. A run that "
+       "fails once its curve has begun still writes the chart of "
+       "the points it found, as the window keeps them, and exits 1. "
+       "Only in builds with the window; drawn by ivcurve-plot, "
+       "which must stand beside ivcurve-cli",
+       {"batch"}, {}},
+      {"size", OptionKind::Value, "WxH",
+       [](CommandLine& line, std::string_view value) { line.PlotPixels = ReadPlotSize(value); },
+       "the picture size of --plot in pixels (default " + chartSize + ", "
+       "the window's chart)",
+       {}, {"plot"}},
+      {"fit", OptionKind::Value, "FILE",
+       [](CommandLine& line, std::string_view value) { line.FitInput = FileName("fit", value, "standard input"); },
+       "fit Jph, Rs, Rsh, n and Jo to the measured curve in a CSV "
+       "file (- for standard input) with columns V and I, for the "
+       "S and T given; prints the seven parameters as the window's "
+       "fields take them, RMSE (A) of the exact current, and the "
+       "95 % interval of each fitted parameter (NAME_ci95 low high), "
+       "or \"undetermined NAME: reason\" where the curve cannot tell "
+       "it. With --plot, the chart shows the measured points and "
+       "the fitted cell's exact curve",
+       {}, {}},
+      {"measured-current", OptionKind::Value, "forward|generated",
+       [](CommandLine& line, std::string_view value) { line.MeasuredCurrent = ReadCurrentConvention(value); },
+       "the sign of the file's currents: forward as --samples "
+       "writes them (a lit cell's current is negative, the default) "
+       "or generated as curve tracers write them (positive)",
+       {}, {"fit"}},
+      {"help", OptionKind::Answer, "", [](CommandLine& line, std::string_view) { line.Help = true; },
+       "print this help", {}, {}, 'h'},
+      {"version", OptionKind::Answer, "", [](CommandLine& line, std::string_view) { line.Version = true; },
+       "print the version", {}, {}},
+  };
+  rows.insert(rows.end(), others.begin(), others.end());
+  return rows;
 }
 
-bool* FlagOf(CommandLine& line, std::string_view name) {
-  if (name == "samples") return &line.Samples;
-  if (name == "stats") return &line.Stats;
-  if (name == "help") return &line.Help;
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : OptionRows()) {
+    if (row.Name == name) return &row;
+  }
   return nullptr;
 }
 
-bool IsValueOption(std::string_view name) {
-  return ParameterIndex(name) || name == "decimal-separator" || name == "search" || name == "method" ||
-         name == "batch" || name == "plot" || name == "size" || name == "jobs" || name == "format" || name == "fit" ||
-         name == "measured-current" || name == CellsInSeriesName || name == "V-start" || name == "V-stop" ||
-         name == "V-step" || name == "irradiance" || name == "current";
+// The row an argument spells, "--name", "--name=value" or "-h", and its name;
+// nullptr for an argument that names no option.
+const OptionRow* SpelledOption(std::string_view argument, std::string_view& name) {
+  if (argument.substr(0, OptionPrefix.size()) == OptionPrefix) {
+    name = argument.substr(OptionPrefix.size());
+    name = name.substr(0, name.find('='));
+    return FindOption(name);
+  }
+  if (argument.size() == 2 && argument[0] == '-') {
+    for (const OptionRow& row : OptionRows()) {
+      if (row.ShortName != 0 && row.ShortName == argument[1]) {
+        name = row.Name;
+        return &row;
+      }
+    }
+  }
+  return nullptr;
 }
 
-void TakeValueOption(CommandLine& line, std::string_view name, std::string_view value) {
-  if (const auto index = ParameterIndex(name)) {
-    line.Parameters[*index] = std::string(value);
-  } else if (name == "decimal-separator") {
-    line.DecimalSeparator = ReadDecimalSeparator(value);
-  } else if (name == "search") {
-    line.Search = ReadSearchMethod(value);
-  } else if (name == "method") {
-    line.Method = ReadCurveMethod(value);
-  } else if (name == "size") {
-    line.PlotPixels = ReadPlotSize(value);
-  } else if (name == "jobs") {
-    line.Jobs = ReadJobs(value);
-  } else if (name == "format") {
-    line.Format = ReadFormat(value);
-  } else if (name == "measured-current") {
-    line.MeasuredCurrent = ReadCurrentConvention(value);
-  } else if (name == CellsInSeriesName) {
-    line.Tool.CellsInSeries = std::string(value);
-  } else if (name == "V-start") {
-    line.Tool.Range.Start = ReadNumberOption(name, value);
-  } else if (name == "V-stop") {
-    line.Tool.Range.Stop = ReadNumberOption(name, value);
-  } else if (name == "V-step") {
-    line.Tool.Range.Step = ReadNumberOption(name, value);
-  } else if (name == "irradiance") {
-    line.Tool.Irradiance = ReadIrradiance(value);
-  } else if (name == "current") {
-    line.Current = ReadNumberOption(name, value);
-  } else if (name == "fit") {
-    if (value.empty()) throw UsageError("--fit needs a file name, or - for standard input");
-    line.FitInput = std::string(value);
-  } else if (name == "plot") {
-    if (value.empty()) throw UsageError("--plot needs a file name");
-    line.PlotFile = std::string(value);
-  } else {
-    if (value.empty()) throw UsageError("--batch needs a file name, or - for standard input");
-    line.BatchInput = std::string(value);
-  }
+// The options given: each name with its value, empty for a flag.
+using GivenOptions = std::map<std::string, std::string, std::less<>>;
+
+// Whether a condition of OptionRow's Excludes or Needs holds: "batch" is
+// --batch given, "method=exact" is --method given as exact.
+bool Holds(const GivenOptions& given, std::string_view condition) {
+  const std::size_t equals = condition.find('=');
+  const auto found = given.find(condition.substr(0, equals));
+  return found != given.end() && (equals == std::string_view::npos || found->second == condition.substr(equals + 1));
 }
 
 // Takes the option at arguments[next] and, for "--name value", the value
-// after it; returns the option's name with its dashes, and moves next past
-// what it took.
-std::string TakeOption(CommandLine& line, const std::vector<std::string>& arguments, std::size_t& next) {
+// after it, and moves next past what it took.
+void TakeOption(CommandLine& line, const std::vector<std::string>& arguments, std::size_t& next, GivenOptions& given) {
   const std::string_view argument = arguments[next++];
-  if (argument.substr(0, OptionPrefix.size()) != OptionPrefix) {
+  std::string_view name;
+  const OptionRow* row = SpelledOption(argument, name);
+  if (!row && argument.substr(0, OptionPrefix.size()) != OptionPrefix) {
     throw UsageError("unexpected argument " + Quoted(argument));
   }
-  const std::string_view body = argument.substr(OptionPrefix.size());
-  const std::size_t equals = body.find('=');
-  const bool hasValue = equals != std::string_view::npos;
-  const std::string_view name = body.substr(0, equals);
   const std::string option = std::string(OptionPrefix) + std::string(name);
-  if (bool* flag = FlagOf(line, name)) {
-    if (hasValue) throw UsageError(option + " takes no value");
-    *flag = true;
-  } else if (!IsValueOption(name)) {
-    throw UsageError("unknown option " + Quoted(option));
-  } else if (hasValue) {
-    TakeValueOption(line, name, body.substr(equals + 1));
+  if (!row) throw UsageError("unknown option " + Quoted(option));
+  const std::size_t equals = argument.find('=');
+  std::string value;
+  if (row->Kind != OptionKind::Value) {
+    if (equals != std::string_view::npos) throw UsageError(option + " takes no value");
+  } else if (equals != std::string_view::npos) {
+    value = argument.substr(equals + 1);
   } else if (next < arguments.size()) {
-    TakeValueOption(line, name, arguments[next++]);
+    value = arguments[next++];
   } else {
     throw UsageError(option + " needs a value: " + option + "=...");
   }
-  return option;
+  if (!given.emplace(row->Name, value).second) throw UsageError(option + " is given twice");
+  row->Set(line, value);
+}
+
+// The conflicts and dependencies of the rows, in the rows' order.
+void CheckCombination(const GivenOptions& given) {
+  for (const OptionRow& row : OptionRows()) {
+    if (given.count(row.Name) == 0) continue;
+    const std::string option = std::string(OptionPrefix) + row.Name;
+    for (const std::string& excluded : row.Excludes) {
+      if (Holds(given, excluded)) throw UsageError(option + " cannot be used with " + std::string(OptionPrefix) + excluded);
+    }
+    for (const std::string& needed : row.Needs) {
+      if (!Holds(given, needed)) throw UsageError(option + " needs " + std::string(OptionPrefix) + needed);
+    }
+  }
+}
+
+// The window's default text of a field with the separator given in place of
+// its ".", so that an untouched field reads as its default under any separator.
+std::string DefaultText(const CellField& field, char separator) {
+  std::string text(field.DefaultText);
+  std::replace(text.begin(), text.end(), '.', separator);
+  return text;
+}
+
+// "  --name=VALUE" followed by the help, its words wrapped into lines from
+// HelpColumn to HelpWidth; an option too long for the column gets a line of
+// its own.
+std::string OptionHelp(const OptionRow& row) {
+  std::string text = "  ";
+  if (row.ShortName != 0) text += std::string("-") + row.ShortName + ", ";
+  text += std::string(OptionPrefix) + row.Name + (row.ValueName.empty() ? "" : "=" + row.ValueName);
+  std::size_t lineStart = 0;
+  const auto newLine = [&] {
+    text += '\n';
+    lineStart = text.size();
+    text += std::string(HelpColumn, ' ');
+  };
+  if (text.size() + 1 >= HelpColumn) {
+    newLine();
+  } else {
+    text += std::string(HelpColumn - text.size(), ' ');
+  }
+  std::istringstream words(row.Help);
+  bool lineHasWords = false;
+  for (std::string word; words >> word;) {
+    if (lineHasWords && text.size() - lineStart + 1 + word.size() > HelpWidth) {
+      newLine();
+      lineHasWords = false;
+    }
+    text += (lineHasWords ? " " : "") + word;
+    lineHasWords = true;
+  }
+  return text + '\n';
 }
 
 }  // namespace
 
+const std::vector<OptionRow>& OptionRows() {
+  static const std::vector<OptionRow> rows = MakeOptionRows();
+  return rows;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  if (std::find(arguments.begin(), arguments.end(), HelpArgument) != arguments.end()) {
-    line.Help = true;
-    return line;
-  }
-  std::set<std::string> seen;
-  for (std::size_t next = 0; next < arguments.size();) {
-    const std::string option = TakeOption(line, arguments, next);
-    if (!seen.insert(option).second) throw UsageError(option + " is given twice");
-  }
-  if (line.BatchInput && (line.Samples || line.Stats)) {
-    throw UsageError(std::string(line.Samples ? "--samples" : "--stats") +
-                     " cannot be used with --batch");
-  }
-  if (line.Samples && line.Stats) throw UsageError("--samples and --stats cannot be combined");
-  if (line.Method == CurveMethod::Exact) {
-    // The exact curve has no search and no evaluation count.
-    for (const char* sweepOnly : {"--search", "--stats"}) {
-      if (seen.count(sweepOnly) != 0) throw UsageError(std::string(sweepOnly) + " cannot be used with --method=exact");
+  for (const OptionRow& row : OptionRows()) {
+    if (row.Kind != OptionKind::Answer) continue;
+    for (const std::string& argument : arguments) {
+      std::string_view name;
+      if (SpelledOption(argument, name) == &row && argument.find('=') == std::string::npos) {
+        row.Set(line, {});
+        return line;
+      }
     }
   }
-  if (line.BatchInput && line.PlotFile) throw UsageError("--plot cannot be used with --batch");
-  if (line.Current) {
-    if (line.Method != CurveMethod::Exact) throw UsageError("--current needs --method=exact");
-    for (const char* curveOnly : {"--samples", "--batch", "--plot"}) {
-      if (seen.count(curveOnly) != 0) throw UsageError(std::string(curveOnly) + " cannot be used with --current");
-    }
-  }
+  GivenOptions given;
+  for (std::size_t next = 0; next < arguments.size();) TakeOption(line, arguments, next, given);
+  CheckCombination(given);
   try {
     ValidateVoltageRange(line.Tool.Range);
   } catch (const EInvalidVoltageRange& refused) {
-    throw UsageError("--V-start, --V-stop and --V-step give no sweep: " + refused.Message());
+    throw UsageError("--V-start, --V-stop and --V-step give no sweep: " +
+                     ErrorText(refused, MessageStyle(MessageLanguage::English)));
   }
-  if (seen.count("--size") != 0 && !line.PlotFile) throw UsageError("--size needs --plot");
-  if (line.Jobs && !line.BatchInput) throw UsageError("--jobs needs --batch");
-  if (seen.count("--measured-current") != 0 && !line.FitInput) throw UsageError("--measured-current needs --fit");
-  if (line.FitInput) {
-    // A fit prints the fitted cell, not a run's figures or curve.
-    for (const char* runOnly : {"--batch", "--samples", "--stats", "--method", "--search", "--format", "--V-start",
-                                "--V-stop", "--V-step", "--irradiance", "--current"}) {
-      if (seen.count(runOnly) != 0) throw UsageError(std::string(runOnly) + " cannot be used with --fit");
-    }
+  for (int i = 0; i < InputFieldCount; ++i) {
+    if (given.count(CellFieldRows[i].Name) == 0) line.Parameters[i] = DefaultText(CellFieldRows[i], line.DecimalSeparator);
   }
   return line;
 }
 
 std::string UsageText() {
-  std::string defaults;
-  for (int i = 0; i < InputFieldCount; ++i) {
-    defaults += (i == 0 ? "" : ", ") + std::string(CellFieldRows[i].Name) + " " + DefaultInputTexts[i];
-  }
-  const PlotSize chart;
-  const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);
-  return "Usage: ivcurve-cli [--S=TEXT] [--Jph=TEXT] [--Rs=TEXT] [--Rsh=TEXT] [--n=TEXT] [--T=TEXT]\n"
-         "                   [--Jo=TEXT] [--Ns=N] [--decimal-separator=C] [--search=literal|fast]\n"
-         "                   [--method=sweep|exact] [--samples] [--stats] [--format=csv|json]\n"
-         "                   [--batch=FILE [--jobs=N]] [--plot=FILE.png [--size=WxH]]\n"
-         "                   [--fit=FILE [--measured-current=forward|generated]]\n"
-         "                   [--V-start=V] [--V-stop=V] [--V-step=V] [--irradiance=W/m2]\n"
-         "                   [--current=I] [--help]\n"
-         "\n"
-         "Simulates the I-V curve of an illuminated solar cell with the single-diode model\n"
-         "and prints Pmax, FF, Efficiency, Roc, Rsc, Isc and Voc, one \"name text\" per line.\n"
-         "Every option takes its value after \"=\" or as the next argument (--Rs 10).\n"
-         "\n"
-         "  --S=TEXT ... --Jo=TEXT  the cell parameters, read as the window reads its fields\n"
-         "                          (defaults: " + defaults + "); --Rsh=inf for\n"
-         "                          no shunt\n"
-         "  --Ns=N                  a module of N equal cells in series (default 1): its\n"
-         "                          diode voltage is N*n*k*T/q, its area S that of one cell\n"
-         "  --V-start=V, --V-stop=V, --V-step=V\n"
-         "                          the sweep's voltage range (defaults -0.2, 0.9, 0.001): a\n"
-         "                          running sum from the start, step by step, while it is at\n"
-         "                          most the stop; at most 10 million samples\n"
-         "  --irradiance=W/m2       the incident light of the efficiency (default 1000,\n"
-         "                          that is 100 mW/cm2 on the area S)\n"
-         "  --current=I             with --method=exact, print the voltage V at which the\n"
-         "                          cell carries the current I (A, forward: negative for a\n"
-         "                          lit cell delivering power)\n"
-         "  --decimal-separator=C   the decimal separator of the texts read and written\n"
-         "                          (default \".\")\n"
-         "  --search=literal|fast   the current search: the literal upward scan, or the fast\n"
-         "                          search that finds the same currents (default fast; not\n"
-         "                          with --method=exact)\n"
-         "  --method=sweep|exact    sweep: the window's sweep on its 1 nA search grid and its\n"
-         "                          figures (default); exact: the current that solves the\n"
-         "                          cell's equation to full double precision, and the figures\n"
-         "                          of that continuous curve: Isc, Voc, Pmax, Vmp, Imp, FF,\n"
-         "                          Efficiency, Roc, Rsc, each with 17 significant digits and\n"
-         "                          \".\" as decimal point. Isc and Imp are generated currents,\n"
-         "                          positive for an illuminated cell; Rsc is +dV/dI at short\n"
-         "                          circuit (positive) and Roc is -dV/dI at open circuit\n"
-         "                          (negative), the signs of the window's figures; Ix and\n"
-         "                          Ixx are the generated currents at Voc/2 and\n"
-         "                          (Voc+Vmp)/2. A cell without light (Jph=0) gives 0 for\n"
-         "                          all but Roc and Rsc, and FF and Efficiency undefined\n"
-         "  --samples               print the curve (V,I) instead of the figures; with\n"
-         "                          --method=exact the exact curve at the sweep's voltages.\n"
-         "                          A sweep that does not cross zero current prints its\n"
-         "                          figures Voc, FF and Roc as undefined\n"
-         "  --stats                 after the figures, print the model evaluations and samples\n"
-         "                          (not with --method=exact)\n"
-         "  --format=csv|json       csv: the figures as a header line and one row, the curve\n"
-         "                          and a batch as CSV (the default for both); json: the\n"
-         "                          figures or the curve as one object ({\"points\":[[V,I],...]}),\n"
-         "                          a batch as one object per line; numbers with 17\n"
-         "                          significant digits, null for a failed set's figures\n"
-         "  --batch=FILE            run every parameter set of a CSV file (- for standard\n"
-         "                          input) whose header names some of S, Jph, Rs, Rsh, n, T\n"
-         "                          and Jo, and print a row per set in the file's order: its\n"
-         "                          texts, the figures of --method and the error, if any\n"
-         "  --jobs=N                run a batch on N threads (default: one per core)\n"
-         "  --plot=FILE.png         also draw the run's points on the window's chart and write\n"
-         "                          it as a PNG file, replaced whole or not at all. A run that\n"
-         "                          fails once its curve has begun still writes the chart of\n"
-         "                          the points it found, as the window keeps them, and exits 1.\n"
-         "                          Only in builds with the window; drawn by ivcurve-plot,\n"
-         "                          which must stand beside ivcurve-cli\n"
-         "  --size=WxH              the picture size of --plot in pixels (default " + chartSize + ",\n"
-         "                          the window's chart)\n"
-         "  --fit=FILE              fit Jph, Rs, Rsh, n and Jo to the measured curve in a CSV\n"
-         "                          file (- for standard input) with columns V and I, for the\n"
-         "                          S and T given; prints the seven parameters as the window's\n"
-         "                          fields take them, RMSE (A) of the exact current, and the\n"
-         "                          95 % interval of each fitted parameter (NAME_ci95 low high),\n"
-         "                          or \"undetermined NAME: reason\" where the curve cannot tell\n"
-         "                          it. With --plot, the chart shows the measured points and\n"
-         "                          the fitted cell's exact curve\n"
-         "  --measured-current=forward|generated\n"
-         "                          the sign of the file's currents: forward as --samples\n"
-         "                          writes them (a lit cell's current is negative, the default)\n"
-         "                          or generated as curve tracers write them (positive)\n"
-         "  --help                  print this help\n"
+  std::string text =
+      "Usage: ivcurve-cli [OPTION]...\n"
+      "\n"
+      "Simulates the I-V curve of an illuminated solar cell with the single-diode\n"
+      "model and prints Pmax, FF, Efficiency, Roc, Rsc, Isc and Voc, one \"name text\"\n"
+      "per line. The cell's fields are read as the window reads them. Every option\n"
+      "takes its value after \"=\" or as the next argument (--Rs 10).\n"
+      "\n";
+  for (const OptionRow& row : OptionRows()) text += OptionHelp(row);
+  return text +
          "\n"
          "Exit status: 0 done (in a batch, also when sets failed); 1 the run failed (its\n"
-         "message on standard error), the batch file cannot be read or the picture cannot\n"
-         "be written; 2 a usage mistake.\n";
+         "message on standard error), the batch file cannot be read or the picture\n"
+         "cannot be written; 2 a usage mistake.\n"
+         "Messages are in English, or in Japanese when the first of LC_ALL, LC_MESSAGES\n"
+         "and LANG that is set begins with \"ja\".\n";
 }
+
+std::string VersionText() { return std::string("ivcurve-cli ") + IVCURVE_VERSION + "\n"; }
 
 }  // namespace ivcurve::cli

@@ -3,12 +3,13 @@
 // The options of ivcurve-cli, read from its arguments.
 
 #include <array>
+#include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/sweep.h"
 #include "fit/measured_curve.h"
 #include "run/curve_method.h"
@@ -38,6 +39,7 @@ struct CommandLine {
   bool Samples = false;                   // print the curve instead of the figures
   bool Stats = false;                     // print the evaluation and sample counts too
   bool Help = false;                      // print the usage and nothing else
+  bool Version = false;                   // print the version and nothing else
   std::optional<std::string> BatchInput;  // a file name, or "-" for standard input
   std::optional<std::string> PlotFile;    // the PNG file to draw the run's chart into
   PlotSize PlotPixels;
@@ -49,19 +51,48 @@ struct CommandLine {
   std::optional<double> Current;  // --current: print the exact voltage at this current
 };
 
+enum class OptionKind {
+  Flag,    // --samples: no value
+  Value,   // --Rs=TEXT or --Rs TEXT
+  Answer,  // --help, --version: wins over every other argument and only prints
+};
+
+// One option of the tool: parsing, the checks of options given together and
+// --help all come from these rows, so a new option is one row.
+struct OptionRow {
+  std::string Name;        // without the dashes: "Rs"
+  OptionKind Kind;
+  std::string ValueName;   // what --help writes after "=": "TEXT", "literal|fast"
+  std::function<void(CommandLine& line, std::string_view value)> Set;  // the value is empty for a flag
+  std::string Help;        // one paragraph, which --help wraps
+  // Options that cannot be given with this one. "method=exact" is --method with
+  // the value exact.
+  std::vector<std::string> Excludes;
+  std::vector<std::string> Needs;  // options that must be given with this one
+  char ShortName = 0;              // -h for --help; 0 for none
+};
+
+// Every option, in the order --help lists them: the cell's fields first, one
+// per row of CellFieldRows.
+const std::vector<OptionRow>& OptionRows();
+
 // A mistake in the arguments; the message is one line.
-class UsageError : public std::runtime_error {
+class UsageError : public Exception {
  public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 // Reads the arguments after the program name. An option's value follows
 // "=" in the same argument (--Rs=10) or is the next argument whole (--Rs 10,
-// --Rs -1). "--help" anywhere wins over everything else; otherwise a mistake
-// raises UsageError.
+// --Rs -1). "--help" (or "-h") anywhere wins over everything else, then
+// "--version"; otherwise a mistake raises UsageError. The default texts of the
+// fields not given are written with the decimal separator given.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text that --help prints.
 std::string UsageText();
+
+// The text that --version prints: "ivcurve-cli 1.0".
+std::string VersionText();
 
 }  // namespace ivcurve::cli

@@ -51,9 +51,9 @@ void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream
     points = ReadMeasuredCurve(text, request.Current);
     result = FitCell(points, given.S, given.T, given.Ns);
   } catch (const EMeasuredCurveError& error) {
-    throw EMeasuredCurveError(source + ": " + error.Message());
+    throw EMeasuredCurveError(source + ": " + error.Details().Reason);
   } catch (const EFitError& error) {
-    throw EFitError(source + ": " + error.Message());
+    throw EFitError(source + ": " + error.Details().Reason);
   }
   const char separator = request.DecimalSeparator;
   out << FitReportText(result, [separator](double value) { return FormatFieldNumber(value, separator); });

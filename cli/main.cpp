@@ -19,6 +19,6 @@ int main(int argc, char* argv[]) {
 #ifdef IVCURVE_CLI_WITH_PLOT
   writeChartPng = ivcurve::cli::WriteChartPngByHelper;
 #endif
-  return ivcurve::cli::RunTool(arguments, {in, std::cout, std::cerr, isatty(STDERR_FILENO) == 1},
+  return ivcurve::cli::RunTool(arguments, {in, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, ivcurve::UserMessageLanguage()},
                                writeChartPng);
 }

@@ -172,7 +172,7 @@ void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::ve
   const std::string message = WithoutLastLineEnd(ReadAll(messagePipe.Read.Number()));
   const int status = WaitFor(child);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == ExitNotWritten && !message.empty()) throw Exception(message);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == ExitNotWritten && !message.empty()) throw Exception(message);  // rendered by the helper already
   const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                             : "signal " + std::to_string(WTERMSIG(status));
   throw EFileWriteError(file, helper + " failed (" + how + ")" + (message.empty() ? "" : ": " + message));

@@ -14,7 +14,7 @@
 #include "core/math_error_report.h"
 #include "batch/batch.h"
 #include "io/curve_csv.h"
-#include "run/error_text.h"
+#include "run/error_message.h"
 #include "io/json_text.h"
 #include "io/output_record.h"
 #include "run/output_text.h"
@@ -26,6 +26,7 @@ namespace ivcurve::cli {
 namespace {
 
 constexpr std::string_view MessagePrefix = "ivcurve-cli: ";
+constexpr std::string_view OptionPrefix = "--";  // before a field's name in messages
 
 // The run's points for its chart; set once the curve has begun, so that a run
 // that fails after that still has the chart of the points it found.
@@ -152,107 +153,90 @@ void RunOnce(const CommandLine& line, const ToolStreams& streams, ChartPoints& c
   }
 }
 
-void ReportFailure(const Exception& failure, const ToolStreams& streams) {
-  streams.Out.flush();
-  streams.Err << ApplyPeriodRule(failure.Message()) << '\n';
-}
-
 // One run, then its chart when one is asked for and the curve has begun.
-int RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
-  int status = ExitSuccess;
+void RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
   ChartPoints chartPoints;
+  const auto writeChart = [&] {
+    if (chartPoints) writeChartPng(*chartPoints, {}, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
+  };
   try {
     RunOnce(line, streams, chartPoints);
-  } catch (const Exception& failure) {
-    ReportFailure(failure, streams);
-    status = ExitRunFailed;
+  } catch (const Exception&) {
+    // The window keeps the points of a failed run; so does the picture. When
+    // the picture cannot be written either, that is the error reported.
+    writeChart();
+    throw;
   }
-  if (!chartPoints) return status;
-  try {
-    writeChartPng(*chartPoints, {}, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
-  } catch (const Exception& failure) {
-    ReportFailure(failure, streams);
-    status = ExitRunFailed;
-  }
-  return status;
+  writeChart();
 }
 
 int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-int RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
+void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
   const FitRequest request{*line.FitInput, line.MeasuredCurrent, line.Parameters, line.DecimalSeparator,
                            line.Tool.CellsInSeries};
   FitCurves curves;
-  try {
-    RunFit(request, streams.In, streams.Out, line.PlotFile ? &curves : nullptr);
-  } catch (const Exception& failure) {
-    ReportFailure(failure, streams);
-    return ExitRunFailed;
-  } catch (const BatchFileError& failure) {
-    streams.Out.flush();
-    streams.Err << MessagePrefix << failure.what() << '\n';
-    return ExitRunFailed;
-  }
-  if (!line.PlotFile) return ExitSuccess;
-  try {
+  RunFit(request, streams.In, streams.Out, line.PlotFile ? &curves : nullptr);
+  if (line.PlotFile) {
     writeChartPng(curves.Fitted, curves.Measured, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
-  } catch (const Exception& failure) {
-    ReportFailure(failure, streams);
-    return ExitRunFailed;
   }
-  return ExitSuccess;
 }
 
-int RunCommandLine(const CommandLine& line, const ToolStreams& streams, ProgressLine& progress,
-                   const ChartPngWriter& writeChartPng) {
-  if (line.FitInput) return RunFitCommand(line, streams, writeChartPng);
-  if (!line.BatchInput) return RunSingle(line, streams, writeChartPng);
-  try {
-    BatchInput input(*line.BatchInput, streams.In);
-    BatchSettings settings{line.Parameters, line.DecimalSeparator, line.Search};
-    settings.Method = line.Method;
-    settings.Tool = line.Tool;
-    settings.Format = line.Format.value_or(OutputFormat::Csv);
-    settings.Jobs = line.Jobs.value_or(DefaultJobs());
-    RunBatch(input.Buffer(), BatchSourceName(*line.BatchInput), settings, streams.Out, progress);
-    return ExitSuccess;
-  } catch (const Exception& failure) {
-    ReportFailure(failure, streams);
-  } catch (const BatchFileError& failure) {
-    streams.Out.flush();
-    progress.Clear();
-    streams.Err << MessagePrefix << failure.what() << '\n';
+void RunBatchCommand(const CommandLine& line, const ToolStreams& streams, ProgressLine& progress) {
+  BatchInput input(*line.BatchInput, streams.In);
+  BatchSettings settings{line.Parameters, line.DecimalSeparator, line.Search};
+  settings.Method = line.Method;
+  settings.Tool = line.Tool;
+  settings.Format = line.Format.value_or(OutputFormat::Csv);
+  settings.Jobs = line.Jobs.value_or(DefaultJobs());
+  settings.Language = streams.Language;
+  RunBatch(input.Buffer(), BatchSourceName(*line.BatchInput), settings, streams.Out, progress);
+}
+
+// Does what the arguments ask, with the progress line and the report of
+// overflowing exponentials in place; both are gone when an error leaves.
+void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
+  if (line.Help) {
+    streams.Out << UsageText();
+    return;
   }
-  return ExitRunFailed;
+  if (line.Version) {
+    streams.Out << VersionText();
+    return;
+  }
+  if (line.PlotFile && !writeChartPng) {
+    throw UsageError("--plot needs the window's chart, and this ivcurve-cli was built without the window");
+  }
+  ProgressLine progress(streams.Err, streams.ErrIsTerminal && line.BatchInput.has_value());
+  const ScopedMathErrorReport report([&](std::string_view function, std::string_view condition) {
+    progress.Clear();
+    streams.Err << function << ": " << condition << " error\n";
+  });
+  if (line.FitInput) {
+    RunFitCommand(line, streams, writeChartPng);
+  } else if (line.BatchInput) {
+    RunBatchCommand(line, streams, progress);
+  } else {
+    RunSingle(line, streams, writeChartPng);
+  }
 }
 
 }  // namespace
 
 int RunTool(const std::vector<std::string>& arguments, const ToolStreams& streams,
             const ChartPngWriter& writeChartPng) {
+  int status = ExitSuccess;
   CommandLine line;
   try {
     line = ParseCommandLine(arguments);
-  } catch (const UsageError& mistake) {
-    streams.Err << MessagePrefix << mistake.what() << " (see --help)\n";
-    return ExitUsageError;
-  }
-  if (line.PlotFile && !writeChartPng) {
-    streams.Err << MessagePrefix << "--plot needs the window's chart, and this ivcurve-cli was built "
-                                    "without the window\n";
-    return ExitUsageError;
-  }
-  int status = ExitSuccess;
-  if (line.Help) {
-    streams.Out << UsageText();
-  } else {
-    ProgressLine progress(streams.Err, streams.ErrIsTerminal && line.BatchInput.has_value());
-    const ScopedMathErrorReport report(
-        [&](std::string_view function, std::string_view condition) {
-          progress.Clear();
-          streams.Err << function << ": " << condition << " error\n";
-        });
-    status = RunCommandLine(line, streams, progress, writeChartPng);
+    RunCommandLine(line, streams, writeChartPng);
+  } catch (const Exception& failure) {
+    const bool mistake = dynamic_cast<const UsageError*>(&failure) != nullptr;
+    const MessageStyle style{streams.Language, line.DecimalSeparator, OptionPrefix};
+    streams.Out.flush();
+    streams.Err << MessagePrefix << ShownErrorText(failure, style) << '\n';
+    if (mistake) streams.Err << MessagePrefix << "see ivcurve-cli --help\n";
+    status = mistake ? ExitUsageError : ExitRunFailed;
   }
   if (!streams.Out.flush()) {
     streams.Err << MessagePrefix << "cannot write standard output\n";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/sweep.h"
+#include "run/error_message.h"
 
 namespace ivcurve::cli {
 
@@ -24,6 +25,7 @@ struct ToolStreams {
   std::ostream& Out;
   std::ostream& Err;
   bool ErrIsTerminal;  // a progress line is shown for long batches only on a terminal
+  MessageLanguage Language = MessageLanguage::English;  // of the error messages
 };
 
 // Draws points on the window's chart, width x height pixels, and writes it to
@@ -35,7 +37,8 @@ using ChartPngWriter = std::function<void(const std::vector<SweepSample>& points
                                           const std::string& file, int width, int height)>;
 
 // Reads the arguments after the program name, does what they ask and returns
-// the exit status. While it runs, an overflowing exponential is reported on
+// the exit status. Every error ends here, rendered in streams.Language on
+// streams.Err. While it runs, an overflowing exponential is reported on
 // streams.Err, at most once per run. --plot needs writeChartPng; a build
 // without the window has none and calls --plot a usage mistake.
 int RunTool(const std::vector<std::string>& arguments, const ToolStreams& streams,

@@ -1,7 +1,10 @@
 #pragma once
 
 // The error objects of the system. Every failure travels as one of these and
-// carries the text that the user finally reads in the error box.
+// carries what went wrong as data: its kind and the text, voltage, file, line
+// or name it concerns. The words come later, when a front end renders the
+// error for its reader (run/error_message.h): the window in Japanese with its
+// decimal separator, the command-line tool and Python in the user's language.
 
 #include <exception>
 #include <string>
@@ -9,17 +12,52 @@
 
 namespace ivcurve {
 
-class Exception : public std::exception {
- public:
-  explicit Exception(std::string message) : message_(std::move(message)) {}
-  const std::string& Message() const noexcept { return message_; }
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  std::string message_;
+enum class ErrorKind {
+  InvalidOp,         // the floating-point faults
+  ZeroDivide,
+  Overflow,
+  NotANumber,        // Text is not a number
+  SearchDiverged,    // the current search at Voltage cannot end
+  InvalidParameter,  // the field Name with the value Text lies outside the exact curve's domain
+  NoOpenCircuit,     // the curve never crosses zero current
+  NoOpenCircuitVoltage,   // the exact curve reaches zero current at no voltage
+  VoltageRangeNotFinite,  // the sweep's voltage range: a bound or the step is no finite number,
+  VoltageRangeReversed,   // the start lies above the stop,
+  VoltageStepTooSmall,    // the step does not advance the voltage,
+  TooManySamples,         // or the range holds more than MaxSweepSamples
+  FileNotRead,       // File cannot be read, for Reason
+  FileNotWritten,    // File cannot be written, for Reason
+  ChartNotEncoded,   // the chart's picture cannot be made into PNG bytes
+  Described,         // Reason says it all, in English in every language
 };
 
-// Floating-point faults, with the texts of the fault table.
+struct ErrorDetails {
+  ErrorKind Kind = ErrorKind::Described;
+  std::string Text;     // the offending text, whole
+  double Voltage = 0;   // in volts
+  std::string File;
+  std::string Name;     // the field, keyword or option the error concerns, when known
+  std::string Reason;   // the system's reason, or the whole description
+};
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(ErrorKind kind) { details_.Kind = kind; }
+  // An error described in words that need no translation.
+  explicit Exception(std::string description) { details_.Reason = std::move(description); }
+
+  const ErrorDetails& Details() const noexcept { return details_; }
+  // The field or option whose text raised the error, for readers that name it.
+  void SetName(std::string name) { details_.Name = std::move(name); }
+
+ protected:
+  ErrorDetails& Data() noexcept { return details_; }
+
+ private:
+  ErrorDetails details_;
+};
+
+// Floating-point faults, the fault table's classes.
 class EMathError : public Exception {
  public:
   using Exception::Exception;
@@ -27,57 +65,54 @@ class EMathError : public Exception {
 
 class EInvalidOp : public EMathError {
  public:
-  EInvalidOp() : EMathError("不正な浮動小数点数演算命令") {}
+  EInvalidOp() : EMathError(ErrorKind::InvalidOp) {}
 };
 
 class EZeroDivide : public EMathError {
  public:
-  EZeroDivide() : EMathError("0 による浮動小数点数除算") {}
+  EZeroDivide() : EMathError(ErrorKind::ZeroDivide) {}
 };
 
 class EOverflow : public EMathError {
  public:
-  EOverflow() : EMathError("浮動小数点数のオーバーフロー") {}
+  EOverflow() : EMathError(ErrorKind::Overflow) {}
 };
 
 // A field text that is not a number; the message quotes the whole text.
 class EConvertError : public Exception {
  public:
-  explicit EConvertError(const std::string& text)
-      : Exception("'" + text + "' は浮動小数点数ではありません") {}
+  explicit EConvertError(std::string text) : Exception(ErrorKind::NotANumber) { Data().Text = std::move(text); }
 };
 
-// A current search that cannot end at the sweep's voltage; voltageText is that
-// voltage as the result fields would write it, with their decimal separator.
+// A current search that cannot end at the sweep's voltage V; the message
+// writes V with the reader's decimal separator.
 class ESearchDiverged : public Exception {
  public:
-  ESearchDiverged(double voltage, const std::string& voltageText)
-      : Exception("電流の探索が収束しません (V = " + voltageText + " V)"), voltage_(voltage) {}
-  double Voltage() const noexcept { return voltage_; }
-
- private:
-  double voltage_;
+  explicit ESearchDiverged(double voltage) : Exception(ErrorKind::SearchDiverged) { Data().Voltage = voltage; }
+  double Voltage() const noexcept { return Details().Voltage; }
 };
 
 // A cell parameter (or voltage) for which the exact curve is not defined, such
 // as a negative series resistance; the message names the field and its value.
 class EInvalidParameter : public Exception {
  public:
-  EInvalidParameter(const std::string& field, const std::string& valueText)
-      : Exception("厳密解の定義域外のパラメータです (" + field + " = " + valueText + ")") {}
+  EInvalidParameter(std::string field, std::string valueText) : Exception(ErrorKind::InvalidParameter) {
+    Data().Name = std::move(field);
+    Data().Text = std::move(valueText);
+  }
 };
 
 // A sweep that never crossed zero current, so Voc, FF and Roc have no meaning.
 class ENoOpenCircuit : public Exception {
  public:
-  ENoOpenCircuit() : Exception("開放電圧が掃引範囲内にありません") {}
+  ENoOpenCircuit() : Exception(ErrorKind::NoOpenCircuit) {}
 };
 
 // A cell whose exact curve never reaches zero current at any voltage: a
 // negative photocurrent, or light with neither a diode nor a shunt to carry it.
 class ENoOpenCircuitVoltage : public Exception {
  public:
-  ENoOpenCircuitVoltage() : Exception("この電池の電流はどの電圧でも 0 になりません") {}
+  ENoOpenCircuitVoltage() : Exception(ErrorKind::NoOpenCircuitVoltage) {}
 };
 
 // A sweep's voltage range that gives no usable run of samples.
@@ -89,22 +124,18 @@ class EInvalidVoltageRange : public Exception {
     NoAdvance,    // adding the step does not move the voltage somewhere in the range
     TooManySamples,
   };
-  explicit EInvalidVoltageRange(Reason reason) : Exception(Text(reason)), reason_(reason) {}
+  explicit EInvalidVoltageRange(Reason reason) : Exception(KindOf(reason)), reason_(reason) {}
   Reason Why() const noexcept { return reason_; }
 
  private:
-  static std::string Text(Reason reason) {
+  static ErrorKind KindOf(Reason reason) {
     switch (reason) {
-      case Reason::NotFinite:
-        return "電圧の掃引範囲が有限の数ではありません";
-      case Reason::Reversed:
-        return "掃引の開始電圧が終了電圧より大きくなっています";
-      case Reason::NoAdvance:
-        return "電圧の刻みが小さすぎて電圧が進みません";
-      case Reason::TooManySamples:
-        return "掃引の点数が多すぎます (1000 万点まで)";
+      case Reason::NotFinite: return ErrorKind::VoltageRangeNotFinite;
+      case Reason::Reversed: return ErrorKind::VoltageRangeReversed;
+      case Reason::NoAdvance: return ErrorKind::VoltageStepTooSmall;
+      case Reason::TooManySamples: return ErrorKind::TooManySamples;
     }
-    return {};
+    return ErrorKind::VoltageRangeNotFinite;
   }
   Reason reason_;
 };

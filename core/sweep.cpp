@@ -5,12 +5,9 @@
 
 #include "core/checked_float.h"
 #include "core/errors.h"
-#include "core/field_text.h"
 
 namespace ivcurve {
 namespace {
-
-std::string VoltageText(double V) { return FormatFieldNumber(V, '.'); }
 
 // The voltage loop shared by both search methods: counters, maximum power and
 // crossing capture, one sample per pass.
@@ -116,8 +113,6 @@ std::vector<double> SweepVoltages(const VoltageRange& range) {
   AppendRunningSum(range, voltages);
   return voltages;
 }
-
-ESearchDiverged DivergedSearchError(double V) { return ESearchDiverged(V, VoltageText(V)); }
 
 SweepResult RunSweep(const CellParameters& params, const SampleSink& sink, SearchMethod method,
                      std::vector<SearchCount>* perSample, std::int64_t evaluationBudget, const VoltageRange& range) {

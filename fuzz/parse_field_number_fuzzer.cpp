@@ -130,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read = true;
     Require(std::isfinite(value), "a text read as a number that is not finite");
   } catch (const EConvertError& error) {
-    Require(error.Message() == EConvertError(std::string(text)).Message(),
+    Require(error.Details().Text == std::string(text),
             "the conversion error does not quote the whole text");
   } catch (const EOverflow& error) {
-    Require(error.Message() == EOverflow().Message(), "the overflow error has a foreign message");
+    Require(error.Details().Kind == ErrorKind::Overflow, "the overflow error has a foreign message");
     overflowed = true;
   }
   if (fuzz::IsPlainSeparator(separator)) {

@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "core/math_error_report.h"
 #include "fuzz/require.h"
+#include "run/error_message.h"
 #include "run/simulation.h"
 
 namespace ivcurve::fuzz {
@@ -69,7 +70,7 @@ RunRecord Run(const CellParameters& params, SearchMethod method, std::int64_t bu
     }
   } catch (const Exception& error) {
     record.errorClass = &typeid(error);
-    record.errorMessage = error.Message();
+    record.errorMessage = ivcurve::ErrorText(error, {ivcurve::MessageLanguage::Japanese});
   }
   InstallMathErrorReport(outer);
   return record;

@@ -16,8 +16,10 @@ namespace ivcurve {
 //   "'/tmp/a/b.csv' に書き込めません: No such file or directory"
 class EFileWriteError : public Exception {
  public:
-  EFileWriteError(const std::string& path, const std::string& reason)
-      : Exception("'" + path + "' に書き込めません: " + reason) {}
+  EFileWriteError(std::string path, std::string reason) : Exception(ErrorKind::FileNotWritten) {
+    Data().File = std::move(path);
+    Data().Reason = std::move(reason);
+  }
 };
 
 // Writes content to path: into a new temporary file beside it, flushed to the

@@ -18,6 +18,7 @@
 #include "chart/plot_png.h"
 #include "core/errors.h"
 #include "io/plot_points.h"
+#include "run/error_message.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ int main(int argc, char* argv[]) {
   try {
     ivcurve::WriteChartPng(*points, argv[1], width, height, measured);
   } catch (const ivcurve::Exception& failure) {
-    std::cerr << failure.Message() << '\n';
+    // ivcurve-cli shows this text as it stands, in the language of the
+    // environment that both programs share.
+    std::cerr << ivcurve::ShownErrorText(failure, {ivcurve::UserMessageLanguage()}) << '\n';
     return ExitNotWritten;
   }
   return ExitWritten;

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "fit/fit_cell.h"
-#include "run/error_text.h"
+#include "run/error_message.h"
 
 namespace py = pybind11;
 
@@ -39,13 +39,13 @@ std::array<ErrorClass, ErrorClassCount> ErrorClasses() {
       {"OverflowError", 1, PyExc_OverflowError, Is<EOverflow>, "A result beyond the double range."},
       {"ConvertError", 0, PyExc_ValueError, Is<EConvertError>,
        "A parameter text that is not a number."},
-      {"SearchDivergedError", 0, nullptr, Is<ESearchDiverged>,
+      {"SearchDivergedError", 0, PyExc_RuntimeError, Is<ESearchDiverged>,
        "A current search of the sweep that cannot end."},
       {"InvalidParameterError", 0, PyExc_ValueError, Is<EInvalidParameter>,
        "A parameter for which the exact curve is not defined."},
-      {"NoOpenCircuitError", 0, nullptr, Is<ENoOpenCircuit>,
+      {"NoOpenCircuitError", 0, PyExc_ValueError, Is<ENoOpenCircuit>,
        "A curve that never reaches zero current."},
-      {"NoOpenCircuitVoltageError", 0, nullptr, Is<ENoOpenCircuitVoltage>,
+      {"NoOpenCircuitVoltageError", 0, PyExc_ValueError, Is<ENoOpenCircuitVoltage>,
        "A cell whose exact curve reaches zero current at no voltage."},
       {"VoltageRangeError", 0, PyExc_ValueError, Is<EInvalidVoltageRange>,
        "A voltage range that gives no sweep: reversed, not advancing, or over 10 million samples."},
@@ -93,6 +93,9 @@ py::object PythonError(const Exception& error) {
   return py::reinterpret_borrow<py::object>(PythonClasses[own])(ShownMessage(error));
 }
 
-std::string ShownMessage(const Exception& error) { return ApplyPeriodRule(error.Message()); }
+std::string ShownMessage(const Exception& error) {
+  // Read at each error, so that a script that sets os.environ["LANG"] is heard.
+  return ShownErrorText(error, {UserMessageLanguage()});
+}
 
 }  // namespace ivcurve::python

@@ -1,10 +1,10 @@
 #pragma once
 
 // The core's error classes as Python exceptions: one class for each, all under
-// ivcurve.Error, and each also under the built-in exception of its kind where
-// there is one (ivcurve.ZeroDivideError is a ZeroDivisionError), so plain
-// Python handlers catch them too. The message is the one the window's error box
-// shows.
+// ivcurve.Error, and each also under the built-in exception of its kind
+// (ivcurve.ZeroDivideError is a ZeroDivisionError, ivcurve.SearchDivergedError
+// a RuntimeError), so plain Python handlers catch them too. The message is in
+// English, or the window's Japanese one when the user's locale asks for it.
 
 #include <pybind11/pybind11.h>
 
@@ -20,7 +20,7 @@ void BindCoreErrors(pybind11::module_& module);
 // attributes before raising it.
 pybind11::object PythonError(const Exception& error);
 
-// The message as the window shows it, the text a Python exception carries.
+// The message a Python exception carries, in the user's language.
 std::string ShownMessage(const Exception& error);
 
 }  // namespace ivcurve::python

@@ -2,6 +2,7 @@
 
 #include "core/checked_float.h"
 #include "core/math_error_report.h"
+#include "core/errors.h"
 #include "core/field_text.h"
 
 namespace ivcurve {
@@ -20,7 +21,14 @@ const InputTexts DefaultInputTexts = CatalogueDefaults();
 
 CellParameters ParseCellParameters(const InputTexts& texts, char separator) {
   CellParameters params;
-  for (int i = 0; i < InputFieldCount; ++i) params.*CellFieldRows[i].Member = ParseFieldNumber(texts[i], separator);
+  for (int i = 0; i < InputFieldCount; ++i) {
+    try {
+      params.*CellFieldRows[i].Member = ParseFieldNumber(texts[i], separator);
+    } catch (Exception& error) {  // EConvertError or EOverflow, named for readers that name the field
+      error.SetName(std::string(CellFieldRows[i].Name));
+      throw;
+    }
+  }
   return params;
 }
 

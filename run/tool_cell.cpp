@@ -26,7 +26,12 @@ double ParseToolFieldNumber(std::string_view name, std::string_view text, char s
 CellParameters ParseToolCellParameters(const InputTexts& texts, const std::string& cellsInSeries, char separator) {
   CellParameters params;
   for (int i = 0; i < InputFieldCount; ++i) {
-    params.*CellFieldRows[i].Member = ParseToolFieldNumber(CellFieldRows[i].Name, texts[i], separator);
+    try {
+      params.*CellFieldRows[i].Member = ParseToolFieldNumber(CellFieldRows[i].Name, texts[i], separator);
+    } catch (Exception& error) {  // named for readers that name the field, as ParseCellParameters does
+      error.SetName(std::string(CellFieldRows[i].Name));
+      throw;
+    }
   }
   const double Ns = ParseFieldNumber(cellsInSeries, separator);
   if (!IsCellsInSeries(Ns)) {

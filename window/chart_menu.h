@@ -58,8 +58,10 @@ std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& ques
 //   "'/tmp/a/b.csv' を読み込めません: No such file or directory"
 class EFileReadError : public Exception {
  public:
-  EFileReadError(const std::string& path, const std::string& reason)
-      : Exception("'" + path + "' を読み込めません: " + reason) {}
+  EFileReadError(std::string path, std::string reason) : Exception(ErrorKind::FileNotRead) {
+    Data().File = std::move(path);
+    Data().Reason = std::move(reason);
+  }
 };
 
 // The fit of the cell to the measured points and the run with its result, as

@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "chart/chart.h"
-#include "core/errors.h"
-#include "core/field_text.h"
 #include "window/chart_menu.h"
 #include "window/event_guard.h"
 #include "run/fit_run.h"
@@ -101,16 +99,6 @@ TButton* AddButton(QWidget* parent, const char* name, const QRect& place, const 
   TButton* button = Named(new TButton(QString::fromLatin1(caption), parent), name);
   button->setGeometry(place);
   return button;
-}
-
-// One run of the cell. The sweep writes the voltage of a search that cannot end
-// with "."; the window's message writes it as the result fields would.
-RunOutcome SimulateInWindow(const CellParameters& params, const SampleSink& sink, char separator) {
-  try {
-    return SimulateCell(params, sink);
-  } catch (const ESearchDiverged& diverged) {
-    throw ESearchDiverged(diverged.Voltage(), FormatFieldNumber(diverged.Voltage(), separator));
-  }
 }
 
 void FillWith(QWidget* widget, QRgb colour) {
@@ -248,9 +236,8 @@ void TForm1::Simulate() {
   for (std::size_t i = 0; i < inputs.size(); ++i) inputs[i] = inputFields[i]->text().toStdString();
   const CellParameters params = ParseCellParameters(inputs, decimalSeparator_);
   Chart1->BeginRun(params);
-  const RunOutcome outcome = SimulateInWindow(
-      params, [this](const SweepSample& sample) { Chart1->AddRunPoint(sample); },
-      decimalSeparator_);
+  const RunOutcome outcome =
+      SimulateCell(params, [this](const SweepSample& sample) { Chart1->AddRunPoint(sample); });
   Chart1->CompleteRun(outcome.Figures);
   const ResultTexts results = FormatShownFigures(outcome.Figures, decimalSeparator_);
   const auto resultFields = ResultFields();

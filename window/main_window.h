@@ -92,6 +92,8 @@ class TForm1 : public QWidget {
   // "Fit to measured curve" chosen: the cell fitted to points for the area and
   // temperature in their fields, the five fitted fields written, then one run.
   void FitToMeasuredCurve(const std::vector<MeasuredPoint>& points);
+  // The separator of the numbers in the fields, also of those in its error messages.
+  char DecimalSeparator() const { return decimalSeparator_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

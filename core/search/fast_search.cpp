@@ -89,7 +89,7 @@ Bracket FindEnd(SampleScan& scan, std::int64_t k, long double marginPerStep, Sca
 std::int64_t UnprovenStep(SampleScan& scan, std::int64_t top, std::int64_t budget) {
   std::int64_t length = top;
   for (std::int64_t proofs = 0; top >= 1; ++proofs) {
-    if (scan.evaluations + proofs > budget) throw DivergedSearchError(scan.V());
+    if (scan.evaluations + proofs > budget) throw ESearchDiverged(scan.V());
     if (scan.BlockGoesOn(top - length + 1, top)) {
       top -= length;
       length += std::min(length, top - length);  // doubled, up to the rest
@@ -140,11 +140,11 @@ SearchOutcome FastCurrentSearch::EndAt(const ScanStep& last, bool stuck) {
   const std::int64_t overflowing = scan.OverflowingSteps(1, stuck ? last.k : last.k - 1);
   if (scan.evaluations + overflowing > budget_) {
     if (overflowing > 0) CallMathErrorReport("exp", "OVERFLOW");
-    throw DivergedSearchError(V);
+    throw ESearchDiverged(V);
   }
   budget_ -= scan.evaluations + overflowing;
   CallMathErrorReports("exp", "OVERFLOW", overflowing);
-  if (stuck) throw DivergedSearchError(V);
+  if (stuck) throw ESearchDiverged(V);
   const double I = scan.trials.At(last.k);
   ended_ = last.k;
   // The scan's own evaluation of its last step makes its report or raises its fault.

@@ -15,7 +15,7 @@ SearchOutcome SearchCurrentLiteral(const CellParameters& params, double V, doubl
   SearchCount& count = outcome.Count;
   for (;;) {
     const double raised = RaisedTrialCurrent(I);
-    if (raised == I || count.Evaluations >= evaluationBudget) throw DivergedSearchError(V);
+    if (raised == I || count.Evaluations >= evaluationBudget) throw ESearchDiverged(V);
     I = raised;
     const double model = ModelCurrent(params, V, I);
     ++count.Steps;

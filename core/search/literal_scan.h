@@ -45,8 +45,4 @@ bool ScanGoesOn(double model, double I);
 SearchOutcome SearchCurrentLiteral(const CellParameters& params, double V, double previousI,
                                    std::int64_t evaluationBudget);
 
-// The error of a current search at voltage V that cannot end. Defined with the
-// sweep, which writes voltages as the result fields do.
-ESearchDiverged DivergedSearchError(double V);
-
 }  // namespace ivcurve

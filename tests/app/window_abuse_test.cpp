@@ -32,7 +32,7 @@
 #include "captured_reports.h"
 #include "random_field_texts.h"
 #include "chart/chart.h"
-#include "run/error_text.h"
+#include "run/error_message.h"
 #include "window/chart_menu.h"
 #include "window/main_window.h"
 #include "chart/point_series.h"
@@ -318,7 +318,7 @@ class WindowAbuseTest : public ::testing::Test {
       model_.Results = FormatShownFigures(outcome.Figures, Separator);
       ++tally_.Completed;
     } catch (const std::exception& failure) {
-      error = ApplyPeriodRule(failure.what());
+      error = ShownErrorText(failure, {MessageLanguage::Japanese, Separator});
       ++(model_.Points.size() > pointsBefore ? tally_.FailedInSweep : tally_.FailedBeforeSweep);
     }
     for (const MessageBoxContent& box : overflowReports.Boxes()) model_.Boxes.push_back(box.Text);

@@ -28,6 +28,7 @@ BatchSettings Settings(CurveMethod method, OutputFormat format, int jobs) {
   settings.Method = method;
   settings.Format = format;
   settings.Jobs = jobs;
+  settings.Language = MessageLanguage::Japanese;  // the error column in the window's words
   return settings;
 }
 
@@ -126,7 +127,7 @@ TEST(BadBatchInputTest, EachBadInputGetsItsErrorAndTheOtherSetsStillRun) {
         EXPECT_EQ(c.FileError, "") << c.What;
         EXPECT_EQ(ErrorColumn(table), c.Errors) << c.What;
       } catch (const BatchFileError& failure) {
-        EXPECT_EQ(std::string(failure.what()), c.FileError) << c.What;
+        EXPECT_EQ(failure.Details().Reason, c.FileError) << c.What;
       }
     }
   }

@@ -69,19 +69,19 @@ TEST_F(RunBatchTest, FailedSetsFillTheErrorAndTheOthersStillRun) {
   const std::string good = FiguresOf(QuickTexts(), '.');
   EXPECT_EQ(table, std::string("Rs,Rsh,") + FigureColumns + "\n"
                    "10,50e3," + good + "\n"
-                   "10,0" + NoFigures + "0 による浮動小数点数除算.\n"
-                   ",50e3" + NoFigures + "'' は浮動小数点数ではありません.\n"
-                   ",50e3" + NoFigures + "'' は浮動小数点数ではありません.\n"
+                   "10,0" + NoFigures + "floating-point division by zero.\n"
+                   ",50e3" + NoFigures + "Rs: '' is not a number.\n"
+                   ",50e3" + NoFigures + "Rs: '' is not a number.\n"
                    "1,2" + NoFigures + "line 6: 3 fields where the header has 2.\n"
                    "7," + NoFigures + "line 7: 1 field where the header has 2.\n"
-                   "\"x\"\"\",y" + NoFigures + "\"'x\"\"' は浮動小数点数ではありません.\"\n"
+                   "\"x\"\"\",y" + NoFigures + "\"Rs: 'x\"\"' is not a number.\"\n"
                    "10,50e3," + good + "\n");
 }
 
 TEST_F(RunBatchTest, TwoInvalidTextsReportTheOneTheWindowReadsFirst) {
   EXPECT_EQ(Run("n,Rs\nbad_n,bad_Rs\n"),
             std::string("n,Rs,") + FigureColumns + "\nbad_n,bad_Rs" + NoFigures +
-                "'bad_Rs' は浮動小数点数ではありません.\n");
+                "Rs: 'bad_Rs' is not a number.\n");
 }
 
 TEST_F(RunBatchTest, AnUnclosedQuoteFailsItsSet) {
@@ -99,7 +99,7 @@ TEST_F(RunBatchTest, TheDecimalSeparatorReadsTheTextsAndWritesTheFigures) {
   base[2] = "2,5";
   EXPECT_NE(FiguresOf(base, ',').find("\"0,"), std::string::npos);
   EXPECT_EQ(table, std::string("Rs,") + FigureColumns + "\n\"2,5\"," + FiguresOf(base, ',') +
-                       "\n2.5" + NoFigures + "'2.5' は浮動小数点数ではありません.\n");
+                       "\n2.5" + NoFigures + "Rs: '2.5' is not a number.\n");
 }
 
 TEST_F(RunBatchTest, AHeaderWithoutSetsGivesAnEmptyTable) {
@@ -127,7 +127,7 @@ TEST_F(RunBatchTest, AMalformedHeaderRaisesAnErrorNamingTheLineAndWritesNothing)
       Run(c.Text);
       ADD_FAILURE() << c.Text << " raised nothing";
     } catch (const BatchFileError& failure) {
-      EXPECT_EQ(std::string(failure.what()), c.Message);
+      EXPECT_EQ(failure.Details().Reason, c.Message);
     }
     EXPECT_EQ(out_.str(), "") << c.Text;
   }
@@ -159,7 +159,7 @@ TEST(BatchInputTest, AFileThatCannotBeReadRaisesAnErrorWithTheReason) {
       input.Buffer().sgetc();
       ADD_FAILURE() << path << " raised nothing";
     } catch (const BatchFileError& failure) {
-      EXPECT_EQ(std::string(failure.what()), message);
+      EXPECT_EQ(failure.Details().Reason, message);
     }
   }
 }

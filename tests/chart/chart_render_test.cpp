@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "chart/axis_scale.h"
+#include "support/expect_error.h"
 
 namespace ivcurve {
 namespace {
@@ -225,7 +226,7 @@ TEST(ChartSeries, NumberZeroIsTheOnlySeries) {
     chart.Series(1);
     FAIL() << "no error";
   } catch (const Exception& error) {
-    EXPECT_EQ(error.Message(), "List index out of bounds (1)");
+    EXPECT_EQ(WindowText(error), "List index out of bounds (1)");
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "tests/chart/literal_point_series.h"
+#include "support/expect_error.h"
 
 namespace ivcurve {
 namespace {
@@ -170,7 +171,7 @@ TEST(PointSeries, IndexOutsideThePointsIsAListError) {
     series.XValue(1);
     FAIL() << "no error";
   } catch (const Exception& error) {
-    EXPECT_EQ(error.Message(), "List index out of bounds (1)");
+    EXPECT_EQ(WindowText(error), "List index out of bounds (1)");
   }
 }
 

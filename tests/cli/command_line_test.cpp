@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,10 @@ namespace ivcurve::cli {
 namespace {
 
 using Arguments = std::vector<std::string>;
+
+const OptionRow& FindRow(const std::string& name) {
+  return *std::find_if(OptionRows().begin(), OptionRows().end(), [&](const OptionRow& row) { return row.Name == name; });
+}
 
 TEST(ParseCommandLineTest, NoArgumentsGiveTheWindowsDefaults) {
   const CommandLine line = ParseCommandLine({});
@@ -91,9 +97,84 @@ TEST(ParseCommandLineTest, ReadsTheBatchOptionsAndTheFormat) {
   EXPECT_EQ(ParseCommandLine({"--samples", "--format=json"}).Format, OutputFormat::Json);
 }
 
-TEST(ParseCommandLineTest, HelpWinsOverEverythingElse) {
+TEST(ParseCommandLineTest, HelpWinsOverEverythingElseThenVersion) {
   EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
+  EXPECT_TRUE(ParseCommandLine({"-h"}).Help);
   EXPECT_TRUE(ParseCommandLine({"--bogus", "--Rs", "--help", "--help"}).Help);
+  EXPECT_TRUE(ParseCommandLine({"--version", "-h"}).Help);
+  const CommandLine version = ParseCommandLine({"--bogus", "--version"});
+  EXPECT_TRUE(version.Version);
+  EXPECT_FALSE(version.Help);
+}
+
+TEST(ParseCommandLineTest, UntouchedDefaultsTakeTheSeparatorGiven) {
+  const CommandLine line = ParseCommandLine({"--decimal-separator=,", "--n=1,4"});
+  EXPECT_EQ(line.Parameters, (InputTexts{"0,5", "10e-3", "10", "50e3", "1,4", "300", "10e-13"}));
+  EXPECT_EQ(ParseCellParameters(line.Parameters, ',').S, 0.5);
+}
+
+TEST(VersionTextTest, NamesTheToolAndItsVersion) { EXPECT_EQ(VersionText(), "ivcurve-cli " IVCURVE_VERSION "\n"); }
+
+// A value that each kind of option takes.
+std::string SampleValue(const OptionRow& row) {
+  if (row.Kind != OptionKind::Value) return "";
+  if (row.Name == "decimal-separator") return ",";
+  if (row.Name == "size") return "8x6";
+  if (row.Name == "jobs") return "2";
+  if (row.ValueName == "V" || row.ValueName == "W/m2" || row.ValueName == "I") return "0.5";
+  const std::string& shape = row.ValueName;
+  return shape.find('|') == std::string::npos ? "a" : shape.substr(0, shape.find('|'));
+}
+
+TEST(OptionRowsTest, EveryRowIsInTheHelpAndParsesWithWhatItNeeds) {
+  const std::string help = UsageText();
+  for (const OptionRow& row : OptionRows()) {
+    SCOPED_TRACE(row.Name);
+    const std::string spelled = "--" + row.Name + (row.ValueName.empty() ? "" : "=" + row.ValueName);
+    EXPECT_TRUE(help.find(" " + spelled + " ") != std::string::npos ||
+                help.find(" " + spelled + "\n") != std::string::npos);
+    Arguments arguments = {row.Kind == OptionKind::Value ? "--" + row.Name + "=" + SampleValue(row) : "--" + row.Name};
+    for (const std::string& needed : row.Needs) {
+      arguments.push_back("--" + needed + (needed.find('=') == std::string::npos ? "=a" : ""));
+    }
+    EXPECT_NO_THROW(ParseCommandLine(arguments));
+  }
+}
+
+TEST(OptionRowsTest, TheHelpFitsEightyColumns) {
+  std::istringstream help(UsageText());
+  for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(OptionRowsTest, EveryFieldOfTheCatalogueIsAnOption) {
+  for (const CellField& field : CellFieldRows) {
+    const auto row = std::find_if(OptionRows().begin(), OptionRows().end(),
+                                  [&](const OptionRow& r) { return r.Name == field.Name; });
+    ASSERT_NE(row, OptionRows().end()) << field.Name;
+    EXPECT_NE(row->Help.find(std::string(field.DefaultText)), std::string::npos) << field.Name;
+  }
+}
+
+TEST(OptionRowsTest, EachExcludedPairIsAMistakeNamingBoth) {
+  for (const OptionRow& row : OptionRows()) {
+    for (const std::string& excluded : row.Excludes) {
+      SCOPED_TRACE(row.Name + " " + excluded);
+      const std::string excludedName = excluded.substr(0, excluded.find('='));
+      const std::string excludedValue =
+          excluded.find('=') == std::string::npos ? "" : excluded.substr(excluded.find('=') + 1);
+      const bool excludedIsFlag = FindRow(excludedName).Kind != OptionKind::Value;
+      Arguments arguments = {row.Kind == OptionKind::Value ? "--" + row.Name + "=" + SampleValue(row) : "--" + row.Name,
+                             excludedIsFlag ? "--" + excludedName
+                                            : "--" + excludedName + "=" +
+                                                  (excludedValue.empty() ? SampleValue(FindRow(excludedName)) : excludedValue)};
+      try {
+        ParseCommandLine(arguments);
+        ADD_FAILURE() << "no mistake";
+      } catch (const UsageError& mistake) {
+        EXPECT_EQ(mistake.Details().Reason, "--" + row.Name + " cannot be used with --" + excluded);
+      }
+    }
+  }
 }
 
 struct MistakeCase {
@@ -106,7 +187,8 @@ TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
       {{"--foo=1"}, "unknown option '--foo'"},
       {{"--rs=1"}, "unknown option '--rs'"},
       {{"--"}, "unknown option '--'"},
-      {{"-h"}, "unexpected argument '-h'"},
+      {{"-x"}, "unexpected argument '-x'"},
+      {{"-"}, "unexpected argument '-'"},
       {{"Rs=1"}, "unexpected argument 'Rs=1'"},
       {{"--Rs"}, "--Rs needs a value: --Rs=..."},
       {{"--batch"}, "--batch needs a value: --batch=..."},
@@ -123,7 +205,12 @@ TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
       {{"--batch="}, "--batch needs a file name, or - for standard input"},
       {{"--batch=a.csv", "--samples"}, "--samples cannot be used with --batch"},
       {{"--stats", "--batch=a.csv"}, "--stats cannot be used with --batch"},
-      {{"--samples", "--stats"}, "--samples and --stats cannot be combined"},
+      {{"--samples", "--stats"}, "--samples cannot be used with --stats"},
+      {{"--fit=a.csv", "--format=json"}, "--format cannot be used with --fit"},
+      {{"--measured-current=generated"}, "--measured-current needs --fit"},
+      {{"--version=2"}, "--version takes no value"},
+      {{"--decimal-separator=e"}, "--decimal-separator cannot be a digit, a sign or an exponent letter, not 'e'"},
+      {{"--decimal-separator=-"}, "--decimal-separator cannot be a digit, a sign or an exponent letter, not '-'"},
       {{"--method=Exact"}, "--method takes sweep or exact, not 'Exact'"},
       {{"--method="}, "--method takes sweep or exact, not ''"},
       {{"--method=exact", "--stats"}, "--stats cannot be used with --method=exact"},
@@ -158,7 +245,7 @@ TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
       ParseCommandLine(c.Given);
       ADD_FAILURE() << c.Given.front() << " raised nothing";
     } catch (const UsageError& mistake) {
-      EXPECT_EQ(std::string(mistake.what()), c.Message);
+      EXPECT_EQ(mistake.Details().Reason, c.Message);
     }
   }
 }

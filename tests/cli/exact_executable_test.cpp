@@ -120,7 +120,7 @@ TEST(IvcurveCliExactTest, TheVoltageAtACurrentIsTheSolvers) {
   EXPECT_EQ(run.Out, "V " + std::string(RoundTripNumberText(expected)) + "\n");
   const Finished unreachable = RunCli({"--method=exact", "--Rsh=inf", "--current=-1"});
   EXPECT_EQ(unreachable.Status, 1);
-  EXPECT_EQ(unreachable.Err, "厳密解の定義域外のパラメータです (I = -1)\n");
+  EXPECT_EQ(unreachable.Err, "ivcurve-cli: parameter outside the exact solution's domain (I = -1)\n");
   EXPECT_EQ(RunCli({"--current=-0.004"}).Status, 2);  // the sweep has no voltage at a current
 }
 
@@ -165,14 +165,14 @@ struct FailureCase {
 
 TEST(IvcurveCliExactTest, AFailedRunPrintsTheMessageOnStandardErrorAndExitsOne) {
   const FailureCase cases[] = {
-      {{"--Rs=-1"}, 0, "厳密解の定義域外のパラメータです (Rs = -1)\n"},
-      {{"--Rs=x"}, 0, "'x' は浮動小数点数ではありません.\n"},
-      {{"--Jph=-1e-3"}, 0, "この電池の電流はどの電圧でも 0 になりません.\n"},
+      {{"--Rs=-1"}, 0, "ivcurve-cli: parameter outside the exact solution's domain (Rs = -1)\n"},
+      {{"--Rs=x"}, 0, "ivcurve-cli: --Rs: 'x' is not a number.\n"},
+      {{"--Jph=-1e-3"}, 0, "ivcurve-cli: the cell's current is zero at no voltage.\n"},
       // The curve is written, then its figures fail as the sweep's would.
-      {{"--Jph=-1e-3", "--samples"}, 1101, "この電池の電流はどの電圧でも 0 になりません.\n"},
+      {{"--Jph=-1e-3", "--samples"}, 1101, "ivcurve-cli: the cell's current is zero at no voltage.\n"},
       // A diode without series resistance whose current leaves the double
       // range part way through the sweep: the lines before it stay.
-      {{"--Rs=0", "--n=0.01", "--Jo=1", "--samples"}, 385, "浮動小数点数のオーバーフロー.\n"},
+      {{"--Rs=0", "--n=0.01", "--Jo=1", "--samples"}, 385, "ivcurve-cli: floating-point overflow.\n"},
   };
   for (const FailureCase& c : cases) {
     const Finished run = RunCli(With({"--method=exact"}, c.Given));
@@ -186,7 +186,8 @@ TEST(IvcurveCliExactTest, OptionsOfTheSweepAloneAreUsageMistakes) {
   const Finished run = RunCli({"--method=exact", "--stats"});
   EXPECT_EQ(run.Status, 2);
   EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(run.Err, "ivcurve-cli: --stats cannot be used with --method=exact (see --help)\n");
+  EXPECT_EQ(run.Err, "ivcurve-cli: --stats cannot be used with --method=exact.\n"
+                     "ivcurve-cli: see ivcurve-cli --help\n");
 }
 
 }  // namespace

@@ -92,13 +92,14 @@ struct FailureCase {
 
 TEST(IvcurveCliTest, AFailedRunPrintsTheMessageWithThePeriodOnStandardErrorAndExitsOne) {
   const FailureCase cases[] = {
-      {{"--Rs=x"}, "'x' は浮動小数点数ではありません.\n"},
-      {{"--n=y", "--Rs=x"}, "'x' は浮動小数点数ではありません.\n"},
-      {{"--S="}, "'' は浮動小数点数ではありません.\n"},
-      {{"--decimal-separator=,"}, "'0.5' は浮動小数点数ではありません.\n"},
-      {{"--T=1e500"}, "浮動小数点数のオーバーフロー.\n"},
-      {{"--Rsh=0"}, "0 による浮動小数点数除算.\n"},
-      {{"--S=0"}, "0 による浮動小数点数除算.\n"},
+      {{"--Rs=x"}, "ivcurve-cli: --Rs: 'x' is not a number.\n"},
+      {{"--n=y", "--Rs=x"}, "ivcurve-cli: --Rs: 'x' is not a number.\n"},
+      {{"--S="}, "ivcurve-cli: --S: '' is not a number.\n"},
+      {{"--decimal-separator=,", "--n=1.5"}, "ivcurve-cli: --n: '1.5' is not a number.\n"},
+      {{"--T=1e500"}, "ivcurve-cli: --T: floating-point overflow.\n"},
+      {{"--Rsh=0"}, "ivcurve-cli: floating-point division by zero.\n"},
+      {{"--S=0"}, "ivcurve-cli: floating-point division by zero.\n"},
+      {{"--Jph=1e8", "--decimal-separator=,"}, "ivcurve-cli: the current search does not converge (V = -0,2 V)\n"},
   };
   for (const FailureCase& c : cases) {
     const Finished run = RunCli(c.Given);
@@ -112,7 +113,7 @@ TEST(IvcurveCliTest, SamplesAlreadyWrittenStayWhenTheFiguresFail) {
   const Finished run = RunCli({"--samples", "--S=0", "--Jo=1e-20"});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(Lines(run.Out).size(), 1101u);
-  EXPECT_EQ(run.Err, "0 による浮動小数点数除算.\n");
+  EXPECT_EQ(run.Err, "ivcurve-cli: floating-point division by zero.\n");
 }
 
 TEST(IvcurveCliTest, ASweepThatMissesOpenCircuitPrintsItsOtherFiguresAndSaysWhichAreUndefined) {
@@ -145,8 +146,30 @@ TEST(IvcurveCliTest, TheVoltageRangeChoosesTheSamples) {
     const Finished refused = RunCli(bad);
     EXPECT_EQ(refused.Status, 2) << bad.front();
     EXPECT_EQ(refused.Out, "") << bad.front();
-    EXPECT_NE(refused.Err.find("(see --help)"), std::string::npos) << refused.Err;
+    EXPECT_NE(refused.Err.find("--help"), std::string::npos) << refused.Err;
   }
+}
+
+TEST(IvcurveCliTest, AJapaneseLocaleGivesTheWindowsTexts) {
+  const FailureCase cases[] = {
+      {{"--Rs=abc"}, "ivcurve-cli: 'abc' は浮動小数点数ではありません.\n"},
+      {{"--Jph=1e8", "--decimal-separator=,"}, "ivcurve-cli: 電流の探索が収束しません (V = -0,2 V)\n"},
+      {{"--Rs=-1", "--method=exact"}, "ivcurve-cli: 厳密解の定義域外のパラメータです (Rs = -1)\n"},
+  };
+  for (const FailureCase& c : cases) {
+    const Finished run = RunCli(c.Given, "", "", "ja_JP.UTF-8");
+    EXPECT_EQ(run.Status, 1) << c.Given.front();
+    EXPECT_EQ(run.Err, c.Err) << c.Given.front();
+  }
+  EXPECT_EQ(RunCli({"--Rs=abc"}, "", "", "C").Err, "ivcurve-cli: --Rs: 'abc' is not a number.\n");
+}
+
+TEST(IvcurveCliTest, UntouchedDefaultsReadWithACommaSeparator) {
+  const Finished comma = RunCli({"--decimal-separator=,"});
+  EXPECT_EQ(comma.Status, 0) << comma.Err;
+  std::string withComma = RunCli({}).Out;
+  std::replace(withComma.begin(), withComma.end(), '.', ',');
+  EXPECT_EQ(comma.Out, withComma);
 }
 
 TEST(IvcurveCliTest, AnOverflowingExponentialIsReportedOnceAndTheRunGoesOn) {
@@ -171,26 +194,35 @@ TEST(IvcurveCliTest, TheDecimalSeparatorAppliesToTheFiguresButNotToTheSamples) {
 
 TEST(IvcurveCliTest, AUsageMistakePrintsOneLineAndExitsTwo) {
   const FailureCase cases[] = {
-      {{"--foo"}, "ivcurve-cli: unknown option '--foo' (see --help)\n"},
-      {{"--Rs"}, "ivcurve-cli: --Rs needs a value: --Rs=... (see --help)\n"},
-      {{"--Rs=1", "--Rs=2"}, "ivcurve-cli: --Rs is given twice (see --help)\n"},
-      {{"--decimal-separator=ab"},
-       "ivcurve-cli: --decimal-separator takes one single-byte character, not 'ab' (see --help)\n"},
-      {{"--search=quick"}, "ivcurve-cli: --search takes literal or fast, not 'quick' (see --help)\n"},
+      {{"--foo"}, "ivcurve-cli: unknown option '--foo'\n"},
+      {{"--Rs"}, "ivcurve-cli: --Rs needs a value: --Rs=...\n"},
+      {{"--Rs=1", "--Rs=2"}, "ivcurve-cli: --Rs is given twice.\n"},
+      {{"--decimal-separator=ab"}, "ivcurve-cli: --decimal-separator takes one single-byte character, not 'ab'\n"},
+      {{"--search=quick"}, "ivcurve-cli: --search takes literal or fast, not 'quick'\n"},
+      {{"--batch=a.csv", "--samples"}, "ivcurve-cli: --samples cannot be used with --batch.\n"},
   };
   for (const FailureCase& c : cases) {
     const Finished run = RunCli(c.Given);
     EXPECT_EQ(run.Status, 2) << c.Given.front();
     EXPECT_EQ(run.Out, "") << c.Given.front();
-    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(run.Err, c.Err + "ivcurve-cli: see ivcurve-cli --help\n");
   }
 }
 
 TEST(IvcurveCliTest, HelpPrintsTheUsageAndExitsZero) {
-  const Finished run = RunCli({"--Rs=1", "--help"});
+  for (const char* help : {"--help", "-h"}) {
+    const Finished run = RunCli({"--Rs=1", help});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.rfind("Usage: ivcurve-cli [OPTION]...", 0), 0u) << run.Out;
+    EXPECT_NE(run.Out.find("\n  --search=literal|fast "), std::string::npos);
+    EXPECT_EQ(run.Err, "");
+  }
+}
+
+TEST(IvcurveCliTest, VersionPrintsTheNameAndVersionAndExitsZero) {
+  const Finished run = RunCli({"--version"});
   EXPECT_EQ(run.Status, 0);
-  EXPECT_EQ(run.Out.rfind("Usage: ivcurve-cli [--S=TEXT] [--Jph=TEXT]", 0), 0u) << run.Out;
-  EXPECT_NE(run.Out.find("--search=literal|fast"), std::string::npos);
+  EXPECT_EQ(run.Out, "ivcurve-cli " IVCURVE_VERSION "\n");
   EXPECT_EQ(run.Err, "");
 }
 
@@ -211,8 +243,8 @@ TEST(IvcurveCliTest, ABatchRunsEverySetAndReportsFailedOnesInTheirRow) {
             "S,Jph,Pmax,FF,Efficiency,Roc,Rsc,Isc,Voc,error\n"
             "0.5,1e-6,3.11999999999999E-9,0.41739130434783,6.23999999999999E-6,-50000.0000000001,"
             "999999.999999978,2.98999999999997E-7,0.025,\n"
-            "0.5,x,,,,,,,,'x' は浮動小数点数ではありません.\n"
-            ",1e-6,,,,,,,,'' は浮動小数点数ではありません.\n");
+            "0.5,x,,,,,,,,Jph: 'x' is not a number.\n"
+            ",1e-6,,,,,,,,S: '' is not a number.\n");
   EXPECT_EQ(run.Err, "");
 }
 
@@ -223,8 +255,8 @@ TEST(IvcurveCliTest, ABatchFileThatCannotBeUsedExitsOneWithTheReason) {
       {{"--batch=" + malformed.Path()},
        "ivcurve-cli: " + malformed.Path() +
            ":2: the header names 'Volts', which is no parameter; the parameters are S, Jph, Rs, "
-           "Rsh, n, T, Jo, Ns\n"},
-      {{"--batch=" + missing}, "ivcurve-cli: cannot read '" + missing + "': No such file or directory\n"},
+           "Rsh, n, T, Jo, Ns.\n"},
+      {{"--batch=" + missing}, "ivcurve-cli: cannot read '" + missing + "': No such file or directory.\n"},
   };
   for (const FailureCase& c : cases) {
     const Finished run = RunCli(c.Given);
@@ -238,7 +270,8 @@ TEST(IvcurveCliTest, AValueAsTheNextArgumentReadsAsAfterAnEqualsSign) {
   const Finished spaced = RunCli({"--Rs", "5", "--Jph", "1e-6", "--Jo", "1e-20"});
   EXPECT_EQ(spaced.Status, 0);
   EXPECT_EQ(spaced.Out, RunCli({"--Rs=5", "--Jph=1e-6", "--Jo=1e-20"}).Out);
-  EXPECT_EQ(RunCli({"--Rs", "-1", "--method", "exact"}).Err, "厳密解の定義域外のパラメータです (Rs = -1)\n");
+  EXPECT_EQ(RunCli({"--Rs", "-1", "--method", "exact"}).Err,
+            "ivcurve-cli: parameter outside the exact solution's domain (Rs = -1)\n");
 }
 
 TEST(IvcurveCliTest, FiguresAsCsvOrJsonHoldTheSameNumbers) {
@@ -272,7 +305,7 @@ TEST(IvcurveCliTest, SamplesAsJsonAreOneObjectClosedAlsoWhenTheRunFails) {
   const Finished failed = RunCli({"--samples", "--format=json", "--S=0", "--Jo=1e-20"});
   EXPECT_EQ(failed.Status, 1);
   EXPECT_EQ(failed.Out.substr(failed.Out.size() - 3), "]}\n");
-  EXPECT_EQ(failed.Err, "0 による浮動小数点数除算.\n");
+  EXPECT_EQ(failed.Err, "ivcurve-cli: floating-point division by zero.\n");
 }
 
 // Good cells, bad rows and cells whose exponential overflows, mixed.
@@ -314,7 +347,7 @@ TEST(IvcurveCliTest, AnExactBatchPrintsTheElevenFiguresPerRow) {
   ASSERT_EQ(lines.size(), 3u) << run.Out;
   EXPECT_EQ(lines[0], "Rs,Isc,Voc,Pmax,Vmp,Imp,FF,Efficiency,Roc,Rsc,Ix,Ixx,error");
   EXPECT_EQ(lines[1].rfind("10,0.0049990001986463042,0.89308308737396969,", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], "-1,,,,,,,,,,,,厳密解の定義域外のパラメータです (Rs = -1)");
+  EXPECT_EQ(lines[2], "-1,,,,,,,,,,,,parameter outside the exact solution's domain (Rs = -1)");
 }
 
 TEST(IvcurveCliTest, ABatchColumnNsMakesEachSetAModule) {
@@ -325,14 +358,14 @@ TEST(IvcurveCliTest, ABatchColumnNsMakesEachSetAModule) {
   EXPECT_EQ(lines[0].rfind("{\"Ns\":\"1\",\"Rsh\":\"50e3\",\"Isc\":0.0049990001986463042,\"Voc\":0.89308308737396969,", 0), 0u)
       << lines[0];
   EXPECT_NE(lines[1].find("\"Voc\":64.3"), std::string::npos) << lines[1];  // 72 cells of 0.893 V
-  EXPECT_NE(lines[2].find("\"error\":\"厳密解の定義域外のパラメータです (Ns = 0.5)\"}"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("\"error\":\"parameter outside the exact solution's domain (Ns = 0.5)\"}"), std::string::npos) << lines[2];
 }
 
 TEST(IvcurveCliTest, StandardInputThatCannotBeReadEndsTheBatchWithTheReason) {
   const Finished run = RunProgram("/bin/sh", {"-c", "exec \"$0\" --batch=- < /", CliPath()});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(run.Err, "ivcurve-cli: cannot read standard input: Is a directory\n");
+  EXPECT_EQ(run.Err, "ivcurve-cli: cannot read standard input: Is a directory.\n");
 }
 
 // The shared libraries the executable names (its ELF NEEDED entries).

@@ -162,7 +162,7 @@ TEST_F(PlotOptionTest, DrawsTheExactCurveWhereTheSweepFailsAtOnce) {
   EXPECT_GT(FindRed(Picture()).Count, ManyRedPixels);
   const Finished sweep = RunCli({"--plot=" + file_, "--Jph=1e8"});
   EXPECT_EQ(sweep.Status, 1);
-  EXPECT_EQ(sweep.Err, "電流の探索が収束しません (V = -0.2 V)\n");
+  EXPECT_EQ(sweep.Err, "ivcurve-cli: the current search does not converge (V = -0.2 V)\n");
   // The failed run's chart is written all the same, with the points it found: none.
   const QImage image = Picture();
   ASSERT_EQ(image.size(), QSize(ChartWidthPx, ChartHeightPx));
@@ -174,7 +174,10 @@ TEST_F(PlotOptionTest, APictureThatCannotBeWrittenLeavesNothingAndFailsTheRun) {
   const Finished run = RunCli({"--plot=" + underAFile});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(Lines(run.Out).size(), 7u);  // the run itself completed
-  EXPECT_EQ(run.Err, "'" + underAFile + "' に書き込めません: Not a directory.\n");
+  EXPECT_EQ(run.Err, "ivcurve-cli: cannot write '" + underAFile + "': Not a directory.\n");
+  // The helper speaks the language of the environment it shares with the tool.
+  EXPECT_EQ(RunCli({"--plot=" + underAFile}, "", "", "ja_JP.UTF-8").Err,
+            "ivcurve-cli: '" + underAFile + "' に書き込めません: Not a directory.\n");
   EXPECT_EQ(ReadWhole(scratch_.Path()), "");
 }
 
@@ -234,7 +237,7 @@ TEST_F(PlotOptionTest, TheHelperIsTakenFromItsFolderBesideTheToolAndNowhereElse)
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(Lines(run.Out).size(), 7u);  // the run itself completed
   const std::filesystem::path helper = (alone / "bin" / helperFolder / "ivcurve-plot").lexically_normal();
-  EXPECT_EQ(run.Err, "'" + file_ + "' に書き込めません: " + helper.string() +
+  EXPECT_EQ(run.Err, "ivcurve-cli: cannot write '" + file_ + "': " + helper.string() +
                          " cannot be started: No such file or directory.\n");
   EXPECT_FALSE(std::filesystem::exists(file_));
 }

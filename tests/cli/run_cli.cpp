@@ -11,6 +11,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 extern char** environ;
 
@@ -42,12 +45,29 @@ ScratchFile::ScratchFile(const std::string& content) {
 
 ScratchFile::~ScratchFile() { unlink(path_.c_str()); }
 
-Finished RunCli(const Arguments& arguments, const std::string& input, const std::string& outPath) {
-  return RunProgram(BuiltCliPath, arguments, input, outPath);
+Finished RunCli(const Arguments& arguments, const std::string& input, const std::string& outPath,
+                const std::string& lang) {
+  return RunProgram(BuiltCliPath, arguments, input, outPath, lang);
 }
 
+namespace {
+
+// This process's environment with LANG set to lang and no other variable that
+// chooses the language of messages.
+std::vector<std::string> EnvironmentWithLang(const std::string& lang) {
+  std::vector<std::string> variables{"LANG=" + lang};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view text(*variable);
+    const std::string_view name = text.substr(0, text.find('='));
+    if (name != "LANG" && name != "LC_ALL" && name != "LC_MESSAGES") variables.emplace_back(text);
+  }
+  return variables;
+}
+
+}  // namespace
+
 Finished RunProgram(const std::string& program, const Arguments& arguments, const std::string& input,
-                    const std::string& outPath) {
+                    const std::string& outPath, const std::string& lang) {
   const ScratchFile in(input), out, err;
   const std::string& outTarget = outPath.empty() ? out.Path() : outPath;
   posix_spawn_file_actions_t actions;
@@ -60,8 +80,12 @@ Finished RunProgram(const std::string& program, const Arguments& arguments, cons
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = EnvironmentWithLang(lang);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(spawned, 0) << std::strerror(spawned);
   int wait = 0;

@@ -16,14 +16,15 @@ struct Finished {
   std::string Err;
 };
 
-// Runs the tool with input on standard input and standard output going to
-// outPath (a scratch file when empty).
+// Runs the tool with input on standard input, standard output going to
+// outPath (a scratch file when empty) and the locale variable LANG set to lang
+// (LC_ALL and LC_MESSAGES unset).
 Finished RunCli(const Arguments& arguments, const std::string& input = "",
-                const std::string& outPath = "");
+                const std::string& outPath = "", const std::string& lang = "C");
 
 // Runs any program the same way; a name without "/" is looked up on PATH.
 Finished RunProgram(const std::string& program, const Arguments& arguments, const std::string& input = "",
-                    const std::string& outPath = "");
+                    const std::string& outPath = "", const std::string& lang = "C");
 
 // Where the built ivcurve-cli stands.
 std::string CliPath();

@@ -150,35 +150,33 @@ TEST_F(ChartPlotTest, ARunThatFailsAfterItsCurveBeganStillDrawsItsPoints) {
   ASSERT_EQ(drawings_.size(), 1u);
   ExpectSamePoints(drawings_[0].Points, SweptPoints({"0", "10e-3", "10", "50e3", "1.5", "300", "1e-20"}));
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str(), "0 による浮動小数点数除算.\n");
+  EXPECT_EQ(err_.str(), "ivcurve-cli: floating-point division by zero.\n");
 }
 
 TEST_F(ChartPlotTest, ARunThatFailsAtItsFirstSampleDrawsAnEmptyChart) {
   EXPECT_EQ(RunPlotting({"--Jph=1e8", "--plot=iv.png"}), ExitRunFailed);
   ASSERT_EQ(drawings_.size(), 1u);
   EXPECT_TRUE(drawings_[0].Points.empty());
-  EXPECT_EQ(err_.str(), "電流の探索が収束しません (V = -0.2 V)\n");
+  EXPECT_EQ(err_.str(), "ivcurve-cli: the current search does not converge (V = -0.2 V)\n");
 }
 
 TEST_F(ChartPlotTest, UnreadableParametersDrawNothing) {
   EXPECT_EQ(RunPlotting({"--Rs=x", "--plot=iv.png"}), ExitRunFailed);
   EXPECT_TRUE(drawings_.empty());
-  EXPECT_EQ(err_.str(), "'x' は浮動小数点数ではありません.\n");
+  EXPECT_EQ(err_.str(), "ivcurve-cli: --Rs: 'x' is not a number.\n");
 }
 
 TEST_F(ChartPlotTest, AChartThatCannotBeWrittenFailsTheRunWithItsMessage) {
   failDrawing_ = true;
   EXPECT_EQ(RunPlotting(With(QuickCell, {"--plot=iv.png", "--samples"})), ExitRunFailed);
   EXPECT_EQ(LineCount(out_.str()), 1101u);
-  EXPECT_EQ(err_.str(), "'iv.png' に書き込めません: Disk full.\n");
+  EXPECT_EQ(err_.str(), "ivcurve-cli: cannot write 'iv.png': Disk full.\n");
 }
 
-TEST_F(ChartPlotTest, BothFailuresAreReportedRunFirst) {
+TEST_F(ChartPlotTest, WhenThePictureFailsAfterTheRunItsErrorIsTheOneReported) {
   failDrawing_ = true;
   EXPECT_EQ(RunPlotting({"--Jph=1e8", "--plot=iv.png"}), ExitRunFailed);
-  EXPECT_EQ(err_.str(),
-            "電流の探索が収束しません (V = -0.2 V)\n"
-            "'iv.png' に書き込めません: Disk full.\n");
+  EXPECT_EQ(err_.str(), "ivcurve-cli: cannot write 'iv.png': Disk full.\n");
 }
 
 TEST_F(RunToolTest, PlotWithoutAChartWriterIsAUsageMistake) {
@@ -186,7 +184,8 @@ TEST_F(RunToolTest, PlotWithoutAChartWriterIsAUsageMistake) {
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(err_.str(),
             "ivcurve-cli: --plot needs the window's chart, and this ivcurve-cli was built without the "
-            "window\n");
+            "window.\n"
+            "ivcurve-cli: see ivcurve-cli --help\n");
 }
 
 }  // namespace

@@ -60,7 +60,6 @@ TEST(VoltageRange, UnusableRangesAreRefusedWithTheirReason) {
       ADD_FAILURE() << "accepted";
     } catch (const EInvalidVoltageRange& refused) {
       EXPECT_EQ(refused.Why(), c.reason);
-      EXPECT_FALSE(refused.Message().empty());
     }
   }
   // Ten million samples exactly are allowed.

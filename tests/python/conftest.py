@@ -2,6 +2,7 @@
 yardstick the module must match."""
 
 import os
+import re
 import subprocess
 
 import pytest
@@ -17,7 +18,8 @@ class CliRun:
         done = subprocess.run([cli, *arguments], capture_output=True, text=True, check=False)
         self.lines = done.stdout.splitlines()
         errors = [line for line in done.stderr.splitlines() if line != "exp: OVERFLOW error"]
-        self.error = errors[-1] if errors else ""
+        # The tool's message without its own name and the option it names.
+        self.error = re.sub(r"^ivcurve-cli: (--[\w-]+: )?", "", errors[-1]) if errors else ""
 
     def named_values(self):
         """The "name value" lines as a dict of texts."""

@@ -56,7 +56,7 @@ def test_generated_currents_are_the_forward_ones_negated():
 def test_a_current_no_voltage_gives_is_an_element_error():
     result = ivcurve.exact_voltage(np.array([-0.004, -1.0]), Rsh=math.inf)
     assert result["error"][0] == "" and np.isnan(result["V"][1])
-    assert result["error"][1] == "厳密解の定義域外のパラメータです (I = -1)"
+    assert result["error"][1] == "parameter outside the exact solution's domain (I = -1)"
 
 
 def test_a_sweep_on_a_chosen_range_is_the_command_lines(run_cli):

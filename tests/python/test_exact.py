@@ -50,9 +50,9 @@ def test_currents_broadcast_over_voltages_and_cells():
 # Cells without figures among cells with them: each keeps its own answer.
 MIXED = [
     ({"Rs": "5"}, ""),
-    ({"Rs": "-1"}, "厳密解の定義域外のパラメータです (Rs = -1)"),
-    ({"Jph": "-1e-3"}, "この電池の電流はどの電圧でも 0 になりません."),
-    ({"n": "0"}, "厳密解の定義域外のパラメータです (n = 0)"),
+    ({"Rs": "-1"}, "parameter outside the exact solution's domain (Rs = -1)"),
+    ({"Jph": "-1e-3"}, "the cell's current is zero at no voltage."),
+    ({"n": "0"}, "parameter outside the exact solution's domain (n = 0)"),
     ({"T": "350"}, ""),
 ]
 

@@ -70,7 +70,7 @@ UNFITTABLE = {
                 "V and I must be one-dimensional and of one length"),
     "a table": ({"V": np.ones((2, 50)), "I": np.ones((2, 50))}, ValueError,
                 "V and I must be one-dimensional and of one length"),
-    "a text for T": ({"T": "inf"}, ivcurve.ConvertError, "'inf' は浮動小数点数ではありません."),
+    "a text for T": ({"T": "inf"}, ivcurve.ConvertError, "'inf' is not a number."),
     "convention": ({"current": "reverse"}, ValueError,
                    'current must be "forward" or "generated", not "reverse"'),
 }

@@ -3,6 +3,7 @@ same road."""
 
 from concurrent.futures import ThreadPoolExecutor
 import threading
+import re
 import warnings
 
 import numpy as np
@@ -52,7 +53,7 @@ FAILURES = [
     ({"Jph": "1e500"}, ivcurve.OverflowError, OverflowError),
     ({"Rsh": "0"}, ivcurve.ZeroDivideError, ZeroDivisionError),
     ({"Rsh": "1e-320"}, ivcurve.OverflowError, OverflowError),
-    ({"Rs": "0", "n": "0.1"}, ivcurve.SearchDivergedError, ivcurve.Error),
+    ({"Rs": "0", "n": "0.1"}, ivcurve.SearchDivergedError, RuntimeError),
 ]
 
 
@@ -64,6 +65,21 @@ def test_a_failed_run_raises_its_class_with_the_windows_message(cell, error_clas
     assert isinstance(raised.value, ivcurve.Error)
     assert isinstance(raised.value, builtin_kin)
     assert str(raised.value) == run_cli(*cli_options(cell)).error
+
+
+@pytest.mark.parametrize("locale, message", [
+    ({"LANG": "ja_JP.UTF-8"}, "0 による浮動小数点数除算."),
+    ({"LC_MESSAGES": "ja_JP.UTF-8", "LANG": "C"}, "0 による浮動小数点数除算."),
+    ({"LC_ALL": "C", "LANG": "ja_JP.UTF-8"}, "floating-point division by zero."),
+    ({"LANG": "C"}, "floating-point division by zero."),
+], ids=str)
+def test_the_message_follows_the_locale_when_the_error_is_raised(locale, message, monkeypatch):
+    for name in ("LC_ALL", "LC_MESSAGES", "LANG"):
+        monkeypatch.delenv(name, raising=False)
+    for name, value in locale.items():
+        monkeypatch.setenv(name, value)
+    with pytest.raises(ivcurve.ZeroDivideError, match=f"^{re.escape(message)}$"):
+        ivcurve.sweep(Rsh="0")
 
 
 def test_a_failed_run_keeps_the_samples_found_before_it(run_cli):

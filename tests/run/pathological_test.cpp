@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "run/simulation.h"
 #include "support/counted_reports.h"
+#include "support/expect_error.h"
 
 namespace ivcurve {
 namespace {
@@ -149,7 +150,7 @@ Outcome RunAsTheWindowDoes(const InputTexts& texts) {
     const RunOutcome run = SimulateCell(params, [](const SweepSample&) {});
     return Figures(FormatShownFigures(run.Figures, Separator));
   } catch (const Exception& error) {
-    return {{}, &typeid(error), error.Message()};
+    return {{}, &typeid(error), WindowText(error)};
   }
 }
 

@@ -45,6 +45,7 @@
 #include "window/main_window.h"
 #include "chart/point_series.h"
 #include "window/window_controls.h"
+#include "support/expect_error.h"
 
 namespace ivcurve {
 namespace {
@@ -82,7 +83,7 @@ class CapturedErrors {
 
   CapturedErrors()
       : outer_(InstallEventErrorHandler([this](const std::exception& error) {
-          errors_.push_back({dynamic_cast<const EFileWriteError*>(&error) != nullptr, error.what(),
+          errors_.push_back({dynamic_cast<const EFileWriteError*>(&error) != nullptr, WindowText(error),
                              &typeid(error)});
         })) {}
   ~CapturedErrors() { InstallEventErrorHandler(std::move(outer_)); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "support/expect_error.h"
 
 namespace ivcurve {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 TEST(EventGuardTest, HandsAnErrorLeavingTheHandlerToTheInstalledOne) {
   std::string handled;
   const EventErrorHandler outer =
-      InstallEventErrorHandler([&](const std::exception& error) { handled = error.what(); });
+      InstallEventErrorHandler([&](const std::exception& error) { handled = WindowText(error); });
   RunEventHandler([] { throw EOverflow(); });
   InstallEventErrorHandler(outer);
   EXPECT_EQ(handled, "浮動小数点数のオーバーフロー");
@@ -23,7 +24,7 @@ TEST(EventGuardTest, WithoutAnInstalledHandlerTheErrorGoesOn) {
     RunEventHandler([] { throw EConvertError("x"); });
     ADD_FAILURE() << "the error was swallowed";
   } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), "'x' は浮動小数点数ではありません");
+    EXPECT_EQ(WindowText(error), "'x' は浮動小数点数ではありません");
   }
   InstallEventErrorHandler(outer);
 }

@@ -26,6 +26,7 @@
 #include "core/sweep.h"
 #include "core/search/trial_currents.h"
 #include "support/default_cell.h"
+#include "support/expect_error.h"
 
 namespace ivcurve {
 namespace {
@@ -36,7 +37,7 @@ std::uint64_t Bits(double value) {
   return bits;
 }
 
-std::string ErrorText(const Exception& error) { return std::string(typeid(error).name()) + ": " + error.Message(); }
+std::string ErrorText(const Exception& error) { return std::string(typeid(error).name()) + ": " + WindowText(error); }
 
 // Everything a sweep and the figures after it let a caller see.
 struct ObservedRun {
@@ -237,7 +238,7 @@ TEST(FastSearch, OverflowOutlastingTheBudgetDivergesWhereTheScanDoes) {
   for (const std::int64_t budget : {overflowingSteps - 1, overflowingSteps}) {
     SCOPED_TRACE(budget);
     const ObservedRun literal = Observe(cell, Search::Literal, budget);
-    EXPECT_EQ(literal.sweepError, ErrorText(DivergedSearchError(V)));
+    EXPECT_EQ(literal.sweepError, ErrorText(ESearchDiverged(V)));
     EXPECT_EQ(literal.reports, budget);
     ObservedRun expected = literal;
     expected.reports = 1;
@@ -251,7 +252,7 @@ TEST(FastSearch, OverflowOutlastingTheBudgetDivergesWhereTheScanDoes) {
 bool UsedWholeBudget(const CellParameters& cell, const ObservedRun& literal, std::int64_t budget) {
   const std::vector<double> voltages = SweepVoltages();
   if (literal.samples.size() >= voltages.size()) return false;
-  if (literal.sweepError != ErrorText(DivergedSearchError(voltages[literal.samples.size()]))) return false;
+  if (literal.sweepError != ErrorText(ESearchDiverged(voltages[literal.samples.size()]))) return false;
   std::int64_t left = budget;
   for (const SearchCount& count : literal.counts) left -= count.Evaluations;
   TrialCurrents trials(literal.samples.empty() ? ToDouble(-Extended(cell.Jph) * cell.S) : literal.samples.back().I);
@@ -346,7 +347,7 @@ TEST(FastSearch, GeneratedCellsOfAnySignGiveTheLiteralRunBitForBit) {
 constexpr std::int64_t RisingShuntBudget = 200'000;
 
 TEST(FastSearch, RisingShuntTermsEndAsTheUnboundedScan) {
-  const std::string diverges = ErrorText(DivergedSearchError(StartVoltage));
+  const std::string diverges = ErrorText(ESearchDiverged(StartVoltage));
   const std::string completes;
   struct {
     double S;
@@ -382,7 +383,7 @@ TEST(FastSearch, RisingShuntTermsEndAsTheUnboundedScan) {
 TEST(FastSearch, ProofsInNoiseEndWithTheBudget) {
   const CellParameters cell{0, 10e-3, 13, -13.0000001, 1.5, 300, 10e-13};
   const ObservedRun fast = Observe(cell, Search::Fast, RisingShuntBudget);
-  EXPECT_EQ(fast.sweepError, ErrorText(DivergedSearchError(StartVoltage)));
+  EXPECT_EQ(fast.sweepError, ErrorText(ESearchDiverged(StartVoltage)));
 }
 
 // Cells whose scans take millions of steps at some samples: a large series

@@ -19,6 +19,7 @@
 #include "core/math_error_report.h"
 #include "core/sweep.h"
 #include "support/default_cell.h"
+#include "support/expect_error.h"
 
 namespace ivcurve {
 namespace {
@@ -59,7 +60,7 @@ SampleOutcome Observe(Search search) {
     outcome.I = found.I;
     outcome.count = found.Count;
   } catch (const Exception& error) {
-    outcome.error = std::string(typeid(error).name()) + ": " + error.Message();
+    outcome.error = std::string(typeid(error).name()) + ": " + WindowText(error);
   }
   InstallMathErrorReport(outer);
   return outcome;
@@ -130,8 +131,8 @@ TEST_P(SingleSample, FastSearchEndsAsTheScan) {
     return search.Search(c.V, c.start);
   });
   if (endless) {
-    const ESearchDiverged diverged = DivergedSearchError(c.V);
-    EXPECT_EQ(literal.error, std::string(typeid(diverged).name()) + ": " + diverged.Message());
+    const ESearchDiverged diverged = ESearchDiverged(c.V);
+    EXPECT_EQ(literal.error, std::string(typeid(diverged).name()) + ": " + WindowText(diverged));
     EXPECT_EQ(fast.error, literal.error);
     EXPECT_EQ(fast.reports, c.endlessReports);
     return;
