@@ -78,10 +78,21 @@ OutputFormat ReadFormat(std::string_view value) {
   throw UsageError("--format takes csv or json, not " + Quoted(value));
 }
 
-CurrentConvention ReadCurrentConvention(std::string_view value) {
+std::optional<CurrentConvention> ReadCurrentConvention(std::string_view value) {
+  if (value == "auto") return std::nullopt;
   if (value == "forward") return CurrentConvention::Forward;
   if (value == "generated") return CurrentConvention::Generated;
-  throw UsageError("--measured-current takes forward or generated, not " + Quoted(value));
+  throw UsageError("--measured-current takes auto, forward or generated, not " + Quoted(value));
+}
+
+ColumnChoice ReadColumns(std::string_view value) {
+  const std::size_t comma = value.find(',');
+  if (comma == std::string_view::npos || comma == 0 || comma + 1 == value.size() ||
+      value.find(',', comma + 1) != std::string_view::npos) {
+    throw UsageError("--columns takes the voltage and the current column's names, V_NAME,I_NAME, not " +
+                     Quoted(value));
+  }
+  return {std::string(value.substr(0, comma)), std::string(value.substr(comma + 1))};
 }
 
 bool* FlagOf(CommandLine& line, std::string_view name) {
@@ -94,7 +105,7 @@ bool* FlagOf(CommandLine& line, std::string_view name) {
 bool IsValueOption(std::string_view name) {
   return ParameterIndex(name) || name == "decimal-separator" || name == "search" || name == "method" ||
          name == "batch" || name == "plot" || name == "size" || name == "jobs" || name == "format" || name == "fit" ||
-         name == "measured-current";
+         name == "measured-current" || name == "columns";
 }
 
 void TakeValueOption(CommandLine& line, std::string_view name, std::string_view value) {
@@ -114,6 +125,8 @@ void TakeValueOption(CommandLine& line, std::string_view name, std::string_view 
     line.Format = ReadFormat(value);
   } else if (name == "measured-current") {
     line.MeasuredCurrent = ReadCurrentConvention(value);
+  } else if (name == "columns") {
+    line.Columns = ReadColumns(value);
   } else if (name == "fit") {
     if (value.empty()) throw UsageError("--fit needs a file name, or - for standard input");
     line.FitInput = std::string(value);
@@ -181,7 +194,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (line.BatchInput && line.PlotFile) throw UsageError("--plot cannot be used with --batch");
   if (seen.count("--size") != 0 && !line.PlotFile) throw UsageError("--size needs --plot");
   if (line.Jobs && !line.BatchInput) throw UsageError("--jobs needs --batch");
-  if (seen.count("--measured-current") != 0 && !line.FitInput) throw UsageError("--measured-current needs --fit");
+  for (const char* fitOnly : {"--measured-current", "--columns"}) {
+    if (seen.count(fitOnly) != 0 && !line.FitInput) throw UsageError(std::string(fitOnly) + " needs --fit");
+  }
   if (line.FitInput) {
     // A fit prints the fitted cell, not a run's figures or curve.
     for (const char* runOnly : {"--batch", "--samples", "--stats", "--method", "--search", "--format"}) {
@@ -202,7 +217,8 @@ std::string UsageText() {
          "                   [--Jo=TEXT] [--decimal-separator=C] [--search=literal|fast]\n"
          "                   [--method=sweep|exact] [--samples] [--stats] [--format=csv|json]\n"
          "                   [--batch=FILE [--jobs=N]] [--plot=FILE.png [--size=WxH]]\n"
-         "                   [--fit=FILE [--measured-current=forward|generated]] [--help]\n"
+         "                   [--fit=FILE [--measured-current=auto|forward|generated]\n"
+         "                   [--columns=V_NAME,I_NAME]] [--help]\n"
          "\n"
          "Simulates the I-V curve of an illuminated solar cell with the single-diode model\n"
          "and prints Pmax, FF, Efficiency, Roc, Rsc, Isc and Voc, one \"name text\" per line.\n"
@@ -246,18 +262,23 @@ std::string UsageText() {
          "                          which must stand beside ivcurve-cli\n"
          "  --size=WxH              the picture size of --plot in pixels (default " + chartSize + ",\n"
          "                          the window's chart)\n"
-         "  --fit=FILE              fit Jph, Rs, Rsh, n and Jo to the measured curve in a CSV\n"
-         "                          file (- for standard input) with columns V and I, for the\n"
+         "  --fit=FILE              fit Jph, Rs, Rsh, n and Jo to the measured curve in a\n"
+         "                          file (- for standard input) of comma-, semicolon-, tab- or\n"
+         "                          blank-separated columns V and I (units such as \"I (mA)\"\n"
+         "                          converted; no header: two columns V, I), for the\n"
          "                          S and T given; prints the seven parameters as the window's\n"
          "                          fields take them, RMSE (A) of the exact current, and the\n"
          "                          95 % interval of each fitted parameter (NAME_ci95 low high),\n"
          "                          or \"undetermined NAME: reason\" where the curve cannot tell\n"
          "                          it. With --plot, the chart shows the measured points and\n"
          "                          the fitted cell's exact curve\n"
-         "  --measured-current=forward|generated\n"
-         "                          the sign of the file's currents: forward as --samples\n"
-         "                          writes them (a lit cell's current is negative, the default)\n"
-         "                          or generated as curve tracers write them (positive)\n"
+         "  --measured-current=auto|forward|generated\n"
+         "                          the sign of the file's currents: auto, told from the\n"
+         "                          curve's trend (the default); forward as --samples writes\n"
+         "                          them (a lit cell's current is negative) or generated as\n"
+         "                          curve tracers write them (positive)\n"
+         "  --columns=V_NAME,I_NAME the header's voltage and current columns, where their\n"
+         "                          names do not tell them\n"
          "  --help                  print this help\n"
          "\n"
          "Exit status: 0 done (in a batch, also when sets failed); 1 the run failed (its\n"

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "core/sweep.h"
-#include "fit/measured_curve.h"
+#include "fit/current_sign.h"
+#include "io/measured_curve_file.h"
 #include "run/curve_method.h"
 #include "io/output_record.h"
 #include "io/plot_points.h"
@@ -43,7 +44,8 @@ struct CommandLine {
   std::optional<int> Jobs;             // a batch's threads; by default one per core
   std::optional<OutputFormat> Format;  // by default "name text" lines for figures, else CSV
   std::optional<std::string> FitInput;  // a measured curve file, or "-" for standard input
-  CurrentConvention MeasuredCurrent = CurrentConvention::Forward;
+  std::optional<CurrentConvention> MeasuredCurrent;  // by default told from the curve
+  std::optional<ColumnChoice> Columns;               // by default recognised by name
 };
 
 // A mistake in the arguments; the message is one line.

@@ -6,6 +6,8 @@
 #include "core/field_text.h"
 #include "fit/fit_cell.h"
 #include "fit/fit_report.h"
+#include "run/fit_run.h"
+#include "run/measured_curve.h"
 #include "batch/batch_input.h"
 
 namespace ivcurve::cli {
@@ -39,25 +41,29 @@ std::vector<SweepSample> ExactCurveOf(const CellParameters& cell) {
 
 }  // namespace
 
-void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, FitCurves* curves) {
+void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
+            FitCurves* curves) {
   const std::string text = ReadWhole(request.Input, standardInput);
   const CellParameters given = ParseCellParameters(request.Parameters, request.DecimalSeparator);
   const std::string source = BatchSourceName(request.Input);
-  std::vector<MeasuredPoint> points;
-  FitResult result;
+  MeasuredCurve curve;
+  CheckedFit fit;
   try {
-    points = ReadMeasuredCurve(text, request.Current);
-    result = FitCell(points, given.S, given.T);
+    curve = ReadMeasuredCurve(text, {{request.Columns, given.S}, request.Current});
+    for (const std::string& warning : curve.Warnings) err << source << ": warning: " << warning << '\n';
+    fit = FitMeasuredCurve(curve.Points, given.S, given.T);
   } catch (const EMeasuredCurveError& error) {
     throw EMeasuredCurveError(source + ": " + error.Message());
   } catch (const EFitError& error) {
-    throw EFitError(source + ": " + error.Message());
+    throw EFitError(source + ": " + error.Message() + " (" + ConventionSentence(curve) + ")");
   }
+  for (const std::string& warning : fit.Warnings) err << source << ": warning: " << warning << '\n';
   const char separator = request.DecimalSeparator;
-  out << FitReportText(result, [separator](double value) { return FormatFieldNumber(value, separator); });
+  out << FitReportText(fit.Result, [separator](double value) { return FormatFieldNumber(value, separator); });
+  out << "current " << (curve.Convention == CurrentConvention::Generated ? "generated" : "forward") << '\n';
   if (!curves) return;
-  for (const MeasuredPoint& point : points) curves->Measured.push_back({point.V, point.I});
-  curves->Fitted = ExactCurveOf(result.Cell);
+  curves->Measured = curve.Points;
+  curves->Fitted = ExactCurveOf(fit.Result.Cell);
 }
 
 }  // namespace ivcurve::cli

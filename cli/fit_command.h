@@ -3,12 +3,14 @@
 // --fit: the model fitted to a measured curve file, printed as "name text"
 // lines ready to type into the window's fields (fit/fit_report.h).
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/sweep.h"
-#include "fit/measured_curve.h"
+#include "fit/current_sign.h"
+#include "io/measured_curve_file.h"
 #include "run/simulation.h"
 
 namespace ivcurve::cli {
@@ -19,7 +21,8 @@ constexpr std::size_t MaxMeasuredCurveBytes = 64 * 1024 * 1024;
 
 struct FitRequest {
   std::string Input;  // the file, or "-" for standard input
-  CurrentConvention Current = CurrentConvention::Forward;
+  std::optional<CurrentConvention> Current;  // by default told from the curve
+  std::optional<ColumnChoice> Columns;
   InputTexts Parameters;  // S and T are read from here as the window reads them
   char DecimalSeparator = '.';
 };
@@ -31,11 +34,12 @@ struct FitCurves {
   std::vector<SweepSample> Fitted;
 };
 
-// Reads the file, fits the cell and prints the report to out. Raises
+// Reads the file, fits the cell and prints the report to out, warnings (units,
+// temperature) to err, each prefixed by the file's name. Raises
 // BatchFileError when the file cannot be read (or is too large), and the
 // errors of the curve reader and the fit, whose messages are prefixed by the
 // file's name. Fills curves, when given, once the fit succeeded.
-void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out,
+void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
             FitCurves* curves = nullptr);
 
 }  // namespace ivcurve::cli

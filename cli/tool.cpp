@@ -166,10 +166,11 @@ int RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartPn
 int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 int RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
-  const FitRequest request{*line.FitInput, line.MeasuredCurrent, line.Parameters, line.DecimalSeparator};
+  const FitRequest request{*line.FitInput, line.MeasuredCurrent, line.Columns, line.Parameters,
+                           line.DecimalSeparator};
   FitCurves curves;
   try {
-    RunFit(request, streams.In, streams.Out, line.PlotFile ? &curves : nullptr);
+    RunFit(request, streams.In, streams.Out, streams.Err, line.PlotFile ? &curves : nullptr);
   } catch (const Exception& failure) {
     ReportFailure(failure, streams);
     return ExitRunFailed;

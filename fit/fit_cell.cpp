@@ -37,10 +37,10 @@ std::string NumberText(double value) {
   return text;
 }
 
-void Validate(const std::vector<MeasuredPoint>& points, double S, double T) {
+void Validate(const std::vector<SweepSample>& points, double S, double T) {
   if (!(std::isfinite(S) && S > 0)) throw EFitError("the cell area S must be positive, not " + NumberText(S));
   if (!(std::isfinite(T) && T > 0)) throw EFitError("the temperature T must be positive, not " + NumberText(T));
-  for (const MeasuredPoint& p : points) {
+  for (const SweepSample& p : points) {
     if (!std::isfinite(p.V) || !std::isfinite(p.I)) {
       throw EFitError("the point (" + NumberText(p.V) + " V, " + NumberText(p.I) + " A) is not finite");
     }
@@ -64,12 +64,12 @@ std::optional<MinimumFound> FitFrom(const FitVector& start, const ResidualFuncti
 
 // The noise of the curve's current, from how far each point lies off the chord
 // through its neighbours; the median keeps the knee's curvature out of it.
-double PointNoise(const std::vector<MeasuredPoint>& distinct) {
+double PointNoise(const std::vector<SweepSample>& distinct) {
   std::vector<double> deviations;
   for (std::size_t i = 1; i + 1 < distinct.size(); ++i) {
-    const MeasuredPoint& a = distinct[i - 1];
-    const MeasuredPoint& b = distinct[i];
-    const MeasuredPoint& c = distinct[i + 1];
+    const SweepSample& a = distinct[i - 1];
+    const SweepSample& b = distinct[i];
+    const SweepSample& c = distinct[i + 1];
     const double w = (b.V - a.V) / (c.V - a.V);
     // The chord's value carries the neighbours' noise too.
     const double spread = std::sqrt(1 + (1 - w) * (1 - w) + w * w);
@@ -81,10 +81,10 @@ double PointNoise(const std::vector<MeasuredPoint>& distinct) {
 
 // The highest series resistance worth searching: the curve's slope resistance
 // at Voc, or where it has none, the resistance of its whole span.
-double SeriesCeiling(const std::vector<MeasuredPoint>& distinct, const std::optional<CurveFeatures>& features) {
+double SeriesCeiling(const std::vector<SweepSample>& distinct, const std::optional<CurveFeatures>& features) {
   if (features && features->OpenCircuitSlope > 0) return 1 / features->OpenCircuitSlope;
   double lowest = distinct.front().I, highest = distinct.front().I;
-  for (const MeasuredPoint& p : distinct) {
+  for (const SweepSample& p : distinct) {
     lowest = std::min(lowest, p.I);
     highest = std::max(highest, p.I);
   }
@@ -128,18 +128,18 @@ std::string FittedParameterName(FittedParameter parameter) {
   return {};
 }
 
-FitResult FitCell(const std::vector<MeasuredPoint>& measured, double S, double T) {
+FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T) {
   // The sums of squares depend on the order of their terms in the last digits,
   // and so may the fit of noisy points: ascending V, points of equal V in the
   // order given, makes the fit of a file's points and of the chart's (which
   // keeps them so) the same.
-  std::vector<MeasuredPoint> points = measured;
+  std::vector<SweepSample> points = measured;
   std::stable_sort(points.begin(), points.end(),
-                   [](const MeasuredPoint& a, const MeasuredPoint& b) { return a.V < b.V; });
+                   [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; });
   Validate(points, S, T);
   const ResidualFunction implicit = ImplicitEquationResiduals(points, T);
   const ResidualFunction exact = ExactCurrentResiduals(points, S, T);
-  const std::vector<MeasuredPoint> distinct = DistinctVoltagePoints(points);
+  const std::vector<SweepSample> distinct = DistinctVoltagePoints(points);
   const double count = static_cast<double>(points.size());
 
   const std::optional<CurveFeatures> features = FindCurveFeatures(points);

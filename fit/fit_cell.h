@@ -30,9 +30,12 @@
 
 #include "core/cell_model.h"
 #include "core/errors.h"
-#include "fit/measured_curve.h"
+#include "core/sweep.h"
 
 namespace ivcurve {
+
+// The fit needs at least this many distinct voltages: one per fitted parameter.
+constexpr int MinDistinctVoltages = 5;
 
 // The fitted parameters, in the order of the window's fields.
 enum class FittedParameter { Jph, Rs, Rsh, n, Jo };
@@ -75,6 +78,6 @@ class EFitError : public Exception {
 // Raises EFitError for S or T not positive and finite, a point that is not
 // finite, fewer than MinDistinctVoltages distinct voltages, or no start from
 // which the model reproduces the curve.
-FitResult FitCell(const std::vector<MeasuredPoint>& points, double S, double T);
+FitResult FitCell(const std::vector<SweepSample>& points, double S, double T);
 
 }  // namespace ivcurve

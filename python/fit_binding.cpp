@@ -17,7 +17,7 @@ namespace {
 using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 // The points in the model's convention, forward positive.
-std::vector<MeasuredPoint> MeasuredPoints(const Column& V, const Column& I,
+std::vector<SweepSample> MeasuredPoints(const Column& V, const Column& I,
                                           const std::string& current) {
   if (current != "forward" && current != "generated") {
     throw py::value_error("current must be \"forward\" or \"generated\", not \"" + current + "\"");
@@ -26,7 +26,7 @@ std::vector<MeasuredPoint> MeasuredPoints(const Column& V, const Column& I,
     throw py::value_error("V and I must be one-dimensional and of one length");
   }
   const double sign = current == "generated" ? -1 : 1;
-  std::vector<MeasuredPoint> points;
+  std::vector<SweepSample> points;
   for (py::ssize_t i = 0; i < V.size(); ++i) points.push_back({V.at(i), sign * I.at(i)});
   return points;
 }
@@ -53,7 +53,7 @@ py::dict FitResultOf(const FitResult& fit) {
 }
 
 py::dict Fit(const Column& V, const Column& I, double S, double T, const std::string& current) {
-  const std::vector<MeasuredPoint> points = MeasuredPoints(V, I, current);
+  const std::vector<SweepSample> points = MeasuredPoints(V, I, current);
   FitResult fit;
   {
     const py::gil_scoped_release released;
