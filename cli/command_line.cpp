@@ -199,9 +199,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (line.FitInput) {
     // A fit prints the fitted cell, not a run's figures or curve.
-    for (const char* runOnly : {"--batch", "--samples", "--stats", "--method", "--search", "--format"}) {
+    for (const char* runOnly : {"--batch", "--samples", "--stats", "--method", "--search"}) {
       if (seen.count(runOnly) != 0) throw UsageError(std::string(runOnly) + " cannot be used with --fit");
     }
+    if (line.Format == OutputFormat::Csv) throw UsageError("--fit writes \"name text\" lines or --format=json, not csv");
   }
   return line;
 }
@@ -269,9 +270,10 @@ std::string UsageText() {
          "                          S and T given; prints the seven parameters as the window's\n"
          "                          fields take them, RMSE (A) of the exact current, and the\n"
          "                          95 % interval of each fitted parameter (NAME_ci95 low high),\n"
-         "                          or \"undetermined NAME: reason\" where the curve cannot tell\n"
-         "                          it. With --plot, the chart shows the measured points and\n"
-         "                          the fitted cell's exact curve\n"
+         "                          \"note NAME: reason\" where the curve cannot tell it, and\n"
+         "                          the current's convention read; with --format=json all as\n"
+         "                          one object. With --plot, the chart shows the measured\n"
+         "                          points and the fitted cell's exact curve\n"
          "  --measured-current=auto|forward|generated\n"
          "                          the sign of the file's currents: auto, told from the\n"
          "                          curve's trend (the default); forward as --samples writes\n"

@@ -6,6 +6,7 @@
 #include "core/field_text.h"
 #include "fit/fit_cell.h"
 #include "fit/fit_report.h"
+#include "io/json_text.h"
 #include "run/fit_run.h"
 #include "run/measured_curve.h"
 #include "batch/batch_input.h"
@@ -39,6 +40,26 @@ std::vector<SweepSample> ExactCurveOf(const CellParameters& cell) {
   return curve;
 }
 
+std::string ConventionName(CurrentConvention convention) {
+  return convention == CurrentConvention::Generated ? "generated" : "forward";
+}
+
+std::string FitJson(const FitResult& fit, CurrentConvention convention) {
+  std::string json = "{";
+  for (const CellField& field : CellFieldRows) {
+    json += JsonString(field.Name) + ":" + JsonNumber(fit.Cell.*field.Member) + ",";
+  }
+  json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",\"ci95\":{";
+  std::string notes;
+  for (int p = 0; p < FittedParameterCount; ++p) {
+    const ParameterEstimate& e = fit.Estimates[p];
+    const std::string name = JsonString(FittedParameterName(static_cast<FittedParameter>(p)));
+    json += (p == 0 ? "" : ",") + name + ":[" + JsonNumber(e.Low) + "," + JsonNumber(e.High) + "]";
+    if (!e.Note.empty()) notes += (notes.empty() ? "" : ",") + name + ":" + JsonString(e.Note);
+  }
+  return json + "},\"notes\":{" + notes + "},\"current\":" + JsonString(ConventionName(convention)) + "}\n";
+}
+
 }  // namespace
 
 void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
@@ -59,8 +80,12 @@ void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream
   }
   for (const std::string& warning : fit.Warnings) err << source << ": warning: " << warning << '\n';
   const char separator = request.DecimalSeparator;
-  out << FitReportText(fit.Result, [separator](double value) { return FormatFieldNumber(value, separator); });
-  out << "current " << (curve.Convention == CurrentConvention::Generated ? "generated" : "forward") << '\n';
+  if (request.Json) {
+    out << FitJson(fit.Result, curve.Convention);
+  } else {
+    out << FitReportText(fit.Result, [separator](double value) { return FormatFieldNumber(value, separator); });
+    out << "current " << ConventionName(curve.Convention) << '\n';
+  }
   if (!curves) return;
   curves->Measured = curve.Points;
   curves->Fitted = ExactCurveOf(fit.Result.Cell);

@@ -1,7 +1,10 @@
 #pragma once
 
 // --fit: the model fitted to a measured curve file, printed as "name text"
-// lines ready to type into the window's fields (fit/fit_report.h).
+// lines ready to type into the window's fields (fit/fit_report.h), or as one
+// JSON object of the same figures:
+//   {"S":0.5,"Jph":0.01,...,"Jo":1e-12,"RMSE":4.6e-19,
+//    "ci95":{"Jph":[0.0099,0.0101],...},"notes":{"Rsh":"..."},"current":"forward"}
 
 #include <optional>
 #include <ostream>
@@ -25,6 +28,7 @@ struct FitRequest {
   std::optional<ColumnChoice> Columns;
   InputTexts Parameters;  // S and T are read from here as the window reads them
   char DecimalSeparator = '.';
+  bool Json = false;  // one JSON object instead of "name text" lines
 };
 
 // What a fit leaves for its chart: the measured points and the fitted cell's

@@ -115,6 +115,17 @@ std::array<ParameterEstimate, FittedParameterCount> Estimates(const FitVector& x
   return e;
 }
 
+std::string UndeterminedReason(FittedParameter parameter) {
+  switch (parameter) {
+    case FittedParameter::Rs: return "the series resistance is zero within the noise";
+    case FittedParameter::Rsh: return "the shunt current at open circuit is below the noise";
+    case FittedParameter::Jph: return "the photocurrent is zero within the noise";
+    case FittedParameter::n:
+    case FittedParameter::Jo: return "the curve shows no diode above the noise";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string FittedParameterName(FittedParameter parameter) {
@@ -173,6 +184,10 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T) 
       e.Low = e.High = std::numeric_limits<double>::quiet_NaN();
       e.Determined = std::isfinite(e.Value);
     }
+  }
+  for (int p = 0; p < FittedParameterCount; ++p) {
+    ParameterEstimate& e = result.Estimates[p];
+    if (!e.Determined) e.Note = UndeterminedReason(static_cast<FittedParameter>(p));
   }
   return result;
 }

@@ -51,6 +51,9 @@ struct ParameterEstimate {
   double Low;
   double High;
   bool Determined;  // false when the interval is as wide as the value itself
+  // Why the data leave the parameter undetermined, empty where they determine it:
+  //   "the shunt current at open circuit is below the noise"
+  std::string Note;
 };
 
 struct FitResult {

@@ -36,19 +36,19 @@ py::dict FitResultOf(const FitResult& fit) {
   py::dict cell;
   for (const CellField& field : CellFieldRows) cell[py::str(field.Name.data(), field.Name.size())] = c.*field.Member;
   py::dict intervals;
-  py::dict undetermined;
+  py::dict notes;
   for (int p = 0; p < FittedParameterCount; ++p) {
     const auto parameter = static_cast<FittedParameter>(p);
     const ParameterEstimate& estimate = fit.Estimate(parameter);
     const py::str name(FittedParameterName(parameter));
     intervals[name] = py::make_tuple(estimate.Low, estimate.High);
-    if (!estimate.Determined) undetermined[name] = UndeterminedReason(parameter);
+    if (!estimate.Note.empty()) notes[name] = estimate.Note;
   }
   py::dict result;
   result["cell"] = cell;
   result["RMSE"] = fit.Rmse;
   result["ci95"] = intervals;
-  result["undetermined"] = undetermined;
+  result["notes"] = notes;
   return result;
 }
 
@@ -79,8 +79,9 @@ on the exact current, without any starting guess.
 Returns a dict: cell, the seven parameters by field name (ready for
 exact_current(V, **fit["cell"])); RMSE (A) of the exact current at the
 measured voltages; ci95, the 95 % confidence interval (low, high) of each fitted
-parameter (NaN when there are no more points than parameters); and
-undetermined, each parameter the data do not determine, with the reason.
+parameter (NaN when there are no more points than parameters); and notes, for
+each parameter the data do not determine, why (its estimate and interval are
+still given).
 Raises ivcurve.FitError when no single-diode cell reproduces the curve, for S
 or T not positive, or for fewer than five distinct voltages.)");
 }

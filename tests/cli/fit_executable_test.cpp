@@ -130,6 +130,28 @@ TEST(IvcurveCliFitTest, ATemperatureOfDegreesCelsiusIsWarnedAbout) {
       << fit.Err;
 }
 
+// A noisy curve of a cell without shunt: Rsh keeps its value and interval and
+// gets a note, in the lines and in JSON alike.
+TEST(IvcurveCliFitTest, AnUndeterminedParameterGetsANoteBesideItsValueInLinesAndJson) {
+  const std::string file = std::string(IVCURVE_CLI_DATA_DIR) + "/noisy_no_shunt.csv";
+  const Finished lines = RunCli({"--fit", file});
+  ASSERT_EQ(lines.Status, 0) << lines.Err;
+  const std::map<std::string, std::string> report = ReportLines(lines.Out);
+  EXPECT_EQ(report.at("Rsh"), "INF");
+  EXPECT_EQ(report.at("note"), "Rsh: the shunt current at open circuit is below the noise");
+  EXPECT_EQ(report.count("Rsh_ci95"), 1u);
+  EXPECT_NE(lines.Out.find("Rsh INF\nnote Rsh: "), std::string::npos) << lines.Out;
+
+  const Finished json = RunCli({"--fit", file, "--format=json"});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  EXPECT_EQ(json.Out.substr(0, 41), "{\"S\":0.5,\"Jph\":0.010002762290331983,\"Rs\":");
+  EXPECT_NE(json.Out.find("\"Rsh\":null,"), std::string::npos) << json.Out;
+  EXPECT_NE(json.Out.find(",\"notes\":{\"Rsh\":\"the shunt current at open circuit is below the noise\"},"
+                          "\"current\":\"forward\"}\n"),
+            std::string::npos)
+      << json.Out;
+}
+
 struct BadFitCase {
   const char* name;
   Arguments arguments;  // "FILE" stands for the scratch file
@@ -164,6 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFitCase{"TooFewVoltages", {"--fit", "FILE"}, "V,I\n0,-1\n0.1,-1\n0.2,-0.9\n0.2,-0.9\n", 1, "5"},
         BadFitCase{"EmptyFile", {"--fit", "FILE"}, "", 1, ""},
         BadFitCase{"WithBatch", {"--fit", "FILE", "--batch=-"}, "", 2, "--batch cannot be used with --fit"},
+        BadFitCase{"CsvFormat", {"--fit", "FILE", "--format=csv"}, "", 2,
+                   "--fit writes \"name text\" lines or --format=json, not csv"},
+        BadFitCase{"ColumnsWithoutFit", {"--columns=V,I"}, "", 2, "--columns needs --fit"},
+        BadFitCase{"OneColumnName", {"--fit", "FILE", "--columns=V"}, "", 2,
+                   "--columns takes the voltage and the current column's names, V_NAME,I_NAME, not 'V'"},
         BadFitCase{"WithSamples", {"--fit", "FILE", "--samples"}, "", 2, "--samples cannot be used with --fit"},
         BadFitCase{"ConventionWithoutFit", {"--measured-current=generated"}, "", 2,
                    "--measured-current needs --fit"},

@@ -31,7 +31,7 @@ def test_a_noise_free_curve_gives_back_its_cell(cell):
         assert low <= truth[name] <= high
     assert fit["cell"]["S"] == truth["S"] and fit["cell"]["T"] == truth["T"]
     assert fit["RMSE"] < 1e-15
-    assert fit["undetermined"] == {}
+    assert fit["notes"] == {}
     redrawn = ivcurve.exact_current(VOLTAGES, **fit["cell"])["I"]
     np.testing.assert_allclose(redrawn, curve["I"], rtol=0, atol=1e-15)
 
@@ -53,8 +53,8 @@ def test_a_noisy_curve_keeps_the_truth_in_its_intervals_and_names_what_it_cannot
     for name, value in truth.items():
         low, high = fit["ci95"][name]
         assert low <= value <= high
-    assert list(fit["undetermined"]) == ["Rsh"]
-    assert fit["undetermined"]["Rsh"]
+    assert list(fit["notes"]) == ["Rsh"]
+    assert fit["notes"]["Rsh"]
 
 
 # Points or arguments the fit cannot take, the class raised and the end of its
