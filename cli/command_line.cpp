@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <charconv>
 #include <set>
 
@@ -95,6 +96,29 @@ ColumnChoice ReadColumns(std::string_view value) {
   return {std::string(value.substr(0, comma)), std::string(value.substr(comma + 1))};
 }
 
+// "n=1.3,Rsh=inf": each named fitted parameter held at its number.
+HeldParameters ReadHeld(std::string_view value) {
+  HeldParameters held;
+  const std::string mistake = "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, separated by commas, not ";
+  for (std::string_view rest = value;;) {
+    const std::string_view pair = rest.substr(0, rest.find(','));
+    const std::size_t equals = pair.find('=');
+    const std::string_view name = pair.substr(0, equals);
+    const std::string number(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+    const std::optional<FittedParameter> parameter = FindFittedParameter(name);
+    char* end = nullptr;
+    const double parsed = number.empty() ? 0 : std::strtod(number.c_str(), &end);
+    if (!parameter || number.empty() || end != number.c_str() + number.size()) {
+      throw UsageError(mistake + Quoted(pair));
+    }
+    std::optional<double>& slot = held[static_cast<int>(*parameter)];
+    if (slot) throw UsageError("--hold holds " + std::string(name) + " twice");
+    slot = parsed;
+    if (pair.size() == rest.size()) return held;
+    rest.remove_prefix(pair.size() + 1);
+  }
+}
+
 bool* FlagOf(CommandLine& line, std::string_view name) {
   if (name == "samples") return &line.Samples;
   if (name == "stats") return &line.Stats;
@@ -105,7 +129,7 @@ bool* FlagOf(CommandLine& line, std::string_view name) {
 bool IsValueOption(std::string_view name) {
   return ParameterIndex(name) || name == "decimal-separator" || name == "search" || name == "method" ||
          name == "batch" || name == "plot" || name == "size" || name == "jobs" || name == "format" || name == "fit" ||
-         name == "measured-current" || name == "columns";
+         name == "measured-current" || name == "columns" || name == "hold";
 }
 
 void TakeValueOption(CommandLine& line, std::string_view name, std::string_view value) {
@@ -127,6 +151,8 @@ void TakeValueOption(CommandLine& line, std::string_view name, std::string_view 
     line.MeasuredCurrent = ReadCurrentConvention(value);
   } else if (name == "columns") {
     line.Columns = ReadColumns(value);
+  } else if (name == "hold") {
+    line.Held = ReadHeld(value);
   } else if (name == "fit") {
     if (value.empty()) throw UsageError("--fit needs a file name, or - for standard input");
     line.FitInput = std::string(value);
@@ -194,7 +220,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (line.BatchInput && line.PlotFile) throw UsageError("--plot cannot be used with --batch");
   if (seen.count("--size") != 0 && !line.PlotFile) throw UsageError("--size needs --plot");
   if (line.Jobs && !line.BatchInput) throw UsageError("--jobs needs --batch");
-  for (const char* fitOnly : {"--measured-current", "--columns"}) {
+  for (const char* fitOnly : {"--measured-current", "--columns", "--hold"}) {
     if (seen.count(fitOnly) != 0 && !line.FitInput) throw UsageError(std::string(fitOnly) + " needs --fit");
   }
   if (line.FitInput) {
@@ -219,7 +245,7 @@ std::string UsageText() {
          "                   [--method=sweep|exact] [--samples] [--stats] [--format=csv|json]\n"
          "                   [--batch=FILE [--jobs=N]] [--plot=FILE.png [--size=WxH]]\n"
          "                   [--fit=FILE [--measured-current=auto|forward|generated]\n"
-         "                   [--columns=V_NAME,I_NAME]] [--help]\n"
+         "                   [--columns=V_NAME,I_NAME] [--hold=NAME=NUMBER,...]] [--help]\n"
          "\n"
          "Simulates the I-V curve of an illuminated solar cell with the single-diode model\n"
          "and prints Pmax, FF, Efficiency, Roc, Rsc, Isc and Voc, one \"name text\" per line.\n"
@@ -281,6 +307,8 @@ std::string UsageText() {
          "                          curve tracers write them (positive)\n"
          "  --columns=V_NAME,I_NAME the header's voltage and current columns, where their\n"
          "                          names do not tell them\n"
+         "  --hold=NAME=NUMBER,...  fit the other parameters with these held (n=1.3,Rsh=inf);\n"
+         "                          a held one gets the note \"held at the value given\"\n"
          "  --help                  print this help\n"
          "\n"
          "Exit status: 0 done (in a batch, also when sets failed); 1 the run failed (its\n"

@@ -11,6 +11,7 @@
 
 #include "core/sweep.h"
 #include "fit/current_sign.h"
+#include "fit/fit_cell.h"
 #include "io/measured_curve_file.h"
 #include "run/curve_method.h"
 #include "io/output_record.h"
@@ -46,6 +47,7 @@ struct CommandLine {
   std::optional<std::string> FitInput;  // a measured curve file, or "-" for standard input
   std::optional<CurrentConvention> MeasuredCurrent;  // by default told from the curve
   std::optional<ColumnChoice> Columns;               // by default recognised by name
+  HeldParameters Held;                               // --hold: fitted parameters held at values
 };
 
 // A mistake in the arguments; the message is one line.

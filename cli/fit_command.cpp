@@ -72,7 +72,7 @@ void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream
   try {
     curve = ReadMeasuredCurve(text, {{request.Columns, given.S}, request.Current});
     for (const std::string& warning : curve.Warnings) err << source << ": warning: " << warning << '\n';
-    fit = FitMeasuredCurve(curve.Points, given.S, given.T);
+    fit = FitMeasuredCurve(curve.Points, given.S, given.T, request.Held);
   } catch (const EMeasuredCurveError& error) {
     throw EMeasuredCurveError(source + ": " + error.Message());
   } catch (const EFitError& error) {

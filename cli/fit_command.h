@@ -13,6 +13,7 @@
 
 #include "core/sweep.h"
 #include "fit/current_sign.h"
+#include "fit/fit_cell.h"
 #include "io/measured_curve_file.h"
 #include "run/simulation.h"
 
@@ -26,6 +27,7 @@ struct FitRequest {
   std::string Input;  // the file, or "-" for standard input
   std::optional<CurrentConvention> Current;  // by default told from the curve
   std::optional<ColumnChoice> Columns;
+  HeldParameters Held;
   InputTexts Parameters;  // S and T are read from here as the window reads them
   char DecimalSeparator = '.';
   bool Json = false;  // one JSON object instead of "name text" lines

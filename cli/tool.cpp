@@ -166,8 +166,8 @@ int RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartPn
 int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 int RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
-  const FitRequest request{*line.FitInput,        line.MeasuredCurrent, line.Columns, line.Parameters,
-                           line.DecimalSeparator, line.Format == OutputFormat::Json};
+  const FitRequest request{*line.FitInput,        line.MeasuredCurrent, line.Columns, line.Held,
+                           line.Parameters,       line.DecimalSeparator, line.Format == OutputFormat::Json};
   FitCurves curves;
   try {
     RunFit(request, streams.In, streams.Out, streams.Err, line.PlotFile ? &curves : nullptr);

@@ -52,6 +52,72 @@ void Validate(const std::vector<SweepSample>& points, double S, double T) {
   }
 }
 
+// The fit coordinate of each held parameter, with its value there.
+using HeldCoordinates = std::array<std::optional<double>, FitDimension>;
+
+HeldCoordinates CoordinatesHeld(const HeldParameters& held, double S) {
+  const auto given = [&](FittedParameter p) { return held[static_cast<int>(p)]; };
+  const auto refuse = [](const char* name, const char* rule, double value) {
+    throw EFitError(std::string("the held ") + name + " must be " + rule + ", not " + NumberText(value));
+  };
+  HeldCoordinates x;
+  if (const auto jph = given(FittedParameter::Jph)) {
+    if (!std::isfinite(*jph)) refuse("Jph", "finite", *jph);
+    x[PhotocurrentX] = *jph * S;
+  }
+  if (const auto rs = given(FittedParameter::Rs)) {
+    if (!(std::isfinite(*rs) && *rs >= 0)) refuse("Rs", "zero or positive", *rs);
+    x[SeriesResistanceX] = *rs;
+  }
+  if (const auto rsh = given(FittedParameter::Rsh)) {
+    if (!(*rsh > 0)) refuse("Rsh", "positive (inf for no shunt)", *rsh);
+    x[ShuntConductanceX] = 1 / *rsh;
+  }
+  if (const auto n = given(FittedParameter::n)) {
+    if (!(std::isfinite(*n) && *n >= LowestFitIdeality)) refuse("n", "positive", *n);
+    x[IdealityX] = *n;
+  }
+  if (const auto jo = given(FittedParameter::Jo)) {
+    if (!(std::isfinite(*jo) && *jo > 0)) refuse("Jo", "positive", *jo);
+    x[LogSaturationCurrentX] = std::log(*jo * S);
+  }
+  return x;
+}
+
+FitVector WithHeld(FitVector x, const HeldCoordinates& held) {
+  for (int j = 0; j < FitDimension; ++j) {
+    if (held[j]) x[j] = *held[j];
+  }
+  return x;
+}
+
+// The residuals with the held coordinates put in, and for each of them one
+// more residual x_j - held_j of slope 1, which keeps the damped normal matrix
+// positive definite. As every start holds the value and no other residual
+// depends on x_j, its gradient, its coupling to the others and so its step are
+// exactly zero: x_j never moves, and the extra residual adds nothing to the sum.
+ResidualFunction Holding(ResidualFunction inner, const HeldCoordinates& held) {
+  if (std::none_of(held.begin(), held.end(), [](const std::optional<double>& h) { return h.has_value(); })) {
+    return inner;
+  }
+  return [inner = std::move(inner), held](const FitVector& x, Residuals& r) {
+    if (!inner(WithHeld(x, held), r)) return false;
+    for (FitVector& row : r.Rows) {
+      for (int j = 0; j < FitDimension; ++j) {
+        if (held[j]) row[j] = 0;
+      }
+    }
+    for (int j = 0; j < FitDimension; ++j) {
+      if (!held[j]) continue;
+      FitVector pin{};
+      pin[j] = 1;
+      r.Values.push_back(x[j] - *held[j]);
+      r.Rows.push_back(pin);
+    }
+    return true;
+  };
+}
+
 // Steps 2 and 3 from one start.
 std::optional<MinimumFound> FitFrom(const FitVector& start, const ResidualFunction& implicit,
                                     const ResidualFunction& exact) {
@@ -139,7 +205,14 @@ std::string FittedParameterName(FittedParameter parameter) {
   return {};
 }
 
-FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T) {
+std::optional<FittedParameter> FindFittedParameter(std::string_view name) {
+  for (int p = 0; p < FittedParameterCount; ++p) {
+    if (FittedParameterName(static_cast<FittedParameter>(p)) == name) return static_cast<FittedParameter>(p);
+  }
+  return std::nullopt;
+}
+
+FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, const HeldParameters& held) {
   // The sums of squares depend on the order of their terms in the last digits,
   // and so may the fit of noisy points: ascending V, points of equal V in the
   // order given, makes the fit of a file's points and of the chart's (which
@@ -148,19 +221,20 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T) 
   std::stable_sort(points.begin(), points.end(),
                    [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; });
   Validate(points, S, T);
-  const ResidualFunction implicit = ImplicitEquationResiduals(points, T);
-  const ResidualFunction exact = ExactCurrentResiduals(points, S, T);
+  const HeldCoordinates heldX = CoordinatesHeld(held, S);
+  const ResidualFunction implicit = Holding(ImplicitEquationResiduals(points, T), heldX);
+  const ResidualFunction exact = Holding(ExactCurrentResiduals(points, S, T), heldX);
   const std::vector<SweepSample> distinct = DistinctVoltagePoints(points);
   const double count = static_cast<double>(points.size());
 
   const std::optional<CurveFeatures> features = FindCurveFeatures(points);
   std::optional<MinimumFound> best;
-  if (features) best = FitFrom(StartFromFeatures(*features, T), implicit, exact);
+  if (features) best = FitFrom(WithHeld(StartFromFeatures(*features, T), heldX), implicit, exact);
   const bool bad = !best || !best->Converged ||
                    std::sqrt(static_cast<double>(best->SumOfSquares) / count) > BadFitFactor * PointNoise(distinct);
   if (bad) {
     for (const FitVector& start : GlobalStarts(points, T, SeriesCeiling(distinct, features), FallbackStarts)) {
-      const std::optional<MinimumFound> found = FitFrom(start, implicit, exact);
+      const std::optional<MinimumFound> found = FitFrom(WithHeld(start, heldX), implicit, exact);
       if (found && (!best || found->SumOfSquares < best->SumOfSquares)) best = found;
     }
   }
@@ -168,9 +242,17 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T) 
 
   FitResult result;
   result.Cell = CellFromFit(best->X, S, T);
+  // The held values as given, not as their coordinates turn back (1 / (1 / Rsh)).
+  constexpr double CellParameters::*FittedMembers[FittedParameterCount] = {
+      &CellParameters::Jph, &CellParameters::Rs, &CellParameters::Rsh, &CellParameters::n, &CellParameters::Jo};
+  for (int p = 0; p < FittedParameterCount; ++p) {
+    if (held[p]) result.Cell.*FittedMembers[p] = *held[p];
+  }
   const double sumOfSquares = static_cast<double>(best->SumOfSquares);
   result.Rmse = std::sqrt(sumOfSquares / count);
-  const int freedom = static_cast<int>(points.size()) - FitDimension;
+  const int heldCount = static_cast<int>(std::count_if(
+      heldX.begin(), heldX.end(), [](const std::optional<double>& h) { return h.has_value(); }));
+  const int freedom = static_cast<int>(points.size()) - (FitDimension - heldCount);
   result.HasIntervals = freedom > 0;
   Residuals atMinimum;
   exact(best->X, atMinimum);
@@ -187,7 +269,12 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T) 
   }
   for (int p = 0; p < FittedParameterCount; ++p) {
     ParameterEstimate& e = result.Estimates[p];
-    if (!e.Determined) e.Note = UndeterminedReason(static_cast<FittedParameter>(p));
+    if (held[p]) {
+      e = ParameterEstimate{*held[p], std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::quiet_NaN(), true, HeldNote, true};
+    } else if (!e.Determined) {
+      e.Note = UndeterminedReason(static_cast<FittedParameter>(p));
+    }
   }
   return result;
 }

@@ -25,7 +25,9 @@
 // resistance of zero within the noise) is marked as not determined by the data.
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/cell_model.h"
@@ -44,6 +46,9 @@ constexpr int FittedParameterCount = 5;
 // The field name of a fitted parameter: "Jph", "Rs", "Rsh", "n", "Jo".
 std::string FittedParameterName(FittedParameter parameter);
 
+// The fitted parameter of a field name, exactly as FittedParameterName writes it.
+std::optional<FittedParameter> FindFittedParameter(std::string_view name);
+
 struct ParameterEstimate {
   double Value;  // in the window's units: A/cm^2 for Jph and Jo, Ohm, Ohm, 1
   // The 95 % confidence interval, in the same units; High is +infinity for a
@@ -54,6 +59,7 @@ struct ParameterEstimate {
   // Why the data leave the parameter undetermined, empty where they determine it:
   //   "the shunt current at open circuit is below the noise"
   std::string Note;
+  bool Held = false;  // given by the caller, not fitted: no interval
 };
 
 struct FitResult {
@@ -76,11 +82,18 @@ class EFitError : public Exception {
   using Exception::Exception;
 };
 
+// Values the fit holds instead of fitting them, indexed by FittedParameter, in
+// the window's units; Rsh may be +infinity (no shunt). Each held value gets the
+// note HeldNote and no interval.
+using HeldParameters = std::array<std::optional<double>, FittedParameterCount>;
+constexpr const char* HeldNote = "held at the value given";
+
 // The best fit to points (in any order, which does not change the result;
 // repeated voltages allowed) for a cell of area S (cm^2) at temperature T (K).
 // Raises EFitError for S or T not positive and finite, a point that is not
-// finite, fewer than MinDistinctVoltages distinct voltages, or no start from
-// which the model reproduces the curve.
-FitResult FitCell(const std::vector<SweepSample>& points, double S, double T);
+// finite, fewer than MinDistinctVoltages distinct voltages, a held value out
+// of the model's domain (Rs below zero, Rsh, n or Jo not above it), or no start
+// from which the model reproduces the curve.
+FitResult FitCell(const std::vector<SweepSample>& points, double S, double T, const HeldParameters& held = {});
 
 }  // namespace ivcurve

@@ -28,6 +28,7 @@ std::string FitReportText(const FitResult& result, const NumberFormatter& format
   if (!result.HasIntervals) return text + "no intervals: as many points as fitted parameters\n";
   for (const FittedParameter parameter : AllFitted) {
     const ParameterEstimate& e = result.Estimate(parameter);
+    if (e.Held) continue;
     text += FittedParameterName(parameter) + IntervalSuffix + " " + format(e.Low) + " " + format(e.High) + "\n";
   }
   return text;

@@ -7,7 +7,8 @@
 // A parameter the data do not determine gets a note line after its value line,
 //   note Rsh: the shunt current at open circuit is below the noise
 // and keeps its interval line, so that every fit prints the same lines but for
-// the notes. Every number is written by the caller's formatter
+// the notes. A held parameter gets the note "held at the value given" and no
+// interval line. Every number is written by the caller's formatter
 // (the result fields' 15-digit one, so that the values can be typed into the
 // window as they stand).
 //

@@ -52,12 +52,26 @@ py::dict FitResultOf(const FitResult& fit) {
   return result;
 }
 
-py::dict Fit(const Column& V, const Column& I, double S, double T, const std::string& current) {
+// {"n": 1.3, "Rsh": inf}: the fitted parameters to hold, by field name.
+HeldParameters HeldOf(const py::dict& hold) {
+  HeldParameters held;
+  for (const auto& [key, value] : hold) {
+    const std::string name = py::str(key);
+    const std::optional<FittedParameter> parameter = FindFittedParameter(name);
+    if (!parameter) throw py::value_error("hold takes Jph, Rs, Rsh, n and Jo, not \"" + name + "\"");
+    held[static_cast<int>(*parameter)] = value.cast<double>();
+  }
+  return held;
+}
+
+py::dict Fit(const Column& V, const Column& I, double S, double T, const std::string& current,
+             const py::dict& hold) {
   const std::vector<SweepSample> points = MeasuredPoints(V, I, current);
+  const HeldParameters held = HeldOf(hold);
   FitResult fit;
   {
     const py::gil_scoped_release released;
-    fit = FitCell(points, S, T);
+    fit = FitCell(points, S, T, held);
   }
   return FitResultOf(fit);
 }
@@ -67,21 +81,22 @@ py::dict Fit(const Column& V, const Column& I, double S, double T, const std::st
 void BindFit(py::module_& module) {
   const CellParameters d = DefaultCell();
   module.def("fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T,
-             "current"_a = "forward",
+             "current"_a = "forward", "hold"_a = py::dict(),
              R"(The single-diode cell that best reproduces a measured curve.
 
 V (V) and I (A) are the measured points, in any order; current tells how I is
 counted: "forward" as the model counts it (a lit cell carries negative
 current), "generated" as curve tracers do (positive). S (cm^2) and T (K) are the
 cell's area and temperature; Jph, Rs, Rsh, n and Jo are fitted, by least squares
-on the exact current, without any starting guess.
+on the exact current, without any starting guess, but for those that hold gives
+by name, which keep its values (hold={"n": 1.3, "Rsh": float("inf")}).
 
 Returns a dict: cell, the seven parameters by field name (ready for
 exact_current(V, **fit["cell"])); RMSE (A) of the exact current at the
 measured voltages; ci95, the 95 % confidence interval (low, high) of each fitted
 parameter (NaN when there are no more points than parameters); and notes, for
 each parameter the data do not determine, why (its estimate and interval are
-still given).
+still given), and "held at the value given" for a held one (interval NaN).
 Raises ivcurve.FitError when no single-diode cell reproduces the curve, for S
 or T not positive, or for fewer than five distinct voltages.)");
 }

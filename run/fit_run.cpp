@@ -61,8 +61,9 @@ double CurrentScale(const std::vector<SweepSample>& points, const CellParameters
 
 }  // namespace
 
-CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T) {
-  CheckedFit fit{FitCell(points, S, T), {}};
+CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T,
+                            const HeldParameters& held) {
+  CheckedFit fit{FitCell(points, S, T, held), {}};
   const double scale = CurrentScale(points, fit.Result.Cell);
   if (!(fit.Result.Rmse <= LargestSensibleRmseShare * scale)) {
     throw EFitError("no single-diode cell reproduces the curve: the best fit misses it by " +

@@ -32,7 +32,8 @@ struct CheckedFit {
 // FitCell, refused where its result is nonsense: raises EFitError, with the
 // checks to make, for an RMSE beyond LargestSensibleRmseShare, besides what
 // FitCell raises. Warns of a temperature below LowestLikelyTemperature.
-CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T);
+CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T,
+                            const HeldParameters& held = {});
 
 // Jph, Rs, Rsh, n, Jo: the fields of the fitted parameters, in FittedParameter order.
 using FittedTexts = std::array<std::string, FittedParameterCount>;

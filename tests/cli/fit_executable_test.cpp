@@ -152,6 +152,18 @@ TEST(IvcurveCliFitTest, AnUndeterminedParameterGetsANoteBesideItsValueInLinesAnd
       << json.Out;
 }
 
+TEST(IvcurveCliFitTest, HeldParametersAreMarkedAndHaveNoInterval) {
+  const std::string file = std::string(IVCURVE_CLI_DATA_DIR) + "/noisy_no_shunt.csv";
+  const Finished fit = RunCli({"--fit", file, "--hold=Rsh=inf,n=1.5"});
+  ASSERT_EQ(fit.Status, 0) << fit.Err;
+  const std::map<std::string, std::string> report = ReportLines(fit.Out);
+  EXPECT_EQ(report.at("n"), "1.5");
+  EXPECT_NE(fit.Out.find("Rsh INF\nnote Rsh: held at the value given\n"), std::string::npos) << fit.Out;
+  EXPECT_NE(fit.Out.find("n 1.5\nnote n: held at the value given\n"), std::string::npos) << fit.Out;
+  EXPECT_EQ(report.count("n_ci95") + report.count("Rsh_ci95"), 0u);
+  EXPECT_EQ(report.count("Rs_ci95"), 1u);
+}
+
 struct BadFitCase {
   const char* name;
   Arguments arguments;  // "FILE" stands for the scratch file
@@ -191,6 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFitCase{"ColumnsWithoutFit", {"--columns=V,I"}, "", 2, "--columns needs --fit"},
         BadFitCase{"OneColumnName", {"--fit", "FILE", "--columns=V"}, "", 2,
                    "--columns takes the voltage and the current column's names, V_NAME,I_NAME, not 'V'"},
+        BadFitCase{"HoldUnknownName", {"--fit", "FILE", "--hold=n=1,Rp=3"}, "", 2,
+                   "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, separated by commas, not 'Rp=3'"},
+        BadFitCase{"HoldTwice", {"--fit", "FILE", "--hold=n=1,n=2"}, "", 2, "--hold holds n twice"},
+        BadFitCase{"HoldWithoutFit", {"--hold=n=1"}, "", 2, "--hold needs --fit"},
         BadFitCase{"WithSamples", {"--fit", "FILE", "--samples"}, "", 2, "--samples cannot be used with --fit"},
         BadFitCase{"ConventionWithoutFit", {"--measured-current=generated"}, "", 2,
                    "--measured-current needs --fit"},

@@ -88,6 +88,41 @@ TEST(FitCell, TakesPointsInAnyOrderWithRepeatedVoltages) {
   ExpectRecovered(truth, FitCell(points, truth.S, truth.T));
 }
 
+// Held at their true values, the others come back as before; held elsewhere,
+// the fit moves the others to make up, and the held values stay exactly as
+// given, without interval.
+TEST(FitCell, HeldParametersKeepTheirValuesAndTheOthersAreFitted) {
+  const CellParameters& truth = PlausibleCells[1];
+  const std::vector<SweepSample> points = ExactCurve(truth, -0.1, 0.95, 60);
+  HeldParameters atTruth;
+  atTruth[static_cast<int>(FittedParameter::n)] = truth.n;
+  atTruth[static_cast<int>(FittedParameter::Rs)] = truth.Rs;
+  const FitResult same = FitCell(points, truth.S, truth.T, atTruth);
+  ExpectRecovered(truth, same);
+  EXPECT_EQ(same.Cell.n, truth.n);
+  EXPECT_EQ(same.Cell.Rs, truth.Rs);
+
+  HeldParameters elsewhere;
+  elsewhere[static_cast<int>(FittedParameter::n)] = truth.n * 1.05;
+  elsewhere[static_cast<int>(FittedParameter::Rsh)] = Infinity;
+  const FitResult moved = FitCell(points, truth.S, truth.T, elsewhere);
+  EXPECT_EQ(moved.Cell.n, truth.n * 1.05);
+  EXPECT_EQ(moved.Cell.Rsh, Infinity);
+  EXPECT_GT(moved.Rmse, 0);
+  for (const FittedParameter p : {FittedParameter::n, FittedParameter::Rsh}) {
+    const ParameterEstimate& e = moved.Estimate(p);
+    EXPECT_TRUE(e.Held);
+    EXPECT_EQ(e.Note, HeldNote);
+    EXPECT_TRUE(std::isnan(e.Low) && std::isnan(e.High));
+  }
+  EXPECT_FALSE(moved.Estimate(FittedParameter::Jo).Held);
+  EXPECT_LT(moved.Estimate(FittedParameter::Jo).Low, moved.Estimate(FittedParameter::Jo).High);
+
+  HeldParameters negative;
+  negative[static_cast<int>(FittedParameter::Rs)] = -1;
+  EXPECT_ERROR(FitCell(points, truth.S, truth.T, negative), EFitError, "the held Rs must be zero or positive, not -1");
+}
+
 TEST(FitCell, TheWindowsVoltageGridIsFittedToo) {
   // The window sweeps -0.2 V to 0.9 V in 1 mV steps (here with exact currents).
   const CellParameters& truth = PlausibleCells[0];
