@@ -1,7 +1,7 @@
 #include "batch/batch_set.h"
 
 #include <algorithm>
-#include <array>
+#include <cctype>
 
 #include "core/errors.h"
 #include "core/exact_curve.h"
@@ -22,6 +22,17 @@ std::string_view TrimSpaces(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+const CellField* FindCellFieldIgnoringCase(std::string_view name) {
+  for (const CellField& field : CellFieldRows) {
+    const bool same = field.Name.size() == name.size() &&
+                      std::equal(name.begin(), name.end(), field.Name.begin(), [](char a, char b) {
+                        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                      });
+    if (same) return &field;
+  }
+  return nullptr;
 }
 
 std::string ParameterList() {
@@ -67,23 +78,36 @@ BatchHeader ReadBatchHeader(const std::optional<CsvRecord>& first, const std::st
   BatchHeader header;
   for (const std::string& field : first->Fields) {
     const std::string_view name = TrimSpaces(field);
-    const CellField* const found = FindCellField(name);
-    if (!found) {
-      throw BatchFileError(where + "the header names " + Quoted(name) +
-                           ", which is no parameter; the parameters are " + ParameterList());
-    }
-    const int index = static_cast<int>(found - CellFieldRows.data());
-    if (std::find(header.Indexes.begin(), header.Indexes.end(), index) != header.Indexes.end()) {
+    if (std::find(header.Names.begin(), header.Names.end(), name) != header.Names.end()) {
       throw BatchFileError(where + "the header names " + Quoted(name) + " twice");
     }
+    if (name.empty()) {
+      throw BatchFileError(where + "the header's column " + std::to_string(header.Names.size() + 1) +
+                           " has no name");
+    }
+    const CellField* const found = FindCellField(name);
+    // A parameter's name in another case is a mistake, not a label.
+    if (const CellField* const alike = found ? nullptr : FindCellFieldIgnoringCase(name)) {
+      throw BatchFileError(where + "the header names " + Quoted(name) + "; the parameter is " +
+                           std::string(alike->Name) + " (names are case-sensitive)");
+    }
     header.Names.emplace_back(name);
-    header.Indexes.push_back(index);
+    header.Indexes.push_back(found ? static_cast<int>(found - CellFieldRows.data()) : LabelColumn);
+  }
+  if (std::all_of(header.Indexes.begin(), header.Indexes.end(), [](int index) { return index == LabelColumn; })) {
+    throw BatchFileError(where + "the header names none of the parameters " + ParameterList());
+  }
+  for (const bool labels : {true, false}) {
+    for (std::size_t column = 0; column < header.Indexes.size(); ++column) {
+      if ((header.Indexes[column] == LabelColumn) == labels) header.RowOrder.push_back(column);
+    }
   }
   return header;
 }
 
 std::vector<std::string_view> BatchRowNames(const BatchHeader& header, CurveMethod method) {
-  std::vector<std::string_view> names(header.Names.begin(), header.Names.end());
+  std::vector<std::string_view> names;
+  for (const std::size_t column : header.RowOrder) names.push_back(header.Names[column]);
   if (method == CurveMethod::Exact) {
     for (const ExactFigure& figure : ExactFigureRows) names.push_back(figure.Name);
   } else {
@@ -107,6 +131,7 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
     std::string cellsInSeries = settings.Tool.CellsInSeries;
     for (std::size_t column = 0; column < header.Indexes.size(); ++column) {
       const int index = header.Indexes[column];
+      if (index == LabelColumn) continue;
       (index == InputFieldCount ? cellsInSeries : texts[index]) = record.Fields[column];
     }
     try {
@@ -118,8 +143,9 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
   const std::vector<std::string_view> names = BatchRowNames(header, settings.Method);
   OutputRecord output;
   output.reserve(names.size());
-  for (std::size_t column = 0; column < header.Names.size(); ++column) {
-    output.push_back({names[column], column < record.Fields.size() ? OutputValue(record.Fields[column]) : OutputValue()});
+  for (std::size_t shown = 0; shown < header.RowOrder.size(); ++shown) {
+    const std::size_t column = header.RowOrder[shown];
+    output.push_back({names[shown], column < record.Fields.size() ? OutputValue(record.Fields[column]) : OutputValue()});
   }
   for (std::size_t figure = header.Names.size(); figure + 1 < names.size(); ++figure) {
     output.push_back({names[figure], figures.empty() ? OutputValue() : figures[figure - header.Names.size()]});

@@ -31,16 +31,24 @@ struct BatchSettings {
   MessageLanguage Language = MessageLanguage::English;  // of the error column
 };
 
+// The InputTexts index of a column that names no parameter: a label, such as
+// a cell's name, carried through to the set's row unchanged.
+constexpr int LabelColumn = -1;
+
 struct BatchHeader {
   std::vector<std::string> Names;  // as the header gives them, blanks trimmed
-  std::vector<int> Indexes;        // the InputTexts index of each column, InputFieldCount for Ns
+  std::vector<int> Indexes;        // the InputTexts index of each column, InputFieldCount for Ns,
+                                   // or LabelColumn
+  // The record's columns in the order of a row: the labels first, then the
+  // parameters, each in the header's order.
+  std::vector<std::size_t> RowOrder;
 };
 
 // The header from the input's first record; raises BatchFileError naming the
 // input and the line when there is none or it is malformed.
 BatchHeader ReadBatchHeader(const std::optional<CsvRecord>& first, const std::string& sourceName);
 
-// The names of a row's fields: the header's, the method's figures, "error".
+// The names of a row's fields: the header's in RowOrder, the method's figures, "error".
 std::vector<std::string_view> BatchRowNames(const BatchHeader& header, CurveMethod method);
 
 // A report of the math library that a set's run made, kept until its row is written.
@@ -54,8 +62,8 @@ struct BatchRow {
   std::vector<MathErrorCall> Reports;
 };
 
-// Runs one set and writes its row: the parameter texts as the record gives
-// them, the figures, and the error, which is empty (null) for a set that ran
+// Runs one set and writes its row: the labels and the parameter texts as the
+// record gives them, the figures, and the error, which is empty (null) for a set that ran
 // and holds the message for one that failed, its figures then empty. A
 // malformed record is such a failed set too. The math library's reports of
 // the run are kept in the row, not shown, so that any thread can run sets.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fit/fit_cell.h"
-#include "fit/measured_curve.h"
+#include "run/measured_curve.h"
 #include "tests/fit/synthetic_curves.h"
 
 namespace ivcurve {
@@ -20,7 +20,7 @@ constexpr int CurvePoints = 100;
 constexpr unsigned NoiseSeed = 20261215;
 constexpr int Repetitions = 5;
 
-void FitCurve(benchmark::State& state, const std::vector<MeasuredPoint>& points, double S, double T) {
+void FitCurve(benchmark::State& state, const std::vector<SweepSample>& points, double S, double T) {
   for (auto _ : state) {
     const FitResult fit = FitCell(points, S, T);
     benchmark::DoNotOptimize(fit.Rmse);
@@ -41,7 +41,7 @@ void NoisyDefaultCell(benchmark::State& state) {
 // One fit per iteration, cycling through the cells: the mean over all of them.
 void NoisyPlausibleCells(benchmark::State& state) {
   testing::GaussianNoise noise(NoiseSeed);
-  std::vector<std::vector<MeasuredPoint>> curves;
+  std::vector<std::vector<SweepSample>> curves;
   for (const CellParameters& cell : testing::PlausibleCells) {
     curves.push_back(testing::NoisyCurveToVoc(cell, CurvePoints, noise));
   }
@@ -58,7 +58,7 @@ void RtcFrance(benchmark::State& state) {
   std::ifstream file(IVCURVE_FIT_DATA_DIR "/rtc_france.csv", std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
-  FitCurve(state, ReadMeasuredCurve(text.str(), CurrentConvention::Generated), 25.52, 306.15);
+  FitCurve(state, ReadMeasuredCurve(text.str(), {{}, CurrentConvention::Generated}).Points, 25.52, 306.15);
 }
 
 BENCHMARK(ExactDefaultCell)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly();

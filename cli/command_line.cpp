@@ -97,10 +97,44 @@ OutputFormat ReadFormat(std::string_view value) {
   throw UsageError("--format takes csv or json, not " + Quoted(value));
 }
 
-CurrentConvention ReadCurrentConvention(std::string_view value) {
+std::optional<CurrentConvention> ReadCurrentConvention(std::string_view value) {
+  if (value == "auto") return std::nullopt;
   if (value == "forward") return CurrentConvention::Forward;
   if (value == "generated") return CurrentConvention::Generated;
-  throw UsageError("--measured-current takes forward or generated, not " + Quoted(value));
+  throw UsageError("--measured-current takes auto, forward or generated, not " + Quoted(value));
+}
+
+ColumnChoice ReadColumns(std::string_view value) {
+  const std::size_t comma = value.find(',');
+  if (comma == std::string_view::npos || comma == 0 || comma + 1 == value.size() ||
+      value.find(',', comma + 1) != std::string_view::npos) {
+    throw UsageError("--columns takes the voltage and the current column's names, V_NAME,I_NAME, not " +
+                     Quoted(value));
+  }
+  return {std::string(value.substr(0, comma)), std::string(value.substr(comma + 1))};
+}
+
+// "n=1.3,Rsh=inf": each named fitted parameter held at its number.
+HeldParameters ReadHeld(std::string_view value) {
+  HeldParameters held;
+  const std::string mistake = "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, separated by commas, not ";
+  for (std::string_view rest = value;;) {
+    const std::string_view pair = rest.substr(0, rest.find(','));
+    const std::size_t equals = pair.find('=');
+    const std::string_view name = pair.substr(0, equals);
+    const std::string number(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+    const std::optional<FittedParameter> parameter = FindFittedParameter(name);
+    char* end = nullptr;
+    const double parsed = number.empty() ? 0 : std::strtod(number.c_str(), &end);
+    if (!parameter || number.empty() || end != number.c_str() + number.size()) {
+      throw UsageError(mistake + Quoted(pair));
+    }
+    std::optional<double>& slot = held[static_cast<int>(*parameter)];
+    if (slot) throw UsageError("--hold holds " + std::string(name) + " twice");
+    slot = parsed;
+    if (pair.size() == rest.size()) return held;
+    rest.remove_prefix(pair.size() + 1);
+  }
 }
 
 std::string FileName(std::string_view option, std::string_view value, std::string_view standardInput) {
@@ -189,9 +223,10 @@ std::vector<OptionRow> MakeOptionRows() {
        "csv: the figures as a header line and one row, the curve "
        "and a batch as CSV (the default for both); json: the "
        "figures or the curve as one object ({\"points\":[[V,I],...]}), "
-       "a batch as one object per line; numbers with 17 "
-       "significant digits, null for a failed set's figures",
-       {"fit"}, {}},
+       "a batch as one object per line, a fit as one object; "
+       "numbers with 17 significant digits, null for a failed set's "
+       "figures",
+       {}, {}},
       {"batch", OptionKind::Value, "FILE",
        [](CommandLine& line, std::string_view value) { line.BatchInput = FileName("batch", value, "standard input"); },
        "run every parameter set of a CSV file (- for standard "
@@ -217,20 +252,34 @@ std::vector<OptionRow> MakeOptionRows() {
        {}, {"plot"}},
       {"fit", OptionKind::Value, "FILE",
        [](CommandLine& line, std::string_view value) { line.FitInput = FileName("fit", value, "standard input"); },
-       "fit Jph, Rs, Rsh, n and Jo to the measured curve in a CSV "
-       "file (- for standard input) with columns V and I, for the "
-       "S and T given; prints the seven parameters as the window's "
-       "fields take them, RMSE (A) of the exact current, and the "
-       "95 % interval of each fitted parameter (NAME_ci95 low high), "
-       "or \"undetermined NAME: reason\" where the curve cannot tell "
-       "it. With --plot, the chart shows the measured points and "
-       "the fitted cell's exact curve",
-       {}, {}},
-      {"measured-current", OptionKind::Value, "forward|generated",
+       "fit Jph, Rs, Rsh, n and Jo to the measured curve in a "
+       "delimited text file (- for standard input) as instruments "
+       "write it, for the S, T and Ns given; prints the parameters "
+       "as the window's fields take them, RMSE (A) of the exact "
+       "current, the 95 % interval of each fitted parameter "
+       "(NAME_ci95 low high), a note line for a parameter the noise "
+       "cannot tell (note NAME: reason) and the sign convention of "
+       "the file's currents; or one JSON object with --format=json. "
+       "A fit that misses the curve by more than 2 % of its current "
+       "is refused. With --plot, the chart shows the measured points "
+       "and the fitted cell's exact curve",
+       {"format=csv"}, {}},
+      {"measured-current", OptionKind::Value, "auto|forward|generated",
        [](CommandLine& line, std::string_view value) { line.MeasuredCurrent = ReadCurrentConvention(value); },
-       "the sign of the file's currents: forward as --samples "
-       "writes them (a lit cell's current is negative, the default) "
-       "or generated as curve tracers write them (positive)",
+       "the sign of the file's currents: told from the curve's trend "
+       "(auto, the default), forward as --samples writes them (a "
+       "lit cell's current is negative) or generated as curve "
+       "tracers write them (positive)",
+       {}, {"fit"}},
+      {"columns", OptionKind::Value, "V_NAME,I_NAME",
+       [](CommandLine& line, std::string_view value) { line.Columns = ReadColumns(value); },
+       "the voltage and current columns of the --fit file, where its "
+       "header does not tell them by name",
+       {}, {"fit"}},
+      {"hold", OptionKind::Value, "NAME=NUMBER,...",
+       [](CommandLine& line, std::string_view value) { line.Held = ReadHeld(value); },
+       "fit the other parameters with these held at the values given "
+       "(of Jph, Rs, Rsh, n, Jo; Rsh=inf for no shunt)",
        {}, {"fit"}},
       {"help", OptionKind::Answer, "", [](CommandLine& line, std::string_view) { line.Help = true; },
        "print this help", {}, {}, 'h'},

@@ -11,7 +11,9 @@
 
 #include "core/errors.h"
 #include "core/sweep.h"
-#include "fit/measured_curve.h"
+#include "fit/current_sign.h"
+#include "fit/fit_cell.h"
+#include "io/measured_curve_file.h"
 #include "run/curve_method.h"
 #include "io/output_record.h"
 #include "io/plot_points.h"
@@ -46,7 +48,9 @@ struct CommandLine {
   std::optional<int> Jobs;             // a batch's threads; by default one per core
   std::optional<OutputFormat> Format;  // by default "name text" lines for figures, else CSV
   std::optional<std::string> FitInput;  // a measured curve file, or "-" for standard input
-  CurrentConvention MeasuredCurrent = CurrentConvention::Forward;
+  std::optional<CurrentConvention> MeasuredCurrent;  // by default told from the curve
+  std::optional<ColumnChoice> Columns;               // by default recognised by name
+  HeldParameters Held;                               // --hold: fitted parameters held at values
   ToolSettings Tool;              // --Ns, --V-start/--V-stop/--V-step, --irradiance
   std::optional<double> Current;  // --current: print the exact voltage at this current
 };

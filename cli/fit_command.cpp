@@ -6,6 +6,9 @@
 #include "core/field_text.h"
 #include "fit/fit_cell.h"
 #include "fit/fit_report.h"
+#include "io/json_text.h"
+#include "run/fit_run.h"
+#include "run/measured_curve.h"
 #include "batch/batch_input.h"
 #include "run/tool_cell.h"
 
@@ -38,28 +41,56 @@ std::vector<SweepSample> ExactCurveOf(const CellParameters& cell) {
   return curve;
 }
 
+std::string ConventionName(CurrentConvention convention) {
+  return convention == CurrentConvention::Generated ? "generated" : "forward";
+}
+
+std::string FitJson(const FitResult& fit, CurrentConvention convention) {
+  std::string json = "{";
+  for (const CellField& field : CellFieldRows) {
+    json += JsonString(field.Name) + ":" + JsonNumber(fit.Cell.*field.Member) + ",";
+  }
+  json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",\"ci95\":{";
+  std::string notes;
+  for (int p = 0; p < FittedParameterCount; ++p) {
+    const ParameterEstimate& e = fit.Estimates[p];
+    const std::string name = JsonString(FittedParameterName(static_cast<FittedParameter>(p)));
+    json += (p == 0 ? "" : ",") + name + ":[" + JsonNumber(e.Low) + "," + JsonNumber(e.High) + "]";
+    if (!e.Note.empty()) notes += (notes.empty() ? "" : ",") + name + ":" + JsonString(e.Note);
+  }
+  return json + "},\"notes\":{" + notes + "},\"current\":" + JsonString(ConventionName(convention)) + "}\n";
+}
+
 }  // namespace
 
-void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, FitCurves* curves) {
+void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
+            FitCurves* curves) {
   const std::string text = ReadWhole(request.Input, standardInput);
   const CellParameters given =
       ParseToolCellParameters(request.Parameters, request.CellsInSeries, request.DecimalSeparator);
   const std::string source = BatchSourceName(request.Input);
-  std::vector<MeasuredPoint> points;
-  FitResult result;
+  MeasuredCurve curve;
+  CheckedFit fit;
   try {
-    points = ReadMeasuredCurve(text, request.Current);
-    result = FitCell(points, given.S, given.T, given.Ns);
+    curve = ReadMeasuredCurve(text, {{request.Columns, given.S}, request.Current});
+    for (const std::string& warning : curve.Warnings) err << source << ": warning: " << warning << '\n';
+    fit = FitMeasuredCurve(curve.Points, given.S, given.T, given.Ns, request.Held);
   } catch (const EMeasuredCurveError& error) {
     throw EMeasuredCurveError(source + ": " + error.Details().Reason);
   } catch (const EFitError& error) {
-    throw EFitError(source + ": " + error.Details().Reason);
+    throw EFitError(source + ": " + error.Details().Reason + " (" + ConventionSentence(curve) + ")");
   }
+  for (const std::string& warning : fit.Warnings) err << source << ": warning: " << warning << '\n';
   const char separator = request.DecimalSeparator;
-  out << FitReportText(result, [separator](double value) { return FormatFieldNumber(value, separator); });
+  if (request.Json) {
+    out << FitJson(fit.Result, curve.Convention);
+  } else {
+    out << FitReportText(fit.Result, [separator](double value) { return FormatFieldNumber(value, separator); });
+    out << "current " << ConventionName(curve.Convention) << '\n';
+  }
   if (!curves) return;
-  for (const MeasuredPoint& point : points) curves->Measured.push_back({point.V, point.I});
-  curves->Fitted = ExactCurveOf(result.Cell);
+  curves->Measured = curve.Points;
+  curves->Fitted = ExactCurveOf(fit.Result.Cell);
 }
 
 }  // namespace ivcurve::cli

@@ -1,14 +1,20 @@
 #pragma once
 
 // --fit: the model fitted to a measured curve file, printed as "name text"
-// lines ready to type into the window's fields (fit/fit_report.h).
+// lines ready to type into the window's fields (fit/fit_report.h), or as one
+// JSON object of the same figures:
+//   {"S":0.5,"Jph":0.01,...,"Jo":1e-12,"RMSE":4.6e-19,
+//    "ci95":{"Jph":[0.0099,0.0101],...},"notes":{"Rsh":"..."},"current":"forward"}
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/sweep.h"
-#include "fit/measured_curve.h"
+#include "fit/current_sign.h"
+#include "fit/fit_cell.h"
+#include "io/measured_curve_file.h"
 #include "run/simulation.h"
 
 namespace ivcurve::cli {
@@ -19,10 +25,13 @@ constexpr std::size_t MaxMeasuredCurveBytes = 64 * 1024 * 1024;
 
 struct FitRequest {
   std::string Input;  // the file, or "-" for standard input
-  CurrentConvention Current = CurrentConvention::Forward;
+  std::optional<CurrentConvention> Current;  // by default told from the curve
+  std::optional<ColumnChoice> Columns;
+  HeldParameters Held;
   InputTexts Parameters;  // S and T are read from here as the window reads them
   char DecimalSeparator = '.';
   std::string CellsInSeries = "1";  // Ns of a module
+  bool Json = false;  // one JSON object instead of "name text" lines
 };
 
 // What a fit leaves for its chart: the measured points and the fitted cell's
@@ -32,11 +41,12 @@ struct FitCurves {
   std::vector<SweepSample> Fitted;
 };
 
-// Reads the file, fits the cell and prints the report to out. Raises
+// Reads the file, fits the cell and prints the report to out, warnings (units,
+// temperature) to err, each prefixed by the file's name. Raises
 // BatchFileError when the file cannot be read (or is too large), and the
 // errors of the curve reader and the fit, whose messages are prefixed by the
 // file's name. Fills curves, when given, once the fit succeeded.
-void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out,
+void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
             FitCurves* curves = nullptr);
 
 }  // namespace ivcurve::cli

@@ -173,10 +173,12 @@ void RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartP
 int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
-  const FitRequest request{*line.FitInput, line.MeasuredCurrent, line.Parameters, line.DecimalSeparator,
-                           line.Tool.CellsInSeries};
+  FitRequest request{*line.FitInput, line.MeasuredCurrent, line.Columns, line.Held, line.Parameters,
+                     line.DecimalSeparator};
+  request.CellsInSeries = line.Tool.CellsInSeries;
+  request.Json = line.Format == OutputFormat::Json;
   FitCurves curves;
-  RunFit(request, streams.In, streams.Out, line.PlotFile ? &curves : nullptr);
+  RunFit(request, streams.In, streams.Out, streams.Err, line.PlotFile ? &curves : nullptr);
   if (line.PlotFile) {
     writeChartPng(curves.Fitted, curves.Measured, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
   }

@@ -26,7 +26,7 @@ struct Line {
 };
 
 // The least-squares line through points [first, last).
-Line FitLine(const std::vector<MeasuredPoint>& points, std::size_t first, std::size_t last) {
+Line FitLine(const std::vector<SweepSample>& points, std::size_t first, std::size_t last) {
   long double meanV = 0, meanI = 0;
   const long double count = static_cast<long double>(last - first);
   for (std::size_t i = first; i < last; ++i) {
@@ -44,10 +44,10 @@ Line FitLine(const std::vector<MeasuredPoint>& points, std::size_t first, std::s
 
 }  // namespace
 
-std::vector<MeasuredPoint> DistinctVoltagePoints(std::vector<MeasuredPoint> points) {
+std::vector<SweepSample> DistinctVoltagePoints(std::vector<SweepSample> points) {
   std::sort(points.begin(), points.end(),
-            [](const MeasuredPoint& a, const MeasuredPoint& b) { return a.V < b.V; });
-  std::vector<MeasuredPoint> distinct;
+            [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; });
+  std::vector<SweepSample> distinct;
   for (std::size_t i = 0; i < points.size();) {
     std::size_t j = i;
     long double sum = 0;
@@ -58,8 +58,8 @@ std::vector<MeasuredPoint> DistinctVoltagePoints(std::vector<MeasuredPoint> poin
   return distinct;
 }
 
-std::optional<CurveFeatures> FindCurveFeatures(const std::vector<MeasuredPoint>& measured) {
-  const std::vector<MeasuredPoint> points = DistinctVoltagePoints(measured);
+std::optional<CurveFeatures> FindCurveFeatures(const std::vector<SweepSample>& measured) {
+  const std::vector<SweepSample> points = DistinctVoltagePoints(measured);
   const std::size_t count = points.size();
   if (count < SlopePoints + 1) return std::nullopt;
 
@@ -69,8 +69,8 @@ std::optional<CurveFeatures> FindCurveFeatures(const std::vector<MeasuredPoint>&
   CurveFeatures f;
   std::size_t below;  // points [0, below) lie below Voc
   if (crossing + 1 < count) {
-    const MeasuredPoint& a = points[crossing];
-    const MeasuredPoint& b = points[crossing + 1];
+    const SweepSample& a = points[crossing];
+    const SweepSample& b = points[crossing + 1];
     f.Voc = a.V - a.I * (b.V - a.V) / (b.I - a.I);
     below = crossing + 1;
     const std::size_t first = crossing + 1 > OpenCircuitNeighbours ? crossing + 1 - OpenCircuitNeighbours : 0;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fit/diode_sensitivity.h"
-#include "fit/measured_curve.h"
+#include "core/sweep.h"
 
 namespace ivcurve {
 
@@ -31,12 +31,12 @@ struct CurveFeatures {
 // The features of the points, sorted by voltage with repeated voltages
 // averaged. Empty for a curve without a lit part: no negative current below
 // a positive one, or nothing below open circuit to take Isc from.
-std::optional<CurveFeatures> FindCurveFeatures(const std::vector<MeasuredPoint>& points);
+std::optional<CurveFeatures> FindCurveFeatures(const std::vector<SweepSample>& points);
 
 // The start from the features at temperature T, in fit coordinates.
 FitVector StartFromFeatures(const CurveFeatures& features, double T);
 
 // The points sorted by voltage, the currents of equal voltages averaged.
-std::vector<MeasuredPoint> DistinctVoltagePoints(std::vector<MeasuredPoint> points);
+std::vector<SweepSample> DistinctVoltagePoints(std::vector<SweepSample> points);
 
 }  // namespace ivcurve

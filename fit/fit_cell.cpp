@@ -37,10 +37,10 @@ std::string NumberText(double value) {
   return text;
 }
 
-void Validate(const std::vector<MeasuredPoint>& points, double S, double T) {
+void Validate(const std::vector<SweepSample>& points, double S, double T) {
   if (!(std::isfinite(S) && S > 0)) throw EFitError("the cell area S must be positive, not " + NumberText(S));
   if (!(std::isfinite(T) && T > 0)) throw EFitError("the temperature T must be positive, not " + NumberText(T));
-  for (const MeasuredPoint& p : points) {
+  for (const SweepSample& p : points) {
     if (!std::isfinite(p.V) || !std::isfinite(p.I)) {
       throw EFitError("the point (" + NumberText(p.V) + " V, " + NumberText(p.I) + " A) is not finite");
     }
@@ -50,6 +50,72 @@ void Validate(const std::vector<MeasuredPoint>& points, double S, double T) {
     throw EFitError("the curve has " + std::to_string(distinct) + " distinct voltages; the fit needs at least " +
                     std::to_string(MinDistinctVoltages));
   }
+}
+
+// The fit coordinate of each held parameter, with its value there.
+using HeldCoordinates = std::array<std::optional<double>, FitDimension>;
+
+HeldCoordinates CoordinatesHeld(const HeldParameters& held, double S) {
+  const auto given = [&](FittedParameter p) { return held[static_cast<int>(p)]; };
+  const auto refuse = [](const char* name, const char* rule, double value) {
+    throw EFitError(std::string("the held ") + name + " must be " + rule + ", not " + NumberText(value));
+  };
+  HeldCoordinates x;
+  if (const auto jph = given(FittedParameter::Jph)) {
+    if (!std::isfinite(*jph)) refuse("Jph", "finite", *jph);
+    x[PhotocurrentX] = *jph * S;
+  }
+  if (const auto rs = given(FittedParameter::Rs)) {
+    if (!(std::isfinite(*rs) && *rs >= 0)) refuse("Rs", "zero or positive", *rs);
+    x[SeriesResistanceX] = *rs;
+  }
+  if (const auto rsh = given(FittedParameter::Rsh)) {
+    if (!(*rsh > 0)) refuse("Rsh", "positive (inf for no shunt)", *rsh);
+    x[ShuntConductanceX] = 1 / *rsh;
+  }
+  if (const auto n = given(FittedParameter::n)) {
+    if (!(std::isfinite(*n) && *n >= LowestFitIdeality)) refuse("n", "positive", *n);
+    x[IdealityX] = *n;
+  }
+  if (const auto jo = given(FittedParameter::Jo)) {
+    if (!(std::isfinite(*jo) && *jo > 0)) refuse("Jo", "positive", *jo);
+    x[LogSaturationCurrentX] = std::log(*jo * S);
+  }
+  return x;
+}
+
+FitVector WithHeld(FitVector x, const HeldCoordinates& held) {
+  for (int j = 0; j < FitDimension; ++j) {
+    if (held[j]) x[j] = *held[j];
+  }
+  return x;
+}
+
+// The residuals with the held coordinates put in, and for each of them one
+// more residual x_j - held_j of slope 1, which keeps the damped normal matrix
+// positive definite. As every start holds the value and no other residual
+// depends on x_j, its gradient, its coupling to the others and so its step are
+// exactly zero: x_j never moves, and the extra residual adds nothing to the sum.
+ResidualFunction Holding(ResidualFunction inner, const HeldCoordinates& held) {
+  if (std::none_of(held.begin(), held.end(), [](const std::optional<double>& h) { return h.has_value(); })) {
+    return inner;
+  }
+  return [inner = std::move(inner), held](const FitVector& x, Residuals& r) {
+    if (!inner(WithHeld(x, held), r)) return false;
+    for (FitVector& row : r.Rows) {
+      for (int j = 0; j < FitDimension; ++j) {
+        if (held[j]) row[j] = 0;
+      }
+    }
+    for (int j = 0; j < FitDimension; ++j) {
+      if (!held[j]) continue;
+      FitVector pin{};
+      pin[j] = 1;
+      r.Values.push_back(x[j] - *held[j]);
+      r.Rows.push_back(pin);
+    }
+    return true;
+  };
 }
 
 // Steps 2 and 3 from one start.
@@ -64,12 +130,12 @@ std::optional<MinimumFound> FitFrom(const FitVector& start, const ResidualFuncti
 
 // The noise of the curve's current, from how far each point lies off the chord
 // through its neighbours; the median keeps the knee's curvature out of it.
-double PointNoise(const std::vector<MeasuredPoint>& distinct) {
+double PointNoise(const std::vector<SweepSample>& distinct) {
   std::vector<double> deviations;
   for (std::size_t i = 1; i + 1 < distinct.size(); ++i) {
-    const MeasuredPoint& a = distinct[i - 1];
-    const MeasuredPoint& b = distinct[i];
-    const MeasuredPoint& c = distinct[i + 1];
+    const SweepSample& a = distinct[i - 1];
+    const SweepSample& b = distinct[i];
+    const SweepSample& c = distinct[i + 1];
     const double w = (b.V - a.V) / (c.V - a.V);
     // The chord's value carries the neighbours' noise too.
     const double spread = std::sqrt(1 + (1 - w) * (1 - w) + w * w);
@@ -81,10 +147,10 @@ double PointNoise(const std::vector<MeasuredPoint>& distinct) {
 
 // The highest series resistance worth searching: the curve's slope resistance
 // at Voc, or where it has none, the resistance of its whole span.
-double SeriesCeiling(const std::vector<MeasuredPoint>& distinct, const std::optional<CurveFeatures>& features) {
+double SeriesCeiling(const std::vector<SweepSample>& distinct, const std::optional<CurveFeatures>& features) {
   if (features && features->OpenCircuitSlope > 0) return 1 / features->OpenCircuitSlope;
   double lowest = distinct.front().I, highest = distinct.front().I;
-  for (const MeasuredPoint& p : distinct) {
+  for (const SweepSample& p : distinct) {
     lowest = std::min(lowest, p.I);
     highest = std::max(highest, p.I);
   }
@@ -115,6 +181,17 @@ std::array<ParameterEstimate, FittedParameterCount> Estimates(const FitVector& x
   return e;
 }
 
+std::string UndeterminedReason(FittedParameter parameter) {
+  switch (parameter) {
+    case FittedParameter::Rs: return "the series resistance is zero within the noise";
+    case FittedParameter::Rsh: return "the shunt current at open circuit is below the noise";
+    case FittedParameter::Jph: return "the photocurrent is zero within the noise";
+    case FittedParameter::n:
+    case FittedParameter::Jo: return "the curve shows no diode above the noise";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string FittedParameterName(FittedParameter parameter) {
@@ -131,38 +208,47 @@ std::string FittedParameterName(FittedParameter parameter) {
 // n enters the model only through the thermal voltage Ns*n*k*T/q, so a module
 // fits as one cell at Ns times its temperature, and that cell's n is the
 // module's n per cell.
-FitResult FitCell(const std::vector<MeasuredPoint>& points, double S, double T, double Ns) {
+FitResult FitModule(const std::vector<SweepSample>& points, double S, double T, double Ns,
+                    const HeldParameters& held) {
   if (!IsCellsInSeries(Ns)) throw EFitError("Ns must be a whole number of cells from 1 to 2048");
-  if (Ns == 1) return FitCell(points, S, T);
-  if (!(std::isfinite(T) && T > 0)) return FitCell(points, S, T);  // the error names T as given
-  FitResult fit = FitCell(points, S, T * Ns);
+  if (Ns == 1) return FitCell(points, S, T, held);
+  if (!(std::isfinite(T) && T > 0)) return FitCell(points, S, T, held);  // the error names T as given
+  FitResult fit = FitCell(points, S, T * Ns, held);
   fit.Cell.T = T;
   fit.Cell.Ns = Ns;
   return fit;
 }
 
-FitResult FitCell(const std::vector<MeasuredPoint>& measured, double S, double T) {
+std::optional<FittedParameter> FindFittedParameter(std::string_view name) {
+  for (int p = 0; p < FittedParameterCount; ++p) {
+    if (FittedParameterName(static_cast<FittedParameter>(p)) == name) return static_cast<FittedParameter>(p);
+  }
+  return std::nullopt;
+}
+
+FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, const HeldParameters& held) {
   // The sums of squares depend on the order of their terms in the last digits,
   // and so may the fit of noisy points: ascending V, points of equal V in the
   // order given, makes the fit of a file's points and of the chart's (which
   // keeps them so) the same.
-  std::vector<MeasuredPoint> points = measured;
+  std::vector<SweepSample> points = measured;
   std::stable_sort(points.begin(), points.end(),
-                   [](const MeasuredPoint& a, const MeasuredPoint& b) { return a.V < b.V; });
+                   [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; });
   Validate(points, S, T);
-  const ResidualFunction implicit = ImplicitEquationResiduals(points, T);
-  const ResidualFunction exact = ExactCurrentResiduals(points, S, T);
-  const std::vector<MeasuredPoint> distinct = DistinctVoltagePoints(points);
+  const HeldCoordinates heldX = CoordinatesHeld(held, S);
+  const ResidualFunction implicit = Holding(ImplicitEquationResiduals(points, T), heldX);
+  const ResidualFunction exact = Holding(ExactCurrentResiduals(points, S, T), heldX);
+  const std::vector<SweepSample> distinct = DistinctVoltagePoints(points);
   const double count = static_cast<double>(points.size());
 
   const std::optional<CurveFeatures> features = FindCurveFeatures(points);
   std::optional<MinimumFound> best;
-  if (features) best = FitFrom(StartFromFeatures(*features, T), implicit, exact);
+  if (features) best = FitFrom(WithHeld(StartFromFeatures(*features, T), heldX), implicit, exact);
   const bool bad = !best || !best->Converged() ||
                    std::sqrt(static_cast<double>(best->SumOfSquares) / count) > BadFitFactor * PointNoise(distinct);
   if (bad) {
     for (const FitVector& start : GlobalStarts(points, T, SeriesCeiling(distinct, features), FallbackStarts)) {
-      const std::optional<MinimumFound> found = FitFrom(start, implicit, exact);
+      const std::optional<MinimumFound> found = FitFrom(WithHeld(start, heldX), implicit, exact);
       if (found && (!best || found->SumOfSquares < best->SumOfSquares)) best = found;
     }
   }
@@ -170,9 +256,17 @@ FitResult FitCell(const std::vector<MeasuredPoint>& measured, double S, double T
 
   FitResult result;
   result.Cell = CellFromFit(best->X, S, T);
+  // The held values as given, not as their coordinates turn back (1 / (1 / Rsh)).
+  constexpr double CellParameters::*FittedMembers[FittedParameterCount] = {
+      &CellParameters::Jph, &CellParameters::Rs, &CellParameters::Rsh, &CellParameters::n, &CellParameters::Jo};
+  for (int p = 0; p < FittedParameterCount; ++p) {
+    if (held[p]) result.Cell.*FittedMembers[p] = *held[p];
+  }
   const double sumOfSquares = static_cast<double>(best->SumOfSquares);
   result.Rmse = std::sqrt(sumOfSquares / count);
-  const int freedom = static_cast<int>(points.size()) - FitDimension;
+  const int heldCount = static_cast<int>(std::count_if(
+      heldX.begin(), heldX.end(), [](const std::optional<double>& h) { return h.has_value(); }));
+  const int freedom = static_cast<int>(points.size()) - (FitDimension - heldCount);
   result.HasIntervals = freedom > 0;
   Residuals atMinimum;
   exact(best->X, atMinimum);
@@ -185,6 +279,15 @@ FitResult FitCell(const std::vector<MeasuredPoint>& measured, double S, double T
     for (ParameterEstimate& e : result.Estimates) {
       e.Low = e.High = std::numeric_limits<double>::quiet_NaN();
       e.Determined = std::isfinite(e.Value);
+    }
+  }
+  for (int p = 0; p < FittedParameterCount; ++p) {
+    ParameterEstimate& e = result.Estimates[p];
+    if (held[p]) {
+      e = ParameterEstimate{*held[p], std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::quiet_NaN(), true, HeldNote, true};
+    } else if (!e.Determined) {
+      e.Note = UndeterminedReason(static_cast<FittedParameter>(p));
     }
   }
   return result;

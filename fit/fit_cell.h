@@ -25,14 +25,19 @@
 // resistance of zero within the noise) is marked as not determined by the data.
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/cell_model.h"
 #include "core/errors.h"
-#include "fit/measured_curve.h"
+#include "core/sweep.h"
 
 namespace ivcurve {
+
+// The fit needs at least this many distinct voltages: one per fitted parameter.
+constexpr int MinDistinctVoltages = 5;
 
 // The fitted parameters, in the order of the window's fields.
 enum class FittedParameter { Jph, Rs, Rsh, n, Jo };
@@ -41,6 +46,9 @@ constexpr int FittedParameterCount = 5;
 // The field name of a fitted parameter: "Jph", "Rs", "Rsh", "n", "Jo".
 std::string FittedParameterName(FittedParameter parameter);
 
+// The fitted parameter of a field name, exactly as FittedParameterName writes it.
+std::optional<FittedParameter> FindFittedParameter(std::string_view name);
+
 struct ParameterEstimate {
   double Value;  // in the window's units: A/cm^2 for Jph and Jo, Ohm, Ohm, 1
   // The 95 % confidence interval, in the same units; High is +infinity for a
@@ -48,6 +56,10 @@ struct ParameterEstimate {
   double Low;
   double High;
   bool Determined;  // false when the interval is as wide as the value itself
+  // Why the data leave the parameter undetermined, empty where they determine it:
+  //   "the shunt current at open circuit is below the noise"
+  std::string Note;
+  bool Held = false;  // given by the caller, not fitted: no interval
 };
 
 struct FitResult {
@@ -70,15 +82,23 @@ class EFitError : public Exception {
   using Exception::Exception;
 };
 
+// Values the fit holds instead of fitting them, indexed by FittedParameter, in
+// the window's units; Rsh may be +infinity (no shunt). Each held value gets the
+// note HeldNote and no interval.
+using HeldParameters = std::array<std::optional<double>, FittedParameterCount>;
+constexpr const char* HeldNote = "held at the value given";
+
 // The best fit to points (in any order, which does not change the result;
 // repeated voltages allowed) for a cell of area S (cm^2) at temperature T (K).
 // Raises EFitError for S or T not positive and finite, a point that is not
-// finite, fewer than MinDistinctVoltages distinct voltages, or no start from
-// which the model reproduces the curve.
-FitResult FitCell(const std::vector<MeasuredPoint>& points, double S, double T);
+// finite, fewer than MinDistinctVoltages distinct voltages, a held value out
+// of the model's domain (Rs below zero, Rsh, n or Jo not above it), or no start
+// from which the model reproduces the curve.
+FitResult FitCell(const std::vector<SweepSample>& points, double S, double T, const HeldParameters& held = {});
 
 // The best fit for a module of Ns cells in series, each of area S, n per
 // cell; EFitError for Ns not a whole number from 1 to MaxCellsInSeries.
-FitResult FitCell(const std::vector<MeasuredPoint>& points, double S, double T, double Ns);
+FitResult FitModule(const std::vector<SweepSample>& points, double S, double T, double Ns,
+                    const HeldParameters& held = {});
 
 }  // namespace ivcurve

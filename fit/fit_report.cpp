@@ -10,22 +10,11 @@ constexpr const char* IntervalSuffix = "_ci95";
 std::string ValueLine(const FitResult& result, FittedParameter parameter, const NumberFormatter& format) {
   const ParameterEstimate& e = result.Estimate(parameter);
   const std::string name = FittedParameterName(parameter);
-  if (!e.Determined) return "undetermined " + name + ": " + UndeterminedReason(parameter) + "\n";
-  return name + " " + format(e.Value) + "\n";
+  const std::string line = name + " " + format(e.Value) + "\n";
+  return e.Note.empty() ? line : line + "note " + name + ": " + e.Note + "\n";
 }
 
 }  // namespace
-
-std::string UndeterminedReason(FittedParameter parameter) {
-  switch (parameter) {
-    case FittedParameter::Rs: return "the series resistance is zero within the noise";
-    case FittedParameter::Rsh: return "the shunt current at open circuit is below the noise";
-    case FittedParameter::Jph: return "the photocurrent is zero within the noise";
-    case FittedParameter::n:
-    case FittedParameter::Jo: return "the curve shows no diode above the noise";
-  }
-  return {};
-}
 
 std::string FitReportText(const FitResult& result, const NumberFormatter& format) {
   std::string text = "S " + format(result.Cell.S) + "\n";
@@ -39,7 +28,7 @@ std::string FitReportText(const FitResult& result, const NumberFormatter& format
   if (!result.HasIntervals) return text + "no intervals: as many points as fitted parameters\n";
   for (const FittedParameter parameter : AllFitted) {
     const ParameterEstimate& e = result.Estimate(parameter);
-    if (!e.Determined) continue;
+    if (e.Held) continue;
     text += FittedParameterName(parameter) + IntervalSuffix + " " + format(e.Low) + " " + format(e.High) + "\n";
   }
   return text;

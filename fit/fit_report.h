@@ -4,9 +4,11 @@
 //   S, Jph, Rs, Rsh, n, T, Jo   the cell, as the window's fields hold it;
 //   RMSE                        the root mean square error of the current, A;
 //   Jph_ci95 ... Jo_ci95        the 95 % interval of each fitted parameter, "low high".
-// A parameter the data do not determine gets, in place of its value line,
-//   undetermined Rsh: the shunt current at open circuit is below the noise
-// and no interval line. Every number is written by the caller's formatter
+// A parameter the data do not determine gets a note line after its value line,
+//   note Rsh: the shunt current at open circuit is below the noise
+// and keeps its interval line, so that every fit prints the same lines but for
+// the notes. A held parameter gets the note "held at the value given" and no
+// interval line. Every number is written by the caller's formatter
 // (the result fields' 15-digit one, so that the values can be typed into the
 // window as they stand).
 //
@@ -22,9 +24,6 @@
 namespace ivcurve {
 
 using NumberFormatter = std::function<std::string(double)>;
-
-// Why the data leave the parameter undetermined, for its "undetermined" line.
-std::string UndeterminedReason(FittedParameter parameter);
 
 std::string FitReportText(const FitResult& result, const NumberFormatter& format);
 

@@ -92,14 +92,14 @@ bool BestLine(const std::vector<std::array<Real, 3>>& rows, const std::vector<Re
 }
 
 // The best (I0, Iph, Gsh) for one n and Rs, Gsh kept at or above zero.
-bool BestLinearPart(const std::vector<MeasuredPoint>& points, double T, double n, double series,
+bool BestLinearPart(const std::vector<SweepSample>& points, double T, double n, double series,
                     Candidate& candidate) {
   const Real thermalVoltage = static_cast<Real>(n) * BoltzmannConstant * T / ElementaryCharge;
   std::vector<std::array<Real, 3>> rows;
   std::vector<Real> target;
   Real highestJunction = -std::numeric_limits<Real>::infinity();
   Real lowestCurrent = points.front().I, highestCurrent = points.front().I;
-  for (const MeasuredPoint& p : points) {
+  for (const SweepSample& p : points) {
     const Real junction = p.V - static_cast<Real>(p.I) * series;
     rows.push_back({std::expm1(junction / thermalVoltage), -1, junction});
     target.push_back(p.I);
@@ -136,7 +136,7 @@ bool BestLinearPart(const std::vector<MeasuredPoint>& points, double T, double n
 
 }  // namespace
 
-std::vector<FitVector> GlobalStarts(const std::vector<MeasuredPoint>& points, double T, double seriesCeiling,
+std::vector<FitVector> GlobalStarts(const std::vector<SweepSample>& points, double T, double seriesCeiling,
                                     std::size_t count) {
   std::vector<Candidate> candidates;
   for (const double n : GridIdealities) {

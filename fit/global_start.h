@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "fit/diode_sensitivity.h"
-#include "fit/measured_curve.h"
+#include "core/sweep.h"
 
 namespace ivcurve {
 
 // The best `count` grid points at temperature T, best first, with Rs searched
 // from 0 up to seriesCeiling (Ohm). Fewer when fewer grid points give a
 // positive I0.
-std::vector<FitVector> GlobalStarts(const std::vector<MeasuredPoint>& points, double T, double seriesCeiling,
+std::vector<FitVector> GlobalStarts(const std::vector<SweepSample>& points, double T, double seriesCeiling,
                                     std::size_t count);
 
 }  // namespace ivcurve

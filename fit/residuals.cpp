@@ -5,7 +5,7 @@
 
 namespace ivcurve {
 
-ResidualFunction ImplicitEquationResiduals(const std::vector<MeasuredPoint>& points, double T) {
+ResidualFunction ImplicitEquationResiduals(const std::vector<SweepSample>& points, double T) {
   return [&points, T](const FitVector& x, Residuals& r) {
     r.Values.resize(points.size());
     r.Rows.resize(points.size());
@@ -19,7 +19,7 @@ ResidualFunction ImplicitEquationResiduals(const std::vector<MeasuredPoint>& poi
   };
 }
 
-ResidualFunction ExactCurrentResiduals(const std::vector<MeasuredPoint>& points, double S, double T) {
+ResidualFunction ExactCurrentResiduals(const std::vector<SweepSample>& points, double S, double T) {
   return [&points, S, T](const FitVector& x, Residuals& r) {
     const CellParameters cell = CellFromFit(x, S, T);
     r.Values.resize(points.size());

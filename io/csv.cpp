@@ -10,10 +10,11 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char Quote = '"';
 constexpr char Separator = ',';
 constexpr int EndOfInput = std::char_traits<char>::eof();
+constexpr char BlankRuns = ' ';
 
 }  // namespace
 
-CsvReader::CsvReader(std::streambuf& input) : input_(input) {
+CsvReader::CsvReader(std::streambuf& input, TextLayout layout) : input_(input), layout_(layout) {
   for (std::size_t i = 0; i < ByteOrderMark.size(); ++i) {
     if (Peek(i) != static_cast<unsigned char>(ByteOrderMark[i])) return;
   }
@@ -38,14 +39,40 @@ char CsvReader::Take() {
   return c;
 }
 
+bool CsvReader::AtDelimiter() {
+  return layout_.Delimiter == BlankRuns ? AtBlank() : Peek() == layout_.Delimiter;
+}
+
+bool CsvReader::AtComment() {
+  return layout_.CommentLines && (Peek() == '#' || Peek() == '%' || (Peek() == '/' && Peek(1) == '/'));
+}
+
 void CsvReader::SkipLineEnd() {
   if (Take() == '\r') Take();
   ++line_;
 }
 
+void CsvReader::SkipLine() {
+  while (!AtEnd() && !AtLineEnd()) Take();
+  if (!AtEnd()) SkipLineEnd();
+}
+
+void CsvReader::SkipBlanks() {
+  while (AtBlank()) Take();
+}
+
 std::optional<CsvRecord> CsvReader::Next() {
-  while (!AtEnd() && AtLineEnd()) SkipLineEnd();
-  if (AtEnd()) return std::nullopt;
+  for (;;) {
+    if (layout_.Delimiter == BlankRuns) SkipBlanks();
+    if (AtEnd()) return std::nullopt;
+    if (AtLineEnd()) {
+      SkipLineEnd();
+    } else if (AtComment()) {
+      SkipLine();
+    } else {
+      break;
+    }
+  }
   CsvRecord record;
   record.Line = line_;
   recordBytes_ = 0;
@@ -58,9 +85,10 @@ std::optional<CsvRecord> CsvReader::Next() {
       tooLong = true;
       Complain(record, "the record is longer than " + std::to_string(MaxCsvRecordBytes) + " bytes");
     }
+    if (layout_.Delimiter == BlankRuns) SkipBlanks();
     if (AtEnd()) break;
-    if (Peek() == Separator) {
-      Take();
+    if (!AtLineEnd()) {
+      if (layout_.Delimiter != BlankRuns) Take();
       continue;
     }
     SkipLineEnd();
@@ -81,7 +109,7 @@ void CsvReader::Complain(CsvRecord& record, const std::string& problem) {
 
 std::string CsvReader::ReadPlainField() {
   std::string field;
-  while (!AtEnd() && Peek() != Separator && !AtLineEnd()) {
+  while (!AtEnd() && !AtDelimiter() && !AtLineEnd()) {
     const char c = Take();
     Append(field, c);
   }
@@ -108,16 +136,16 @@ std::string CsvReader::ReadQuotedField(CsvRecord& record) {
       break;
     }
   }
-  if (!AtEnd() && Peek() != Separator && !AtLineEnd()) {
+  if (!AtEnd() && !AtDelimiter() && !AtLineEnd()) {
     Complain(record, "text follows a closing quote on line " + std::to_string(line_));
     field += ReadPlainField();
   }
   return field;
 }
 
-std::vector<CsvRecord> ReadCsvRecords(std::string_view text) {
+std::vector<CsvRecord> ReadCsvRecords(std::string_view text, TextLayout layout) {
   std::stringbuf buffer{std::string(text)};
-  CsvReader reader(buffer);
+  CsvReader reader(buffer, layout);
   std::vector<CsvRecord> records;
   while (std::optional<CsvRecord> record = reader.Next()) records.push_back(std::move(*record));
   return records;

@@ -1,8 +1,10 @@
 #pragma once
 
-// Comma-separated values as spreadsheets write them: fields separated by
-// commas, records by line ends (LF or CRLF); a field in double quotes may hold
-// commas, line ends and doubled quotes ("" for one ").
+// Delimited text, the one reader of it for batches and measured curves:
+// comma-separated values as spreadsheets write them, and the semicolon-, tab-
+// and blank-separated columns of instruments. Fields are separated by the
+// delimiter, records by line ends (LF or CRLF); a field in double quotes may
+// hold delimiters, line ends and doubled quotes ("" for one ").
 
 #include <cstddef>
 #include <optional>
@@ -12,6 +14,15 @@
 #include <vector>
 
 namespace ivcurve {
+
+// How the fields and records of a text are laid out.
+struct TextLayout {
+  // Comma, semicolon or tab; a blank (' ') stands for runs of spaces and tabs,
+  // where blanks before the first field and after the last separate nothing.
+  char Delimiter = ',';
+  // Whether lines that start with "#", "%" or "//" are comments, holding no record.
+  bool CommentLines = false;
+};
 
 struct CsvRecord {
   std::vector<std::string> Fields;
@@ -25,12 +36,12 @@ struct CsvRecord {
 constexpr std::size_t MaxCsvRecordBytes = 64 * 1024;
 
 // Reads records one at a time from a stream of bytes, so that a file of any
-// length is read in constant memory. Empty lines hold no record; a UTF-8 byte
-// order mark at the start is skipped. An error of the stream's buffer (an
+// length is read in constant memory. Empty lines (and with blank delimiters,
+// lines of blanks) hold no record; a UTF-8 byte order mark at the start is skipped. An error of the stream's buffer (an
 // exception from its underflow) goes through to the caller.
 class CsvReader {
  public:
-  explicit CsvReader(std::streambuf& input);
+  explicit CsvReader(std::streambuf& input, TextLayout layout = {});
 
   // The next record, or nothing at the end of the input.
   std::optional<CsvRecord> Next();
@@ -40,20 +51,26 @@ class CsvReader {
   char Take();
   bool AtEnd() { return Peek() == std::char_traits<char>::eof(); }
   bool AtLineEnd() { return Peek() == '\n' || (Peek() == '\r' && Peek(1) == '\n'); }
+  bool AtDelimiter();
+  bool AtBlank() { return Peek() == ' ' || Peek() == '\t'; }
+  bool AtComment();
   void SkipLineEnd();
+  void SkipLine();
+  void SkipBlanks();
   void Append(std::string& field, char c) const;
   void Complain(CsvRecord& record, const std::string& problem);
   std::string ReadPlainField();
   std::string ReadQuotedField(CsvRecord& record);
 
   std::streambuf& input_;
+  TextLayout layout_;
   std::string pending_;  // bytes taken from input_ for lookahead, not yet read
   int line_ = 1;
   std::size_t recordBytes_ = 0;
 };
 
 // The records of text, in order, as CsvReader reads them.
-std::vector<CsvRecord> ReadCsvRecords(std::string_view text);
+std::vector<CsvRecord> ReadCsvRecords(std::string_view text, TextLayout layout = {});
 
 // The field as a CSV writer writes it: in quotes when it holds a comma, a quote
 // or a line end, else unchanged.

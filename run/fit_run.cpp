@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "core/exact_curve.h"
 #include "core/field_text.h"
 
 namespace ivcurve {
@@ -36,7 +40,42 @@ bool MagnitudeExceeds(const FieldDecimal& a, const FieldDecimal& b) {
   return a.k > b.k || (a.k == b.k && a.digits > b.digits);
 }
 
+std::string ShortNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", value);
+  return text;
+}
+
+// The current the fit's error is measured against (LargestSensibleRmseShare).
+double CurrentScale(const std::vector<SweepSample>& points, const CellParameters& cell) {
+  const auto [lowest, highest] = std::minmax_element(
+      points.begin(), points.end(), [](const SweepSample& a, const SweepSample& b) { return a.I < b.I; });
+  const double span = highest->I - lowest->I;
+  double isc = 0;
+  try {
+    isc = std::fabs(ExactCurrent(cell, 0));
+  } catch (const Exception&) {
+  }
+  return isc < DarkShare * span ? span : isc;
+}
+
 }  // namespace
+
+CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T, double Ns,
+                            const HeldParameters& held) {
+  CheckedFit fit{FitModule(points, S, T, Ns, held), {}};
+  const double scale = CurrentScale(points, fit.Result.Cell);
+  if (!(fit.Result.Rmse <= LargestSensibleRmseShare * scale)) {
+    throw EFitError("no single-diode cell reproduces the curve: the best fit misses it by " +
+                    ShortNumber(fit.Result.Rmse) + " A (RMSE), " + ShortNumber(100 * fit.Result.Rmse / scale) +
+                    " % of its current " + ShortNumber(scale) +
+                    " A; check the current's sign (--measured-current), its unit and the columns read");
+  }
+  if (T < LowestLikelyTemperature) {
+    fit.Warnings.push_back("T = " + ShortNumber(T) + " K: the temperature is in kelvin (300 K is 27 degrees Celsius)");
+  }
+  return fit;
+}
 
 std::string FieldTextShownWhole(double value, char separator, const ShowsWhole& showsWhole) {
   const std::string full = FormatFieldNumber(value, separator);
@@ -53,12 +92,12 @@ std::string FieldTextShownWhole(double value, char separator, const ShowsWhole& 
   return text;
 }
 
-FittedTexts FitFieldTexts(const std::vector<MeasuredPoint>& points, std::string_view sText,
+FittedTexts FitFieldTexts(const std::vector<SweepSample>& points, std::string_view sText,
                           std::string_view tText, char separator,
                           const FittedFieldShowsWhole& showsWhole) {
   const double S = ParseFieldNumber(sText, separator);
   const double T = ParseFieldNumber(tText, separator);
-  const FitResult fit = FitCell(points, S, T);
+  const FitResult fit = FitMeasuredCurve(points, S, T).Result;
   FittedTexts texts;
   for (int i = 0; i < FittedParameterCount; ++i) {
     const double value = fit.Estimates[i].Value;

@@ -11,9 +11,29 @@
 #include <vector>
 
 #include "fit/fit_cell.h"
-#include "fit/measured_curve.h"
 
 namespace ivcurve {
+
+// A fit whose root mean square error exceeds this share of the curve's current
+// scale reproduces no single-diode cell: the current's sign, its unit or its
+// columns are wrong. The scale is |Isc| of the fitted cell, or for a dark cell
+// (an Isc below DarkShare of the measured current's span) the span.
+constexpr double LargestSensibleRmseShare = 0.02;
+constexpr double DarkShare = 0.01;
+
+// Below this temperature, T was most likely given in degrees Celsius.
+constexpr double LowestLikelyTemperature = 100;  // K
+
+struct CheckedFit {
+  FitResult Result;
+  std::vector<std::string> Warnings;
+};
+
+// FitModule, refused where its result is nonsense: raises EFitError, with the
+// checks to make, for an RMSE beyond LargestSensibleRmseShare, besides what
+// FitModule raises. Warns of a temperature below LowestLikelyTemperature.
+CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T, double Ns = 1,
+                            const HeldParameters& held = {});
 
 // Jph, Rs, Rsh, n, Jo: the fields of the fitted parameters, in FittedParameter order.
 using FittedTexts = std::array<std::string, FittedParameterCount>;
@@ -52,8 +72,8 @@ using FittedFieldShowsWhole = std::function<bool(FittedParameter field, std::str
 
 // S and T read from their texts as a run reads them (S first), then the fit of
 // points, each value written by FieldTextShownWhole for its field. Raises what
-// ParseFieldNumber and FitCell raise.
-FittedTexts FitFieldTexts(const std::vector<MeasuredPoint>& points, std::string_view sText,
+// ParseFieldNumber and FitMeasuredCurve raise.
+FittedTexts FitFieldTexts(const std::vector<SweepSample>& points, std::string_view sText,
                           std::string_view tText, char separator,
                           const FittedFieldShowsWhole& showsWhole);
 

@@ -12,6 +12,7 @@
 #include "chart/chart.h"
 #include "fit/fit_cell.h"
 #include "io/atomic_file.h"
+#include "run/measured_curve.h"
 #include "window/run_points_csv.h"
 #include "window/event_guard.h"
 
@@ -173,11 +174,11 @@ void TChartMenu::SaveChartAsPng() {
 void TChartMenu::OpenMeasuredCurve() {
   const std::optional<std::string> path = InstalledChooser()(chart_, MeasuredCurveQuestion());
   if (!path) return;
-  const std::vector<MeasuredPoint> points =
-      ReadMeasuredCurve(ReadWholeFile(*path), CurrentConvention::Forward);
+  const std::vector<SweepSample> points =
+      ReadMeasuredCurve(ReadWholeFile(*path), {{}, CurrentConvention::Forward}).Points;
   TPointSeries& measured = chart_->MeasuredSeries();
   measured.Clear();
-  for (const MeasuredPoint& point : points) measured.AddXY(point.V, point.I);
+  for (const SweepSample& point : points) measured.AddXY(point.V, point.I);
 }
 
 void TChartMenu::FitToMeasuredCurve() {
@@ -186,10 +187,7 @@ void TChartMenu::FitToMeasuredCurve() {
     throw EFitError("no measured curve is loaded: open one with \"" +
                     std::string(OpenMeasuredCurveText) + "\" first");
   }
-  std::vector<MeasuredPoint> points;
-  points.reserve(samples.size());
-  for (const SweepSample& sample : samples) points.push_back({sample.V, sample.I});
-  fit_(points);
+  fit_(samples);
 }
 
 void TChartMenu::OptionsChanged() {

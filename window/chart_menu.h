@@ -20,7 +20,6 @@
 #include "chart/chart_options.h"
 #include "core/errors.h"
 #include "core/sweep.h"
-#include "fit/measured_curve.h"
 
 class QAction;
 class QMenu;
@@ -66,7 +65,7 @@ class EFileReadError : public Exception {
 
 // The fit of the cell to the measured points and the run with its result, as
 // the window does them.
-using FitCommand = std::function<void(const std::vector<MeasuredPoint>& points)>;
+using FitCommand = std::function<void(const std::vector<SweepSample>& points)>;
 
 // Every point of the series in index order.
 std::vector<SweepSample> SeriesPoints(const TPointSeries& series);

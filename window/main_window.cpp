@@ -171,7 +171,7 @@ void TForm1::BuildControls(QWidget* client) {
   Chart1->setFocusPolicy(Qt::NoFocus);
   Series1 = &Chart1->Series(0);
   // owned by the chart
-  new TChartMenu(Chart1, [this](const std::vector<MeasuredPoint>& points) {
+  new TChartMenu(Chart1, [this](const std::vector<SweepSample>& points) {
     FitToMeasuredCurve(points);
   });
 
@@ -246,7 +246,7 @@ void TForm1::Simulate() {
   }
 }
 
-void TForm1::FitToMeasuredCurve(const std::vector<MeasuredPoint>& points) {
+void TForm1::FitToMeasuredCurve(const std::vector<SweepSample>& points) {
   const std::array<TEdit*, FittedParameterCount> fields = {Edit2, Edit3, Edit4, Edit5, Edit7};
   const FittedTexts texts = FitFieldTexts(
       points, Edit1->text().toStdString(), Edit6->text().toStdString(), decimalSeparator_,

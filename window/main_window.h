@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "fit/measured_curve.h"
+#include "core/sweep.h"
 #include "run/simulation.h"
 #include "window/decimal_separator.h"
 
@@ -91,7 +91,7 @@ class TForm1 : public QWidget {
   void Simulate();
   // "Fit to measured curve" chosen: the cell fitted to points for the area and
   // temperature in their fields, the five fitted fields written, then one run.
-  void FitToMeasuredCurve(const std::vector<MeasuredPoint>& points);
+  void FitToMeasuredCurve(const std::vector<SweepSample>& points);
   // The separator of the numbers in the fields, also of those in its error messages.
   char DecimalSeparator() const { return decimalSeparator_; }
 

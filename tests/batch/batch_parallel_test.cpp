@@ -118,7 +118,7 @@ TEST(BadBatchInputTest, EachBadInputGetsItsErrorAndTheOtherSetsStillRun) {
        "line 2: the record is longer than " + bound + " bytes.\n\n", ""},
       {"an empty file", "", "", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns"},
       {"a header without known names", "Volts,Amps\n1,2\n", "",
-       "sets.csv:1: the header names 'Volts', which is no parameter; " + parameters},
+       "sets.csv:1: the header names none of the parameters S, Jph, Rs, Rsh, n, T, Jo, Ns"},
   };
   for (const BadInputCase& c : cases) {
     for (const int jobs : {1, 2}) {

@@ -102,6 +102,16 @@ TEST_F(RunBatchTest, TheDecimalSeparatorReadsTheTextsAndWritesTheFigures) {
                        "\n2.5" + NoFigures + "Rs: '2.5' is not a number.\n");
 }
 
+// The same sets with labels around their parameters: each row is the
+// unlabelled one with the labels in front.
+TEST_F(RunBatchTest, ColumnsThatNameNoParameterComeFirstInTheRowUnchanged) {
+  const std::string plain = Run("Rs,Jo\n5,1e-12\n1,-1\n");
+  const std::string table = Run("Rs,name,Jo,batch\n5,\"cell, left\",1e-12,7\n1,b,-1,8\n").substr(plain.size());
+  const std::size_t first = plain.find('\n') + 1, second = plain.find('\n', first) + 1;
+  EXPECT_EQ(table, "name,batch," + plain.substr(0, first) + "\"cell, left\",7," +
+                       plain.substr(first, second - first) + "b,8," + plain.substr(second));
+}
+
 TEST_F(RunBatchTest, AHeaderWithoutSetsGivesAnEmptyTable) {
   EXPECT_EQ(Run("\xEF\xBB\xBFJo\r\n"), std::string("Jo,") + FigureColumns + "\n");
 }
@@ -112,13 +122,14 @@ struct HeaderCase {
 };
 
 TEST_F(RunBatchTest, AMalformedHeaderRaisesAnErrorNamingTheLineAndWritesNothing) {
-  const std::string parameters = "the parameters are S, Jph, Rs, Rsh, n, T, Jo, Ns";
+  const std::string parameters = "S, Jph, Rs, Rsh, n, T, Jo, Ns";
   const HeaderCase cases[] = {
       {"", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns"},
       {"\n\n", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns"},
-      {"Rs,Foo\n1,2\n", "sets.csv:1: the header names 'Foo', which is no parameter; " + parameters},
-      {"Rs,\n", "sets.csv:1: the header names '', which is no parameter; " + parameters},
-      {"rs\n", "sets.csv:1: the header names 'rs', which is no parameter; " + parameters},
+      {"name,Foo\n1,2\n", "sets.csv:1: the header names none of the parameters " + parameters},
+      {"Rs,\n", "sets.csv:1: the header's column 2 has no name"},
+      {"name,rs\n", "sets.csv:1: the header names 'rs'; the parameter is Rs (names are case-sensitive)"},
+      {"\n\nname,Rs,name\n", "sets.csv:3: the header names 'name' twice"},
       {"\n\nRs,Jo,Rs\n", "sets.csv:3: the header names 'Rs' twice"},
       {"\"Rs\n1\n", "sets.csv:1: the quoted field that starts on line 1 has no closing quote"},
   };

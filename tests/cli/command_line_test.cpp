@@ -121,6 +121,8 @@ std::string SampleValue(const OptionRow& row) {
   if (row.Name == "decimal-separator") return ",";
   if (row.Name == "size") return "8x6";
   if (row.Name == "jobs") return "2";
+  if (row.Name == "columns") return "V,I";
+  if (row.Name == "hold") return "n=1.3";
   if (row.ValueName == "V" || row.ValueName == "W/m2" || row.ValueName == "I") return "0.5";
   const std::string& shape = row.ValueName;
   return shape.find('|') == std::string::npos ? "a" : shape.substr(0, shape.find('|'));
@@ -206,7 +208,7 @@ TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
       {{"--batch=a.csv", "--samples"}, "--samples cannot be used with --batch"},
       {{"--stats", "--batch=a.csv"}, "--stats cannot be used with --batch"},
       {{"--samples", "--stats"}, "--samples cannot be used with --stats"},
-      {{"--fit=a.csv", "--format=json"}, "--format cannot be used with --fit"},
+      {{"--fit=a.csv", "--format=csv"}, "--fit cannot be used with --format=csv"},
       {{"--measured-current=generated"}, "--measured-current needs --fit"},
       {{"--version=2"}, "--version takes no value"},
       {{"--decimal-separator=e"}, "--decimal-separator cannot be a digit, a sign or an exponent letter, not 'e'"},

@@ -249,13 +249,12 @@ TEST(IvcurveCliTest, ABatchRunsEverySetAndReportsFailedOnesInTheirRow) {
 }
 
 TEST(IvcurveCliTest, ABatchFileThatCannotBeUsedExitsOneWithTheReason) {
-  const ScratchFile malformed("\nVolts,Rs\n0.5,10\n");
+  const ScratchFile malformed("\nVolts,rs\n0.5,10\n");
   const std::string missing = malformed.Path() + "-missing";
   const FailureCase cases[] = {
       {{"--batch=" + malformed.Path()},
        "ivcurve-cli: " + malformed.Path() +
-           ":2: the header names 'Volts', which is no parameter; the parameters are S, Jph, Rs, "
-           "Rsh, n, T, Jo, Ns.\n"},
+           ":2: the header names 'rs'; the parameter is Rs (names are case-sensitive)\n"},
       {{"--batch=" + missing}, "ivcurve-cli: cannot read '" + missing + "': No such file or directory.\n"},
   };
   for (const FailureCase& c : cases) {

@@ -58,12 +58,110 @@ TEST(IvcurveCliFitTest, TheExactCurveComesBackAsItsCellInEitherConvention) {
       EXPECT_EQ(lines.count(name + "_ci95"), 1u) << name;
     }
     EXPECT_LT(std::stod(lines.at("RMSE")), 1e-12);
+    EXPECT_EQ(lines.at("current"), generated ? "generated" : "forward");
+    const std::string report = fit.Out.substr(0, fit.Out.find("current "));
     if (generated) {
-      EXPECT_EQ(fit.Out, forwardReport);
+      EXPECT_EQ(report, forwardReport);
     } else {
-      forwardReport = fit.Out;
+      forwardReport = report;
     }
   }
+}
+
+// Files as instruments and people write them (tests/cli/data), each with the
+// cell it must give or the message it must show. The curves are exact: the
+// default cell from 0 to 0.89 V, or the GaAs-like one (Jph 25e-3, Jo 1e-19,
+// n 1, Rs 1) from 0 to 0.9 V.
+struct LayoutCase {
+  const char* name;
+  const char* file;
+  Arguments arguments;
+  std::map<std::string, double> cell;  // empty: the fit must fail
+  std::string current;                 // the convention read, or a part of standard error
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class FitsFile : public testing::TestWithParam<LayoutCase> {};
+
+const std::map<std::string, double> DefaultFitted = {{"Jph", 10e-3}, {"Rs", 10}, {"Rsh", 50e3}, {"n", 1.5}, {"Jo", 1e-12}};
+const std::map<std::string, double> GaasFitted = {{"Jph", 25e-3}, {"Rs", 1}, {"Rsh", 50e3}, {"n", 1}, {"Jo", 1e-19}};
+
+TEST_P(FitsFile, AsItsCellOrWithItsMessage) {
+  const LayoutCase& c = GetParam();
+  Arguments arguments = {"--fit", std::string(IVCURVE_CLI_DATA_DIR) + "/" + c.file};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  const Finished fit = RunCli(arguments);
+  if (c.cell.empty()) {
+    EXPECT_EQ(fit.Status, 1);
+    EXPECT_EQ(fit.Out, "");
+    EXPECT_NE(fit.Err.find(c.current), std::string::npos) << fit.Err;
+    return;
+  }
+  ASSERT_EQ(fit.Status, 0) << fit.Err;
+  const std::map<std::string, std::string> lines = ReportLines(fit.Out);
+  for (const auto& [name, value] : c.cell) EXPECT_NEAR(std::stod(lines.at(name)) / value, 1, 1e-4) << name;
+  EXPECT_EQ(lines.at("current"), c.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FitsFile,
+    testing::Values(
+        LayoutCase{"TracerSemicolonsDecimalCommasMilliamperes", "tracer_semicolon_mA.csv", {}, DefaultFitted,
+                   "generated"},
+        LayoutCase{"QuotedTabsWithUnits", "quoted_tab.txt", {}, DefaultFitted, "forward"},
+        LayoutCase{"NoHeaderBlanks", "no_header_blanks.dat", {}, GaasFitted, "generated"},
+        LayoutCase{"DensityBesideATimeColumn", "density_mA_cm2.csv", {}, GaasFitted, "forward"},
+        LayoutCase{"AmbiguousColumnsPicked", "ambiguous_columns.csv", {"--columns=vmeas,I"}, DefaultFitted,
+                   "forward"},
+        LayoutCase{"AmbiguousColumns", "ambiguous_columns.csv", {}, {},
+                   "line 1: the header names 2 voltage columns that it recognises among 'V', 'Vmeas', 'I'; "
+                   "pick them with --columns=V_NAME,I_NAME"},
+        LayoutCase{"WrongSignForced", "tracer_semicolon_mA.csv", {"--measured-current=forward"}, {},
+                   "check the current's sign (--measured-current), its unit and the columns read"},
+        LayoutCase{"DensityWithoutTheRightArea", "density_mA_cm2.csv", {"--S=1"}, {{"Jph", 25e-3}, {"Rs", 0.5}},
+                   "forward"}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(IvcurveCliFitTest, ATemperatureOfDegreesCelsiusIsWarnedAbout) {
+  const Finished fit = RunCli({"--fit", std::string(IVCURVE_CLI_DATA_DIR) + "/quoted_tab.txt", "--T=27"});
+  EXPECT_EQ(fit.Status, 0);
+  EXPECT_NE(fit.Err.find("quoted_tab.txt: warning: T = 27 K: the temperature is in kelvin"), std::string::npos)
+      << fit.Err;
+}
+
+// A noisy curve of a cell without shunt: Rsh keeps its value and interval and
+// gets a note, in the lines and in JSON alike.
+TEST(IvcurveCliFitTest, AnUndeterminedParameterGetsANoteBesideItsValueInLinesAndJson) {
+  const std::string file = std::string(IVCURVE_CLI_DATA_DIR) + "/noisy_no_shunt.csv";
+  const Finished lines = RunCli({"--fit", file});
+  ASSERT_EQ(lines.Status, 0) << lines.Err;
+  const std::map<std::string, std::string> report = ReportLines(lines.Out);
+  EXPECT_EQ(report.at("Rsh"), "INF");
+  EXPECT_EQ(report.at("note"), "Rsh: the shunt current at open circuit is below the noise");
+  EXPECT_EQ(report.count("Rsh_ci95"), 1u);
+  EXPECT_NE(lines.Out.find("Rsh INF\nnote Rsh: "), std::string::npos) << lines.Out;
+
+  const Finished json = RunCli({"--fit", file, "--format=json"});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  EXPECT_EQ(json.Out.substr(0, 41), "{\"S\":0.5,\"Jph\":0.010002762290331983,\"Rs\":");
+  EXPECT_NE(json.Out.find("\"Rsh\":null,"), std::string::npos) << json.Out;
+  EXPECT_NE(json.Out.find(",\"notes\":{\"Rsh\":\"the shunt current at open circuit is below the noise\"},"
+                          "\"current\":\"forward\"}\n"),
+            std::string::npos)
+      << json.Out;
+}
+
+TEST(IvcurveCliFitTest, HeldParametersAreMarkedAndHaveNoInterval) {
+  const std::string file = std::string(IVCURVE_CLI_DATA_DIR) + "/noisy_no_shunt.csv";
+  const Finished fit = RunCli({"--fit", file, "--hold=Rsh=inf,n=1.5"});
+  ASSERT_EQ(fit.Status, 0) << fit.Err;
+  const std::map<std::string, std::string> report = ReportLines(fit.Out);
+  EXPECT_EQ(report.at("n"), "1.5");
+  EXPECT_NE(fit.Out.find("Rsh INF\nnote Rsh: held at the value given\n"), std::string::npos) << fit.Out;
+  EXPECT_NE(fit.Out.find("n 1.5\nnote n: held at the value given\n"), std::string::npos) << fit.Out;
+  EXPECT_EQ(report.count("n_ci95") + report.count("Rsh_ci95"), 0u);
+  EXPECT_EQ(report.count("Rs_ci95"), 1u);
 }
 
 struct BadFitCase {
@@ -95,16 +193,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadFitCase{"NoSuchFile", {"--fit=/nonexistent/curve.csv"}, "", 1,
                    "cannot read '/nonexistent/curve.csv': No such file or directory"},
         BadFitCase{"NotANumber", {"--fit", "FILE"}, "V,I\n0,-1\n0.1,-1\nx,-1\n", 1, "line 4: "},
-        BadFitCase{"MissingCurrentColumn", {"--fit", "FILE"}, "V,A\n0,1\n", 1, "column I"},
+        BadFitCase{"MissingCurrentColumn", {"--fit", "FILE"}, "V,A\n0,1\n", 1, "no current column"},
         BadFitCase{"WrongFieldCount", {"--fit", "FILE"}, "V,I\n0,-1,7\n", 1, "line 2: "},
         BadFitCase{"TooFewVoltages", {"--fit", "FILE"}, "V,I\n0,-1\n0.1,-1\n0.2,-0.9\n0.2,-0.9\n", 1, "5"},
         BadFitCase{"EmptyFile", {"--fit", "FILE"}, "", 1, ""},
         BadFitCase{"WithBatch", {"--fit", "FILE", "--batch=-"}, "", 2, "--batch cannot be used with --fit"},
+        BadFitCase{"CsvFormat", {"--fit", "FILE", "--format=csv"}, "", 2, "--fit cannot be used with --format=csv"},
+        BadFitCase{"ColumnsWithoutFit", {"--columns=V,I"}, "", 2, "--columns needs --fit"},
+        BadFitCase{"OneColumnName", {"--fit", "FILE", "--columns=V"}, "", 2,
+                   "--columns takes the voltage and the current column's names, V_NAME,I_NAME, not 'V'"},
+        BadFitCase{"HoldUnknownName", {"--fit", "FILE", "--hold=n=1,Rp=3"}, "", 2,
+                   "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, separated by commas, not 'Rp=3'"},
+        BadFitCase{"HoldTwice", {"--fit", "FILE", "--hold=n=1,n=2"}, "", 2, "--hold holds n twice"},
+        BadFitCase{"HoldWithoutFit", {"--hold=n=1"}, "", 2, "--hold needs --fit"},
         BadFitCase{"WithSamples", {"--fit", "FILE", "--samples"}, "", 2, "--samples cannot be used with --fit"},
         BadFitCase{"ConventionWithoutFit", {"--measured-current=generated"}, "", 2,
                    "--measured-current needs --fit"},
         BadFitCase{"UnknownConvention", {"--fit", "FILE", "--measured-current=up"}, "", 2,
-                   "--measured-current takes forward or generated, not 'up'"}),
+                   "--measured-current takes auto, forward or generated, not 'up'"}),
     [](const testing::TestParamInfo<BadFitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -81,11 +81,46 @@ INSTANTIATE_TEST_SUITE_P(Table, RawDataRoundTrip,
 
 TEST(FitCell, TakesPointsInAnyOrderWithRepeatedVoltages) {
   const CellParameters& truth = PlausibleCells[0];
-  std::vector<MeasuredPoint> points = ExactCurve(truth, -0.1, 0.95, 60);
+  std::vector<SweepSample> points = ExactCurve(truth, -0.1, 0.95, 60);
   points.insert(points.end(), points.begin(), points.begin() + 30);
   std::reverse(points.begin(), points.end());
   std::rotate(points.begin(), points.begin() + 17, points.end());
   ExpectRecovered(truth, FitCell(points, truth.S, truth.T));
+}
+
+// Held at their true values, the others come back as before; held elsewhere,
+// the fit moves the others to make up, and the held values stay exactly as
+// given, without interval.
+TEST(FitCell, HeldParametersKeepTheirValuesAndTheOthersAreFitted) {
+  const CellParameters& truth = PlausibleCells[1];
+  const std::vector<SweepSample> points = ExactCurve(truth, -0.1, 0.95, 60);
+  HeldParameters atTruth;
+  atTruth[static_cast<int>(FittedParameter::n)] = truth.n;
+  atTruth[static_cast<int>(FittedParameter::Rs)] = truth.Rs;
+  const FitResult same = FitCell(points, truth.S, truth.T, atTruth);
+  ExpectRecovered(truth, same);
+  EXPECT_EQ(same.Cell.n, truth.n);
+  EXPECT_EQ(same.Cell.Rs, truth.Rs);
+
+  HeldParameters elsewhere;
+  elsewhere[static_cast<int>(FittedParameter::n)] = truth.n * 1.05;
+  elsewhere[static_cast<int>(FittedParameter::Rsh)] = Infinity;
+  const FitResult moved = FitCell(points, truth.S, truth.T, elsewhere);
+  EXPECT_EQ(moved.Cell.n, truth.n * 1.05);
+  EXPECT_EQ(moved.Cell.Rsh, Infinity);
+  EXPECT_GT(moved.Rmse, 0);
+  for (const FittedParameter p : {FittedParameter::n, FittedParameter::Rsh}) {
+    const ParameterEstimate& e = moved.Estimate(p);
+    EXPECT_TRUE(e.Held);
+    EXPECT_EQ(e.Note, HeldNote);
+    EXPECT_TRUE(std::isnan(e.Low) && std::isnan(e.High));
+  }
+  EXPECT_FALSE(moved.Estimate(FittedParameter::Jo).Held);
+  EXPECT_LT(moved.Estimate(FittedParameter::Jo).Low, moved.Estimate(FittedParameter::Jo).High);
+
+  HeldParameters negative;
+  negative[static_cast<int>(FittedParameter::Rs)] = -1;
+  EXPECT_ERROR(FitCell(points, truth.S, truth.T, negative), EFitError, "the held Rs must be zero or positive, not -1");
 }
 
 TEST(FitCell, TheWindowsVoltageGridIsFittedToo) {
@@ -98,7 +133,7 @@ TEST(FitCell, TheWindowsOwnSweepIsFittedLikeANoisyCurve) {
   // Its currents sit on a 1 nA search grid and lag behind at the sweep's
   // start: a fit to them lands near the cell, not on it.
   const CellParameters& truth = PlausibleCells[0];
-  std::vector<MeasuredPoint> points;
+  std::vector<SweepSample> points;
   RunSweep(truth, [&points](const SweepSample& s) { points.push_back({s.V, s.I}); });
   const FitResult fit = FitCell(points, truth.S, truth.T);
   EXPECT_LT(fit.Rmse, 1e-6);
@@ -117,7 +152,7 @@ TEST(FitCell, AModuleIsFittedAsOneCellWithTheIdealitiesOfItsCellsAdded) {
 TEST(FitCell, AFlatCurveIsFittedWithoutADiode) {
   // Nothing to read Voc from and no diode for the grid's linear part: the
   // fallback starts from a diode too small to see, and the shunt vanishes.
-  std::vector<MeasuredPoint> points;
+  std::vector<SweepSample> points;
   for (int i = 0; i < 20; ++i) points.push_back({0.03 * i, -0.03});
   const FitResult fit = FitCell(points, 1, 300);
   EXPECT_NEAR(fit.Cell.Jph, 0.03, 1e-15);
@@ -169,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FitCell, AStraightLineDeterminesNoParameter) {
   // A lit resistor: Iph, Rs and Rsh trade against each other, and no diode shows.
-  std::vector<MeasuredPoint> points;
+  std::vector<SweepSample> points;
   for (int i = 0; i < 20; ++i) points.push_back({0.01 * i, 0.01 * i / 15 - 0.03});
   const FitResult fit = FitCell(points, 1, 300);
   for (const ParameterEstimate& e : fit.Estimates) EXPECT_FALSE(e.Determined);
@@ -185,7 +220,7 @@ TEST(FitCell, FivePointsLeaveNoIntervals) {
 }
 
 struct BadInput {
-  std::vector<MeasuredPoint> Points;
+  std::vector<SweepSample> Points;
   double S;
   double T;
   const char* Message;
@@ -197,7 +232,7 @@ TEST_P(FitCellRejects, WithAClearMessage) {
   EXPECT_ERROR(FitCell(GetParam().Points, GetParam().S, GetParam().T), EFitError, GetParam().Message);
 }
 
-const std::vector<MeasuredPoint> FivePoints{{0, -1}, {0.1, -0.99}, {0.2, -0.97}, {0.3, -0.8}, {0.4, 0.2}};
+const std::vector<SweepSample> FivePoints{{0, -1}, {0.1, -0.99}, {0.2, -0.97}, {0.3, -0.8}, {0.4, 0.2}};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FitCellRejects,

@@ -21,9 +21,9 @@ FitResult DefaultCellFit() {
   r.Cell = CellParameters{0.5, 0.01, 10, 50000, 1.5, 300, 1e-12};
   r.Rmse = 5.1e-6;
   r.HasIntervals = true;
-  r.Estimates = {ParameterEstimate{0.01, 0.00999, 0.01001, true}, ParameterEstimate{10, 9.8, 10.2, true},
-                 ParameterEstimate{50000, 40000, 66000, true}, ParameterEstimate{1.5, 1.49, 1.51, true},
-                 ParameterEstimate{1e-12, 8e-13, 1.25e-12, true}};
+  r.Estimates = {ParameterEstimate{0.01, 0.00999, 0.01001, true, ""}, ParameterEstimate{10, 9.8, 10.2, true, ""},
+                 ParameterEstimate{50000, 40000, 66000, true, ""}, ParameterEstimate{1.5, 1.49, 1.51, true, ""},
+                 ParameterEstimate{1e-12, 8e-13, 1.25e-12, true, ""}};
   return r;
 }
 
@@ -34,18 +34,17 @@ TEST(FitReportText, WritesTheCellTheErrorAndTheIntervals) {
             "Jo_ci95 8e-13 1.25e-12\n");
 }
 
-TEST(FitReportText, SaysWhichParametersTheDataLeaveOpenInsteadOfTheirValues) {
+TEST(FitReportText, NotesWhichParametersTheDataLeaveOpenBesideTheirValuesAndIntervals) {
   FitResult r = DefaultCellFit();
   r.Cell.Rsh = std::numeric_limits<double>::infinity();
   r.Estimates[static_cast<int>(FittedParameter::Rsh)] =
-      ParameterEstimate{r.Cell.Rsh, 30000, std::numeric_limits<double>::infinity(), false};
-  r.Estimates[static_cast<int>(FittedParameter::Rs)] = ParameterEstimate{0, -0.3, 0.3, false};
+      ParameterEstimate{r.Cell.Rsh, 30000, std::numeric_limits<double>::infinity(), false, "no shunt seen"};
+  r.Estimates[static_cast<int>(FittedParameter::Rs)] = ParameterEstimate{0, -0.3, 0.3, false, "no Rs seen"};
   EXPECT_EQ(FitReportText(r, SixDigits),
-            "S 0.5\nJph 0.01\n"
-            "undetermined Rs: the series resistance is zero within the noise\n"
-            "undetermined Rsh: the shunt current at open circuit is below the noise\n"
+            "S 0.5\nJph 0.01\nRs 0\nnote Rs: no Rs seen\nRsh inf\nnote Rsh: no shunt seen\n"
             "n 1.5\nT 300\nJo 1e-12\nRMSE 5.1e-06\n"
-            "Jph_ci95 0.00999 0.01001\nn_ci95 1.49 1.51\nJo_ci95 8e-13 1.25e-12\n");
+            "Jph_ci95 0.00999 0.01001\nRs_ci95 -0.3 0.3\nRsh_ci95 30000 inf\nn_ci95 1.49 1.51\n"
+            "Jo_ci95 8e-13 1.25e-12\n");
 }
 
 TEST(FitReportText, WithoutIntervalsSaysWhy) {

@@ -47,7 +47,7 @@ class NoisyCurves : public ::testing::Test {
  protected:
   struct Draw {
     CellParameters Truth;
-    std::vector<MeasuredPoint> Points;
+    std::vector<SweepSample> Points;
     FitResult Fit;
   };
 
@@ -55,7 +55,7 @@ class NoisyCurves : public ::testing::Test {
     testing::GaussianNoise noise(NoiseSeed);
     for (int draw = 0; draw < DrawsPerCell; ++draw) {
       for (const CellParameters& cell : testing::PlausibleCells) {
-        std::vector<MeasuredPoint> points = testing::NoisyCurveToVoc(cell, CurvePoints, noise);
+        std::vector<SweepSample> points = testing::NoisyCurveToVoc(cell, CurvePoints, noise);
         const FitResult fit = FitCell(points, cell.S, cell.T);
         draws_.push_back({cell, std::move(points), fit});
       }

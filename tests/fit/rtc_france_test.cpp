@@ -17,7 +17,7 @@
 #include <string>
 
 #include "fit/fit_cell.h"
-#include "fit/measured_curve.h"
+#include "run/measured_curve.h"
 
 namespace ivcurve {
 namespace {
@@ -35,8 +35,8 @@ std::string DataFile(const std::string& name) {
 }
 
 TEST(RtcFrance, TheFitReachesTheBestPublishedRmse) {
-  const std::vector<MeasuredPoint> points =
-      ReadMeasuredCurve(DataFile("rtc_france.csv"), CurrentConvention::Generated);
+  const std::vector<SweepSample> points =
+      ReadMeasuredCurve(DataFile("rtc_france.csv"), {{}, CurrentConvention::Generated}).Points;
   ASSERT_EQ(points.size(), 26u);
   const FitResult fit = FitCell(points, CellArea, CellTemperature);
   EXPECT_LE(fit.Rmse, BestPublishedRmse + RmseTolerance);

@@ -10,7 +10,7 @@
 
 #include "core/cell_model.h"
 #include "core/exact_curve.h"
-#include "fit/measured_curve.h"
+#include "core/sweep.h"
 
 namespace ivcurve::testing {
 
@@ -46,8 +46,8 @@ inline const std::vector<CellParameters> PlausibleCells{
 };
 
 // The exact current at count voltages spaced evenly from low to high.
-inline std::vector<MeasuredPoint> ExactCurve(const CellParameters& cell, double low, double high, int count) {
-  std::vector<MeasuredPoint> points;
+inline std::vector<SweepSample> ExactCurve(const CellParameters& cell, double low, double high, int count) {
+  std::vector<SweepSample> points;
   for (int i = 0; i < count; ++i) {
     const double V = low + (high - low) * i / (count - 1);
     points.push_back({V, ExactCurrent(cell, V)});
@@ -56,7 +56,7 @@ inline std::vector<MeasuredPoint> ExactCurve(const CellParameters& cell, double 
 }
 
 // The exact curve from 0 V to Voc.
-inline std::vector<MeasuredPoint> ExactCurveToVoc(const CellParameters& cell, int count) {
+inline std::vector<SweepSample> ExactCurveToVoc(const CellParameters& cell, int count) {
   return ExactCurve(cell, 0, ComputeExactFigures(cell).Voc, count);
 }
 
@@ -79,10 +79,10 @@ class GaussianNoise {
 // Noise relative to Isc, the usual way a tracer's error is quoted.
 constexpr double TracerNoiseShare = 1e-3;
 
-inline std::vector<MeasuredPoint> NoisyCurveToVoc(const CellParameters& cell, int count, GaussianNoise& noise) {
-  std::vector<MeasuredPoint> points = ExactCurveToVoc(cell, count);
+inline std::vector<SweepSample> NoisyCurveToVoc(const CellParameters& cell, int count, GaussianNoise& noise) {
+  std::vector<SweepSample> points = ExactCurveToVoc(cell, count);
   const double sigma = TracerNoiseShare * ComputeExactFigures(cell).Isc;
-  for (MeasuredPoint& p : points) p.I += noise(sigma);
+  for (SweepSample& p : points) p.I += noise(sigma);
   return points;
 }
 

@@ -31,7 +31,7 @@ def test_a_noise_free_curve_gives_back_its_cell(cell):
         assert low <= truth[name] <= high
     assert fit["cell"]["S"] == truth["S"] and fit["cell"]["T"] == truth["T"]
     assert fit["RMSE"] < 1e-15
-    assert fit["undetermined"] == {}
+    assert fit["notes"] == {}
     redrawn = ivcurve.exact_current(VOLTAGES, **fit["cell"])["I"]
     np.testing.assert_allclose(redrawn, curve["I"], rtol=0, atol=1e-15)
 
@@ -53,8 +53,17 @@ def test_a_noisy_curve_keeps_the_truth_in_its_intervals_and_names_what_it_cannot
     for name, value in truth.items():
         low, high = fit["ci95"][name]
         assert low <= value <= high
-    assert list(fit["undetermined"]) == ["Rsh"]
-    assert fit["undetermined"]["Rsh"]
+    assert list(fit["notes"]) == ["Rsh"]
+    assert fit["notes"]["Rsh"]
+
+
+def test_held_parameters_keep_their_values_without_interval():
+    no_shunt = ivcurve.exact_current(VOLTAGES, Rsh=1e12)["I"]
+    fit = ivcurve.fit(VOLTAGES, no_shunt, hold={"n": 1.5, "Rsh": float("inf")})
+    assert fit["cell"]["n"] == 1.5 and fit["cell"]["Rsh"] == float("inf")
+    assert fit["notes"] == {"Rsh": "held at the value given", "n": "held at the value given"}
+    assert np.isnan(fit["ci95"]["n"]).all()
+    assert fit["cell"]["Rs"] == pytest.approx(10.0, rel=1e-6)
 
 
 # Points or arguments the fit cannot take, the class raised and the end of its
@@ -71,6 +80,8 @@ UNFITTABLE = {
     "a table": ({"V": np.ones((2, 50)), "I": np.ones((2, 50))}, ValueError,
                 "V and I must be one-dimensional and of one length"),
     "a text for T": ({"T": "inf"}, ivcurve.ConvertError, "'inf' is not a number."),
+    "hold name": ({"hold": {"Rp": 1.0}}, ValueError, 'hold takes Jph, Rs, Rsh, n and Jo, not "Rp"'),
+    "held n": ({"hold": {"n": 0.0}}, ivcurve.FitError, "the held n must be positive, not 0."),
     "convention": ({"current": "reverse"}, ValueError,
                    'current must be "forward" or "generated", not "reverse"'),
 }

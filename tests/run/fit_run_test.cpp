@@ -26,7 +26,7 @@ namespace {
 constexpr double RoundTripTolerance = 1e-9;
 constexpr int CurvePoints = 100;
 
-std::vector<MeasuredPoint> DefaultCellCurve() {
+std::vector<SweepSample> DefaultCellCurve() {
   return testing::ExactCurveToVoc(DefaultCell, CurvePoints);
 }
 
@@ -34,8 +34,8 @@ std::vector<MeasuredPoint> DefaultCellCurve() {
 bool EveryTextFits(FittedParameter, std::string_view) { return true; }
 
 // A shunt too weak to tell from the noise-free curve: the fit finds none.
-std::vector<MeasuredPoint> CurveWithoutShunt() {
-  std::vector<MeasuredPoint> points;
+std::vector<SweepSample> CurveWithoutShunt() {
+  std::vector<SweepSample> points;
   for (int i = 0; i < 20; ++i) points.push_back({0.03 * i, -0.03});
   return points;
 }
@@ -177,8 +177,8 @@ TEST(LargestFieldNumber, IsTheLastTextThatReadsBack) {
 TEST(FitFieldTexts, PointsInAnyOrderFitAsTheChartKeepsThem) {
   const CellParameters& diode = testing::PlausibleCells[10];
   testing::GaussianNoise noise(11);
-  const std::vector<MeasuredPoint> points = testing::NoisyCurveToVoc(diode, CurvePoints, noise);
-  std::vector<MeasuredPoint> shuffled = points;
+  const std::vector<SweepSample> points = testing::NoisyCurveToVoc(diode, CurvePoints, noise);
+  std::vector<SweepSample> shuffled = points;
   std::reverse(shuffled.begin(), shuffled.end());
   std::rotate(shuffled.begin(), shuffled.begin() + 17, shuffled.end());
   EXPECT_EQ(FitFieldTexts(shuffled, "0.1", "300", '.', EveryTextFits),
@@ -186,7 +186,7 @@ TEST(FitFieldTexts, PointsInAnyOrderFitAsTheChartKeepsThem) {
 }
 
 TEST(FitFieldTexts, ReadsSThenTAsARunDoesAndPassesOnTheFitsErrors) {
-  const std::vector<MeasuredPoint> curve = DefaultCellCurve();
+  const std::vector<SweepSample> curve = DefaultCellCurve();
   EXPECT_ERROR(FitFieldTexts(curve, "0.5x", "300y", '.', EveryTextFits), EConvertError,
                "'0.5x' は浮動小数点数ではありません");
   EXPECT_ERROR(FitFieldTexts(curve, "0.5", "300y", '.', EveryTextFits), EConvertError,
@@ -199,7 +199,7 @@ TEST(FitFieldTexts, ReadsSThenTAsARunDoesAndPassesOnTheFitsErrors) {
                "the cell area S must be positive, not 0");
   EXPECT_ERROR(FitFieldTexts(curve, "0.5", "-1", '.', EveryTextFits), EFitError,
                "the temperature T must be positive, not -1");
-  const std::vector<MeasuredPoint> fourVoltages(curve.begin(), curve.begin() + 4);
+  const std::vector<SweepSample> fourVoltages(curve.begin(), curve.begin() + 4);
   EXPECT_ERROR(FitFieldTexts(fourVoltages, "0.5", "300", '.', EveryTextFits), EFitError,
                "the curve has 4 distinct voltages; the fit needs at least 5");
 }

@@ -40,6 +40,7 @@
 #include "io/atomic_file.h"
 #include "io/curve_csv.h"
 #include "run/fit_run.h"
+#include "run/measured_curve.h"
 #include "support/default_cell.h"
 #include "window/event_guard.h"
 #include "window/main_window.h"
@@ -481,7 +482,7 @@ TEST_F(MeasuredCurveTest, ACurveThatCannotBeOpenedIsReportedAndTheLoadedOneStays
       {"folder.csv", nullptr, "'" + PathOf("folder.csv") + "' を読み込めません: file to open is a directory",
        typeid(EFileReadError)},
       {"empty.csv", "",
-       "line 1: the header is missing; it needs a voltage column V and a current column I",
+       "line 1: the file holds no curve; it needs a voltage column V and a current column I",
        typeid(EMeasuredCurveError)},
   };
   for (const auto& c : cases) {
@@ -514,7 +515,7 @@ TEST_F(MeasuredCurveTest, FitWritesTheFittedFieldsKeepsSAndTAndRuns) {
   Menu().FitToMeasuredCurveAction->trigger();
   EXPECT_TRUE(errors.Errors().empty());
 
-  const std::vector<MeasuredPoint> points = ReadMeasuredCurve(curve, CurrentConvention::Forward);
+  const std::vector<SweepSample> points = ReadMeasuredCurve(curve, {{}, CurrentConvention::Forward}).Points;
   const std::array<TEdit*, FittedParameterCount> fields = {
       Window().Edit2, Window().Edit3, Window().Edit4, Window().Edit5, Window().Edit7};
   const FittedTexts full = FitFieldTexts(points, "0.5", "300", '.', EveryTextFits);

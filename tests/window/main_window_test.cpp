@@ -244,9 +244,9 @@ TEST_F(MainWindowTest, AfterARunEveryFigureReadsFromItsStartAndEveryCaptionLiesI
 }
 
 // The exact curve of cell at count voltages from low to high, as a measured curve.
-std::vector<MeasuredPoint> ExactMeasuredCurve(const CellParameters& cell, double low, double high,
+std::vector<SweepSample> ExactMeasuredCurve(const CellParameters& cell, double low, double high,
                                               int count) {
-  std::vector<MeasuredPoint> points;
+  std::vector<SweepSample> points;
   for (int i = 0; i < count; ++i) {
     const double V = low + (high - low) * i / (count - 1);
     points.push_back({V, ExactCurrent(cell, V)});
