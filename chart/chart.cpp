@@ -610,6 +610,11 @@ void TChart::SetOptions(const ChartOptions& options) {
   update();
 }
 
+AxisRange VoltageAxisOf(const VoltageRange& range) {
+  if (range == VoltageRange{}) return {DefaultVoltageMinimum, DefaultVoltageMaximum};
+  return {range.Start, range.Stop};
+}
+
 void TChart::SetVoltageRange(const AxisRange& range) {
   voltageRange_ = range;
   update();

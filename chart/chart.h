@@ -14,6 +14,7 @@
 #include "chart/chart_options.h"
 #include "chart/point_series.h"
 #include "chart/run_log.h"
+#include "core/sweep.h"
 
 class QPainter;
 
@@ -22,6 +23,10 @@ namespace ivcurve {
 // The voltage axis' ends unless the chart is given others, in V.
 constexpr double DefaultVoltageMinimum = -0.02;
 constexpr double DefaultVoltageMaximum = 0.9;
+
+// The voltage axis for a sweep's range: the default range keeps the axis
+// above, any other spans the range from its start to its stop.
+AxisRange VoltageAxisOf(const VoltageRange& range);
 
 // A label of an axis as drawn: its text and the box its text takes.
 struct AxisLabel {

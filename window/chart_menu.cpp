@@ -26,6 +26,7 @@ constexpr char SavePointsAsCsvText[] = "Save points as CSV…";
 constexpr char SaveChartAsPngText[] = "Save chart as PNG…";
 constexpr char OpenMeasuredCurveText[] = "Open measured curve…";
 constexpr char FitToMeasuredCurveText[] = "Fit to measured curve";
+constexpr char VoltageRangeText[] = "Voltage range…";
 
 const FileQuestion& CsvQuestion() {
   static const FileQuestion question = {QStringLiteral("Save points as CSV"),
@@ -124,8 +125,12 @@ std::vector<SweepSample> SeriesPoints(const TPointSeries& series) {
   return points;
 }
 
-TChartMenu::TChartMenu(TChart* chart, FitCommand fit)
-    : QObject(chart), chart_(chart), menu_(new QMenu(chart)), fit_(std::move(fit)) {
+TChartMenu::TChartMenu(TChart* chart, FitCommand fit, VoltageRangeCommand changeRange)
+    : QObject(chart),
+      chart_(chart),
+      menu_(new QMenu(chart)),
+      fit_(std::move(fit)),
+      changeRange_(std::move(changeRange)) {
   setObjectName(QStringLiteral("ChartMenu"));
   CopyPointsAction = menu_->addAction(QString::fromUtf8(CopyPointsText));
   SavePointsAsCsvAction = menu_->addAction(QString::fromUtf8(SavePointsAsCsvText));
@@ -133,6 +138,8 @@ TChartMenu::TChartMenu(TChart* chart, FitCommand fit)
   menu_->addSeparator();
   OpenMeasuredCurveAction = menu_->addAction(QString::fromUtf8(OpenMeasuredCurveText));
   FitToMeasuredCurveAction = menu_->addAction(QString::fromUtf8(FitToMeasuredCurveText));
+  menu_->addSeparator();
+  VoltageRangeAction = menu_->addAction(QString::fromUtf8(VoltageRangeText));
   menu_->addSeparator();
   const ChartOptions kept = ReadChartOptions();
   for (std::size_t i = 0; i < ChartOptionItems.size(); ++i) {
@@ -153,6 +160,8 @@ TChartMenu::TChartMenu(TChart* chart, FitCommand fit)
           [this] { RunEventHandler([&] { OpenMeasuredCurve(); }); });
   connect(FitToMeasuredCurveAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { FitToMeasuredCurve(); }); });
+  connect(VoltageRangeAction, &QAction::triggered, this,
+          [this] { RunEventHandler([&] { changeRange_(); }); });
 
   chart_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(chart_, &QWidget::customContextMenuRequested, this, &TChartMenu::Popup);

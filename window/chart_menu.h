@@ -3,8 +3,8 @@
 // The chart's context menu, opened with the right button on the chart: the
 // runs' points copied to the clipboard as CSV text or saved as a CSV file, the
 // chart as drawn saved as a PNG picture, a measured curve opened from a CSV
-// file into the chart's measured series, the fit of the cell to it, and the
-// chart's options as check marks, kept from one start of the program to the
+// file into the chart's measured series, the fit of the cell to it, the
+// sweep's voltage range, and the chart's options as check marks, kept from one start of the program to the
 // next in the user's settings. Files
 // are written whole or not at all; an error with a file, a curve or a fit goes
 // to the window's error box.
@@ -67,6 +67,10 @@ class EFileReadError : public Exception {
 // the window does them.
 using FitCommand = std::function<void(const std::vector<SweepSample>& points)>;
 
+// The question for the sweep's voltage range and its answer, as the window,
+// which keeps the range, does them.
+using VoltageRangeCommand = std::function<void()>;
+
 // Every point of the series in index order.
 std::vector<SweepSample> SeriesPoints(const TPointSeries& series);
 
@@ -97,8 +101,8 @@ class TChartMenu : public QObject {
  public:
   // Attaches itself to the chart, which owns it, and gives the chart the
   // options the settings keep; "Fit to measured curve" hands the measured
-  // points to fit.
-  TChartMenu(TChart* chart, FitCommand fit);
+  // points to fit; "Voltage range…" calls changeRange.
+  TChartMenu(TChart* chart, FitCommand fit, VoltageRangeCommand changeRange);
 
   QMenu* Menu() const { return menu_; }
   QAction* CopyPointsAction;
@@ -106,6 +110,7 @@ class TChartMenu : public QObject {
   QAction* SaveChartAsPngAction;
   QAction* OpenMeasuredCurveAction;
   QAction* FitToMeasuredCurveAction;
+  QAction* VoltageRangeAction;
   // The options' check marks, in the order of ChartOptionItems.
   std::array<QAction*, ChartOptionItems.size()> OptionActions{};
 
@@ -131,6 +136,7 @@ class TChartMenu : public QObject {
   TChart* chart_;
   QMenu* menu_;
   FitCommand fit_;
+  VoltageRangeCommand changeRange_;
 };
 
 }  // namespace ivcurve

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <array>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "window/event_guard.h"
 #include "run/fit_run.h"
 #include "run/simulation.h"
+#include "window/voltage_range_dialog.h"
 #include "window/window_controls.h"
 
 namespace ivcurve {
@@ -171,9 +173,9 @@ void TForm1::BuildControls(QWidget* client) {
   Chart1->setFocusPolicy(Qt::NoFocus);
   Series1 = &Chart1->Series(0);
   // owned by the chart
-  new TChartMenu(Chart1, [this](const std::vector<SweepSample>& points) {
-    FitToMeasuredCurve(points);
-  });
+  new TChartMenu(
+      Chart1, [this](const std::vector<SweepSample>& points) { FitToMeasuredCurve(points); },
+      [this] { ChangeVoltageRange(); });
 
   Panel2 = AddPanel(client, "Panel2", QRect(8, 280, 201, 161), QString());
   Label8 = AddLabel(Panel2, "Label8", 8, 24, "Pmax");
@@ -236,14 +238,29 @@ void TForm1::Simulate() {
   for (std::size_t i = 0; i < inputs.size(); ++i) inputs[i] = inputFields[i]->text().toStdString();
   const CellParameters params = ParseCellParameters(inputs, decimalSeparator_);
   Chart1->BeginRun(params);
+  // A run that misses the open-circuit voltage fails with its error, as it
+  // always has: its points stay in the chart.
   const RunOutcome outcome =
-      SimulateCell(params, [this](const SweepSample& sample) { Chart1->AddRunPoint(sample); });
+      SimulateCell(params, [this](const SweepSample& sample) { Chart1->AddRunPoint(sample); },
+                   SearchMethod::Fast, MaxSweepEvaluations,
+                   {sweepRange_, DefaultIrradiance, MissingOpenCircuit::Raise});
   Chart1->CompleteRun(outcome.Figures);
   const ResultTexts results = FormatShownFigures(outcome.Figures, decimalSeparator_);
   const auto resultFields = ResultFields();
   for (std::size_t i = 0; i < results.size(); ++i) {
     resultFields[i]->SetText(QString::fromStdString(results[i]));
   }
+}
+
+void TForm1::ChangeVoltageRange() {
+  const std::optional<VoltageRange> range = AskVoltageRange(this, sweepRange_, decimalSeparator_);
+  if (range) SetSweepRange(*range);
+}
+
+void TForm1::SetSweepRange(const VoltageRange& range) {
+  ValidateVoltageRange(range);
+  sweepRange_ = range;
+  Chart1->SetVoltageRange(VoltageAxisOf(range));
 }
 
 void TForm1::FitToMeasuredCurve(const std::vector<SweepSample>& points) {

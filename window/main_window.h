@@ -92,6 +92,14 @@ class TForm1 : public QWidget {
   // "Fit to measured curve" chosen: the cell fitted to points for the area and
   // temperature in their fields, the five fitted fields written, then one run.
   void FitToMeasuredCurve(const std::vector<SweepSample>& points);
+  // "Voltage range…" chosen: the range asked for in a dialog showing the one in
+  // use. A range that is no number or no sweep raises its error and the range
+  // in use stays.
+  void ChangeVoltageRange();
+  // The range of the next runs, kept for this session only; the chart's voltage
+  // axis follows it. Raises EInvalidVoltageRange for a range no sweep can walk.
+  void SetSweepRange(const VoltageRange& range);
+  const VoltageRange& SweepRange() const { return sweepRange_; }
   // The separator of the numbers in the fields, also of those in its error messages.
   char DecimalSeparator() const { return decimalSeparator_; }
 
@@ -107,6 +115,7 @@ class TForm1 : public QWidget {
 
   // The separator of the numbers in the fields, from the user's regional settings.
   char decimalSeparator_ = FallbackDecimalSeparator;
+  VoltageRange sweepRange_;
 };
 
 // The one main window of the application.

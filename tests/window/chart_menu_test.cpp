@@ -169,7 +169,8 @@ TEST_F(ChartMenuTest, OpensOnTheChartWithItsActions) {
   // options have no text.
   EXPECT_EQ(ActionTexts(*menu),
             QStringList({"Copy points", "Save points as CSV…", "Save chart as PNG…", "",
-                         "Open measured curve…", "Fit to measured curve", "", "Colour each run",
+                         "Open measured curve…", "Fit to measured curve", "", "Voltage range…", "",
+                         "Colour each run",
                          "Power curve", "Mark Isc, Voc and the maximum-power point",
                          "Exact curve", "Log current axis"}));
   menu->close();
