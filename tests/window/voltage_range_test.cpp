@@ -7,6 +7,8 @@
 #include "window/voltage_range_dialog.h"
 
 #include <QAction>
+#include <QImage>
+#include <QPixmap>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -115,6 +117,21 @@ TEST_F(VoltageRangeTest, TheDefaultRangeKeepsTheDesignedAxis) {
   EXPECT_EQ(Window().SweepRange(), VoltageRange{});
   EXPECT_EQ(Window().Chart1->VoltageRange().Minimum, DefaultVoltageMinimum);
   EXPECT_EQ(Window().Chart1->VoltageRange().Maximum, DefaultVoltageMaximum);
+}
+
+// Ranges the sweep accepts but the designed axis never had to span: one
+// voltage, a few nanovolts, kilovolts.
+TEST_F(VoltageRangeTest, TheChartDrawsAnyAcceptedRange) {
+  for (const VoltageRangeTexts& typed : {VoltageRangeTexts{"0.5", "0.5", "0.001"},
+                                         VoltageRangeTexts{"0", "4e-9", "1e-9"},
+                                         VoltageRangeTexts{"-1000", "1000", "1"}}) {
+    SCOPED_TRACE(typed[0] + " " + typed[1] + " " + typed[2]);
+    ChooseRange(typed);
+    Run({"0.5", "35e-3", "10", "50e3", "1.5", "300", "10e-13"});
+    const QImage picture = Window().Chart1->grab().toImage();
+    EXPECT_EQ(picture.size(), Window().Chart1->size());
+    EXPECT_FALSE(BottomLabels().empty());
+  }
 }
 
 TEST_F(VoltageRangeTest, ABadRangeIsRefusedWithItsMessageAndTheRangeStays) {
