@@ -17,7 +17,7 @@ import ivcurve
 
 CELLS = 1_000_000
 PARTITIONS = 20
-FIGURES = ["Isc", "Voc", "Pmax", "Vmp", "Imp", "FF", "Efficiency", "Roc", "Rsc"]
+FIGURES = ["Isc", "Voc", "Pmax", "Vmp", "Imp", "FF", "Efficiency", "Roc", "Rsc", "Ix", "Ixx"]
 
 
 def plausible_cells(count, seed):
@@ -76,7 +76,8 @@ def test_figures_of_a_million_cells_on_two_workers_are_the_in_process_ones(clien
     for name in FIGURES:
         assert same_bits(figures[name], expected[name]), name
     assert (figures["error"] == expected["error"]).all()
-    assert (figures["error"][::1000] == "厳密解の定義域外のパラメータです (Rs = -1)").all()
+    assert (figures["error"][::1000] == expected["error"][0]).all()
+    assert expected["error"][0].endswith("(Rs = -1)")
     assert (figures["error"] != "").sum() == CELLS // 1000
     report(capsys, f"exact_figures, {CELLS} cells: in process {CELLS / in_process:,.0f} cells/s "
                    f"({in_process:.2f} s), two-worker LocalCluster {CELLS / on_cluster:,.0f} cells/s "
