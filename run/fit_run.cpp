@@ -74,6 +74,17 @@ CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, do
   if (T < LowestLikelyTemperature) {
     fit.Warnings.push_back("T = " + ShortNumber(T) + " K: the temperature is in kelvin (300 K is 27 degrees Celsius)");
   }
+  const CellParameters& cell = fit.Result.Cell;
+  if (cell.Jph > LargestLikelyPhotocurrentDensity) {
+    fit.Warnings.push_back("Jph = " + ShortNumber(cell.Jph) +
+                           " A/cm2 is more than sunlight gives (about 0.07 A/cm2 at 1000 W/m2): if the currents "
+                           "are in mA, give the unit in the header (I [mA]); check the area S (cm2)");
+  }
+  if (cell.n > LargestLikelyIdeality) {
+    fit.Warnings.push_back("n = " + ShortNumber(cell.n) +
+                           " is far above a cell's (1 to 2): if the voltages are in mV, give the unit in the "
+                           "header (V [mV]); for a module, give its cells in series (Ns)");
+  }
   return fit;
 }
 

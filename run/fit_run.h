@@ -24,6 +24,16 @@ constexpr double DarkShare = 0.01;
 // Below this temperature, T was most likely given in degrees Celsius.
 constexpr double LowestLikelyTemperature = 100;  // K
 
+// Sunlight of 1000 W/m2 holds about 0.07 A/cm2 of photons a cell could turn
+// into current, so a fitted Jph above this most likely comes from currents in
+// mA read as amperes, or a wrong area (concentrated light aside).
+constexpr double LargestLikelyPhotocurrentDensity = 0.1;  // A/cm2
+
+// Cells have ideality factors of 1 to 2, a few up to 4: a fitted n above this
+// most likely comes from voltages in mV read as volts, or a module fitted as
+// one cell.
+constexpr double LargestLikelyIdeality = 5;
+
 struct CheckedFit {
   FitResult Result;
   std::vector<std::string> Warnings;
@@ -31,7 +41,9 @@ struct CheckedFit {
 
 // FitModule, refused where its result is nonsense: raises EFitError, with the
 // checks to make, for an RMSE beyond LargestSensibleRmseShare, besides what
-// FitModule raises. Warns of a temperature below LowestLikelyTemperature.
+// FitModule raises. Warns of a temperature below LowestLikelyTemperature, and
+// of a fitted Jph or n beyond LargestLikelyPhotocurrentDensity or
+// LargestLikelyIdeality, each warning with what to check.
 CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T, double Ns = 1,
                             const HeldParameters& held = {});
 

@@ -204,5 +204,43 @@ TEST(FitFieldTexts, ReadsSThenTAsARunDoesAndPassesOnTheFitsErrors) {
                "the curve has 4 distinct voltages; the fit needs at least 5");
 }
 
+// Curves whose units or cells are not what the fit was told: each fits, and
+// warns with what to check.
+struct UnlikelyFit {
+  const char* name;
+  double currentScale;  // the measured currents, times this
+  double voltageScale;  // the measured voltages, times this
+  std::string warning;  // the start of the one warning, or empty for none
+};
+
+void PrintTo(const UnlikelyFit& c, std::ostream* os) { *os << c.name; }
+
+class UnlikelyFitTest : public ::testing::TestWithParam<UnlikelyFit> {};
+
+TEST_P(UnlikelyFitTest, WarnsWithWhatToCheck) {
+  const UnlikelyFit& c = GetParam();
+  std::vector<SweepSample> points = DefaultCellCurve();
+  for (SweepSample& point : points) point = {point.V * c.voltageScale, point.I * c.currentScale};
+  const CheckedFit fit = FitMeasuredCurve(points, DefaultCell.S, DefaultCell.T);
+  if (c.warning.empty()) {
+    EXPECT_TRUE(fit.Warnings.empty()) << fit.Warnings.front();
+    return;
+  }
+  ASSERT_EQ(fit.Warnings.size(), 1u);
+  EXPECT_EQ(fit.Warnings.front().substr(0, c.warning.size()), c.warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnlikelyFitTest,
+    ::testing::Values(
+        UnlikelyFit{"AsMeasured", 1, 1, ""},
+        UnlikelyFit{"MilliamperesReadAsAmperes", 1e3, 1,
+                    "Jph = 10 A/cm2 is more than sunlight gives (about 0.07 A/cm2 at 1000 W/m2): if the currents "
+                    "are in mA, give the unit in the header (I [mA])"},
+        UnlikelyFit{"MillivoltsReadAsVolts", 1, 1e3,
+                    "n = 1.5e+03 is far above a cell's (1 to 2): if the voltages are in mV, give the unit"},
+        UnlikelyFit{"AModuleOf60ReadAsOneCell", 1, 60, "n = 90 is far above a cell's (1 to 2)"}),
+    [](const ::testing::TestParamInfo<UnlikelyFit>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace ivcurve
