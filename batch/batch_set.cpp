@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/exact_curve.h"
+#include "core/field_text.h"
 #include "core/math_error_report.h"
 #include "batch/batch_input.h"
 #include "run/error_message.h"
@@ -17,12 +18,6 @@ namespace {
 constexpr std::string_view ErrorColumnName = "error";
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-std::string_view TrimSpaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 const CellField* FindCellFieldIgnoringCase(std::string_view name) {
   for (const CellField& field : CellFieldRows) {
@@ -77,7 +72,7 @@ BatchHeader ReadBatchHeader(const std::optional<CsvRecord>& first, const std::st
   if (!first->Problem.empty()) throw BatchFileError(where + first->Problem);
   BatchHeader header;
   for (const std::string& field : first->Fields) {
-    const std::string_view name = TrimSpaces(field);
+    const std::string_view name = Trimmed(field);
     if (std::find(header.Names.begin(), header.Names.end(), name) != header.Names.end()) {
       throw BatchFileError(where + "the header names " + Quoted(name) + " twice");
     }

@@ -182,4 +182,10 @@ std::string WriteFieldDecimal(const FieldDecimal& decimal, int precision, char s
   return sign + ScientificNotation(decimal, separator);
 }
 
+std::string_view Trimmed(std::string_view text, std::string_view blanks) {
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 }  // namespace ivcurve

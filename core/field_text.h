@@ -16,6 +16,9 @@ namespace ivcurve {
 // "1,5" and "1e5000" -> EConvertError, "1e500" -> EOverflow.
 double ParseFieldNumber(std::string_view text, char separator);
 
+// The text without the blanks (any of blanks) around it.
+std::string_view Trimmed(std::string_view text, std::string_view blanks = " ");
+
 // The significant digits a number is written with.
 constexpr int FieldSignificantDigits = 15;
 

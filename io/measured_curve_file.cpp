@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/field_text.h"
 #include "io/csv.h"
 
 namespace ivcurve {
@@ -52,12 +53,6 @@ constexpr ColumnName Names[] = {
     {"jmeas", Quantity::CurrentDensity},
 };
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(Blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
-}
-
 // Lower case without the characters people put between words; micro signs as
 // "u", a superscript or "^" two as "2".
 std::string Normalised(std::string_view text) {
@@ -85,15 +80,15 @@ struct HeaderField {
 };
 
 HeaderField SplitHeaderField(std::string_view field) {
-  const std::string_view text = Trimmed(field);
+  const std::string_view text = Trimmed(field, Blanks);
   HeaderField split{std::string(text), std::string(text), {}};
   if (text.empty()) return split;
   const char close = text.back();
   const char open = close == ')' ? '(' : close == ']' ? '[' : 0;
   const std::size_t at = open ? text.rfind(open) : std::string_view::npos;
   if (at == std::string_view::npos) return split;
-  split.Name = std::string(Trimmed(text.substr(0, at)));
-  split.UnitText = std::string(Trimmed(text.substr(at + 1, text.size() - at - 2)));
+  split.Name = std::string(Trimmed(text.substr(0, at), Blanks));
+  split.UnitText = std::string(Trimmed(text.substr(at + 1, text.size() - at - 2), Blanks));
   return split;
 }
 
@@ -188,7 +183,7 @@ char DelimiterOf(std::string_view text) {
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     const bool comment = line.substr(0, 1) == "#" || line.substr(0, 1) == "%" || line.substr(0, 2) == "//";
-    if (comment || Trimmed(line).empty() || Trimmed(line) == "\r") continue;
+    if (comment || Trimmed(line, Blanks).empty() || Trimmed(line, Blanks) == "\r") continue;
     for (const char delimiter : {'\t', ';', ','}) {
       if (line.find(delimiter) != std::string_view::npos) return delimiter;
     }
@@ -201,7 +196,7 @@ struct NumberReader {
   bool DecimalComma;
 
   std::optional<double> operator()(std::string_view field) const {
-    std::string text(Trimmed(field));
+    std::string text(Trimmed(field, Blanks));
     if (DecimalComma) std::replace(text.begin(), text.end(), ',', '.');
     if (text.empty()) return std::nullopt;
     char* end = nullptr;
@@ -214,7 +209,7 @@ struct NumberReader {
 };
 
 bool IsBlankRecord(const CsvRecord& record) {
-  return record.Fields.size() == 1 && Trimmed(record.Fields.front()).empty();
+  return record.Fields.size() == 1 && Trimmed(record.Fields.front(), Blanks).empty();
 }
 
 }  // namespace
@@ -271,7 +266,7 @@ MeasuredFile ReadMeasuredFile(std::string_view text, const MeasuredFileRequest& 
                                         std::pair<const Column*, double*>{&current, &point.I}}) {
       const std::optional<double> read = number(row->Fields[column->Index]);
       if (!read) {
-        throw EMeasuredCurveError(Where(row->Line) + Quoted(Trimmed(row->Fields[column->Index])) + " in column " +
+        throw EMeasuredCurveError(Where(row->Line) + Quoted(Trimmed(row->Fields[column->Index], Blanks)) + " in column " +
                                   column->Name + " is not a finite number");
       }
       *value = *read * column->Scale;

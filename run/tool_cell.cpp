@@ -8,18 +8,8 @@
 #include "core/field_text.h"
 
 namespace ivcurve {
-namespace {
-
-std::string_view TrimSpaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
-
 double ParseToolFieldNumber(std::string_view name, std::string_view text, char separator) {
-  if (name == "Rsh" && TrimSpaces(text) == InfiniteText) return std::numeric_limits<double>::infinity();
+  if (name == "Rsh" && Trimmed(text) == InfiniteText) return std::numeric_limits<double>::infinity();
   return ParseFieldNumber(text, separator);
 }
 
