@@ -26,7 +26,12 @@ namespace ivcurve {
 constexpr int FitDimension = 5;
 using FitVector = std::array<double, FitDimension>;
 
-enum FitCoordinate { PhotocurrentX, LogSaturationCurrentX, SeriesResistanceX, ShuntConductanceX, IdealityX };
+// Where each unknown stands in a FitVector.
+constexpr int PhotocurrentX = 0;
+constexpr int LogSaturationCurrentX = 1;
+constexpr int SeriesResistanceX = 2;
+constexpr int ShuntConductanceX = 3;
+constexpr int IdealityX = 4;
 
 // The cell of area S at temperature T whose unknowns are x.
 CellParameters CellFromFit(const FitVector& x, double S, double T);
