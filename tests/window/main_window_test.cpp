@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "chart/chart.h"
@@ -109,6 +110,22 @@ QRect InkWithin(const QImage& image, const QRect& area, IsInk isInk) {
   return ink;
 }
 
+// The smallest rectangle holding every pixel in which two images of one size differ.
+QRect ChangedBetween(const QImage& before, const QImage& after) {
+  QRect changed;
+  for (int y = 0; y < before.height(); ++y) {
+    for (int x = 0; x < before.width(); ++x) {
+      if (before.pixel(x, y) != after.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    }
+  }
+  return changed;
+}
+
+std::string Corners(const QRect& r) {
+  return std::to_string(r.left()) + "," + std::to_string(r.top()) + " to " + std::to_string(r.right()) + "," +
+         std::to_string(r.bottom());
+}
+
 constexpr int EditBorderWidth = 2;      // px, the sunken border around a field's text
 constexpr int LongestWholeFigure = 19;  // characters, such as "0.00345497338793009"
 
@@ -147,24 +164,37 @@ TEST_F(MainWindowTest, OpensAtItsDesignedPlaceWithItsCaption) {
   EXPECT_EQ(Form().size(), QSize(697, 451));
 }
 
-TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceWithItsText) {
-  const QFontMetrics windowFont(Form().font());
+// Where each control shows on the screen: the pixels that change when it is
+// hidden. A field, a button, a panel and the chart fill their rectangle to its
+// edges; a label's caption lies within the width its row gives it, below its
+// top and above the line's height in the window's font (a descender may reach
+// below the row's height of the designed font). No control has the focus,
+// whose move would change other pixels.
+TEST_F(MainWindowTest, EveryControlShowsAtItsPlaceWithItsText) {
+  const auto rectangleOf = [](const ControlRow& row) {
+    QRect rectangle(row.Left, row.Top, row.Width, row.Height);
+    for (const ControlRow& parent : Controls) {
+      if (QLatin1String(parent.Name) == QLatin1String(row.Parent)) rectangle.translate(parent.Left, parent.Top);
+    }
+    return rectangle;
+  };
   for (const ControlRow& row : Controls) {
     SCOPED_TRACE(row.Name);
     QWidget* control = Control(row.Name);
     ASSERT_NE(control, nullptr);
-    if (QLatin1String(row.Parent) == QLatin1String("Form1")) {
-      EXPECT_EQ(control->mapTo(&Form(), QPoint(0, 0)), QPoint(row.Left, row.Top));
-    } else {
-      EXPECT_EQ(control->parentWidget()->objectName(), QLatin1String(row.Parent));
-      EXPECT_EQ(control->pos(), QPoint(row.Left, row.Top));
-    }
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    const QImage shown = Form().grab().toImage();
+    control->hide();
+    const QImage hidden = Form().grab().toImage();
+    control->show();
+    const QRect changed = ChangedBetween(shown, hidden);
+    const QRect expected = rectangleOf(row);
     if (IsLabel(row)) {
-      const QString caption = QString::fromUtf8(row.Text);
-      EXPECT_GE(control->width(), windowFont.horizontalAdvance(caption));
-      EXPECT_GE(control->height(), windowFont.height());
+      const QRect room(expected.topLeft(), QSize(row.Width, QFontMetrics(control->font()).height()));
+      EXPECT_FALSE(changed.isEmpty());
+      EXPECT_TRUE(room.contains(changed)) << "ink " << Corners(changed) << ", room " << Corners(room);
     } else {
-      EXPECT_EQ(control->size(), QSize(row.Width, row.Height));
+      EXPECT_EQ(changed, expected) << "drawn " << Corners(changed) << ", designed " << Corners(expected);
     }
     if (row.Text) {
       EXPECT_EQ(TextOf(control), QString::fromUtf8(row.Text));
