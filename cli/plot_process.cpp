@@ -27,7 +27,6 @@ constexpr std::string_view PlotHelperName = "ivcurve-plot";
 // installed ("../libexec/ivcurve" from bin/): a program for the tool alone,
 // kept off PATH.
 constexpr std::string_view PlotHelperFolder = IVCURVE_PLOT_HELPER_FOLDER;
-constexpr int ExitNotWritten = 1;  // the helper's status for a picture it could not write
 constexpr std::size_t ReadChunkBytes = 4096;
 
 // A file descriptor, closed when it goes.
@@ -172,7 +171,7 @@ void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::ve
   const std::string message = WithoutLastLineEnd(ReadAll(messagePipe.Read.Number()));
   const int status = WaitFor(child);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == ExitNotWritten && !message.empty()) throw Exception(message);  // rendered by the helper already
+  if (WIFEXITED(status) && WEXITSTATUS(status) == PlotExitNotWritten && !message.empty()) throw Exception(message);  // rendered by the helper already
   const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                             : "signal " + std::to_string(WTERMSIG(status));
   throw EFileWriteError(file, helper + " failed (" + how + ")" + (message.empty() ? "" : ": " + message));

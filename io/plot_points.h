@@ -20,6 +20,13 @@ constexpr int MaxPlotSidePx = 8192;
 
 constexpr std::size_t PlotPointBytes = 2 * sizeof(double);
 
+// The plot helper's exit statuses. For a picture not written, the helper has
+// written the error's message, rendered for the reader, on its standard error;
+// a call gone wrong (arguments or points) is a fault of the caller's.
+constexpr int PlotExitWritten = 0;
+constexpr int PlotExitNotWritten = 1;
+constexpr int PlotExitCalledWrongly = 2;
+
 std::string EncodePlotPoints(const std::vector<SweepSample>& points);
 
 // The points of bytes; nothing when their length is not a whole number of points.

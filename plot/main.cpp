@@ -4,8 +4,8 @@
 // writes the points to its standard input (plot_points.h): the first
 // RUN_POINTS for the run's series, the rest for the measured series.
 //
-// Exit status: 0 the picture is written; 1 it is not, the message on standard
-// error; 2 the helper was called with the wrong arguments or points.
+// Exit status: the PlotExit statuses of plot_points.h; wrong arguments or
+// points are a call gone wrong.
 
 #include <charconv>
 #include <cstddef>
@@ -21,10 +21,6 @@
 #include "run/error_message.h"
 
 namespace {
-
-constexpr int ExitWritten = 0;
-constexpr int ExitNotWritten = 1;
-constexpr int ExitCalledWrongly = 2;
 
 template <typename Number>
 bool ReadNumber(std::string_view text, Number& number) {
@@ -45,13 +41,13 @@ int main(int argc, char* argv[]) {
   std::size_t runPoints = 0;
   if (argc != 5 || !ReadSide(argv[2], width) || !ReadSide(argv[3], height) || !ReadNumber(argv[4], runPoints)) {
     std::cerr << "ivcurve-plot: usage: ivcurve-plot FILE WIDTH HEIGHT RUN_POINTS, the points on standard input\n";
-    return ExitCalledWrongly;
+    return ivcurve::PlotExitCalledWrongly;
   }
   const std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   auto points = ivcurve::DecodePlotPoints(bytes);
   if (!points || points->size() < runPoints) {
     std::cerr << "ivcurve-plot: standard input holds no whole number of points, or fewer than RUN_POINTS\n";
-    return ExitCalledWrongly;
+    return ivcurve::PlotExitCalledWrongly;
   }
   const std::vector<ivcurve::SweepSample> measured(points->begin() + static_cast<std::ptrdiff_t>(runPoints),
                                                    points->end());
@@ -62,7 +58,7 @@ int main(int argc, char* argv[]) {
     // ivcurve-cli shows this text as it stands, in the language of the
     // environment that both programs share.
     std::cerr << ivcurve::ShownErrorText(failure, {ivcurve::UserMessageLanguage()}) << '\n';
-    return ExitNotWritten;
+    return ivcurve::PlotExitNotWritten;
   }
-  return ExitWritten;
+  return ivcurve::PlotExitWritten;
 }
