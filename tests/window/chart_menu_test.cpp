@@ -169,7 +169,8 @@ TEST_F(ChartMenuTest, OpensOnTheChartWithItsActions) {
   // options have no text.
   EXPECT_EQ(ActionTexts(*menu),
             QStringList({"Copy points", "Save points as CSV…", "Save chart as PNG…", "",
-                         "Open measured curve…", "Fit to measured curve", "", "Voltage range…", "",
+                         "Open measured curve…", "Fit to measured curve", "Undo fit", "",
+                         "Voltage range…", "",
                          "Colour each run",
                          "Power curve", "Mark Isc, Voc and the maximum-power point",
                          "Exact curve", "Log current axis"}));
@@ -365,7 +366,10 @@ const std::vector<std::pair<double, double>> MeasuredPoints = {
 
 std::vector<std::pair<double, double>> PointsOf(const TPointSeries& series) {
   std::vector<std::pair<double, double>> points;
-  for (const SweepSample& point : SeriesPoints(series)) points.emplace_back(point.V, point.I);
+  series.ForEachPoint([&](double V, double I, TColor) {
+    points.emplace_back(V, I);
+    return true;
+  });
   return points;
 }
 
