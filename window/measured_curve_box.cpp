@@ -4,16 +4,19 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ivcurve {
 
 namespace {
 
 constexpr char BoxCaption[] = "Measured curve";
-// Room for the report's longest line, an interval of two 15-digit numbers.
+// Room for the report's longest line, an interval of two 15-digit numbers,
+// and for its twenty-odd lines; longer sentences wrap.
 constexpr int BoxWidth = 460;   // px
-constexpr int BoxHeight = 300;  // px
+constexpr int BoxHeight = 380;  // px
 constexpr int GapToWindow = 8;  // px
 
 QString WarningLines(const std::vector<std::string>& warnings) {
@@ -30,7 +33,7 @@ TMeasuredCurveBox::TMeasuredCurveBox(QWidget* window)
   setWindowTitle(QString::fromLatin1(BoxCaption));
   setAttribute(Qt::WA_ShowWithoutActivating);
   text_->setReadOnly(true);
-  text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -57,14 +60,20 @@ void TMeasuredCurveBox::Clear() {
 
 QString TMeasuredCurveBox::Text() const { return text_->toPlainText(); }
 
-// Opens right of the window's frame; while open it stays where the user put it.
+// Opens right of the window's frame, moved left as far as needed to stay on
+// the screen; while open it stays where the user put it.
 void TMeasuredCurveBox::Show(const QString& text) {
   text_->setPlainText(text);
   if (isVisible()) return;
-  if (QWidget* window = parentWidget()) {
-    move(window->frameGeometry().topRight() + QPoint(GapToWindow, 0));
+  show();  // the window system's frame is known once shown
+  QWidget* window = parentWidget();
+  if (window == nullptr) return;
+  QPoint place = window->frameGeometry().topRight() + QPoint(1 + GapToWindow, 0);
+  if (const QScreen* screen = window->screen()) {
+    const int rightmost = screen->availableGeometry().right() + 1 - frameGeometry().width();
+    place.setX(std::max(screen->availableGeometry().left(), std::min(place.x(), rightmost)));
   }
-  show();
+  move(place);
 }
 
 }  // namespace ivcurve

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QScreen>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <limits>
@@ -104,6 +105,32 @@ TEST_F(MeasuredCurveBoxTest, FitShowsTheReportOfTheCommandLineInTheBox) {
   Open("again.csv", MeasuredCsv);
   EXPECT_EQ(Window().MeasuredCurveBox->Text().toStdString(),
             std::string("again.csv: 5 points\n") + ForwardSentence + "\n");
+}
+
+// The box opens right of the window where the screen has room for it, else
+// as far right as the screen allows: never off the screen.
+TEST_F(MeasuredCurveBoxTest, TheBoxOpensBesideTheWindowOnTheScreen) {
+  const QRect screen = Window().screen()->availableGeometry();
+  TMeasuredCurveBox& box = *Window().MeasuredCurveBox;
+  const struct {
+    const char* Name;
+    int WindowLeft;  // px on the screen
+    bool Room;       // for the box right of the window
+  } cases[] = {{"room on the right", screen.left() - 400, true}, {"no room", screen.left() + 225, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Window().Button2->click();  // closes the box
+    Window().move(c.WindowLeft, screen.top());
+    Window().show();
+    const QRect window = Window().frameGeometry();
+    ASSERT_EQ(window.right() + 1 + 8 + box.width() + 8 <= screen.right() + 1, c.Room);  // 8: a frame at most
+    Open("measured.csv", MeasuredCsv);
+    ASSERT_TRUE(box.isVisible());
+    EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.frameGeometry().x();
+    EXPECT_EQ(box.frameGeometry().top(), window.top());
+    if (c.Room) EXPECT_EQ(box.frameGeometry().left(), window.right() + 1 + 8);
+    else EXPECT_EQ(box.frameGeometry().right(), screen.right());
+  }
 }
 
 QStringList InputTexts(TForm1& window) {
