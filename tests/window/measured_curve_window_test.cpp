@@ -79,16 +79,16 @@ TEST_F(MeasuredCurveBoxTest, OpenTellsTheCurrentsSignAndTheUnitWarningsInTheBox)
 TEST_F(MeasuredCurveBoxTest, FitShowsTheReportOfTheCommandLineInTheBox) {
   CellParameters noShunt = DefaultCell;
   noShunt.Rsh = std::numeric_limits<double>::infinity();
+  // 111 points from reverse bias to near the open-circuit voltage.
   const struct {
     const char* Name;
-    CellParameters Cell;
-    double HighestVoltage;  // V, near the open-circuit voltage
-    const char* Note;       // a line the report must hold
-  } cases[] = {{"default.csv", DefaultCell, 0.85, "\nJph_ci95 "},
-               {"no-shunt.csv", noShunt, 0.9, "\nnote Rsh: "}};
+    std::string Csv;
+    const char* Line;  // a line the report must hold
+  } cases[] = {{"default.csv", ExactCurveCsv(DefaultCell, -0.2, 0.85, 111), "\nJph_ci95 "},
+               {"no-shunt.csv", ExactCurveCsv(noShunt, -0.2, 0.9, 111), "\nnote Rsh: "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string csv = ExactCurveCsv(c.Cell, -0.2, c.HighestVoltage, 111);
+    const std::string& csv = c.Csv;
     Open(c.Name, csv);
     CapturedErrors errors;
     Menu().FitToMeasuredCurveAction->trigger();
@@ -100,7 +100,7 @@ TEST_F(MeasuredCurveBoxTest, FitShowsTheReportOfTheCommandLineInTheBox) {
     EXPECT_EQ(shown, std::string(c.Name) + ": 111 points\n" + ForwardSentence + "\n\n" + report);
     EXPECT_NE(shown.find("\nRMSE "), std::string::npos);
     EXPECT_NE(shown.find("\nJo_ci95 "), std::string::npos);
-    EXPECT_NE(shown.find(c.Note), std::string::npos);
+    EXPECT_NE(shown.find(c.Line), std::string::npos);
   }
   Open("again.csv", MeasuredCsv);
   EXPECT_EQ(Window().MeasuredCurveBox->Text().toStdString(),
