@@ -133,6 +133,22 @@ TEST_F(MeasuredCurveBoxTest, TheBoxOpensBesideTheWindowOnTheScreen) {
   }
 }
 
+// The fit's own warnings follow its report, as the command line writes them
+// after its own.
+TEST_F(MeasuredCurveBoxTest, TheFitsWarningsFollowItsReport) {
+  Open("cell.csv", ExactCurveCsv(DefaultCell, -0.2, 0.85, 111));
+  Window().Edit6->setText(QStringLiteral("50"));  // degrees Celsius meant
+  CapturedErrors errors;
+  Menu().FitToMeasuredCurveAction->trigger();
+  ASSERT_TRUE(errors.Errors().empty()) << errors.Errors()[0].Message;
+  const std::string shown = Window().MeasuredCurveBox->Text().toStdString();
+  SCOPED_TRACE(shown);
+  const std::size_t warning =
+      shown.find("\nwarning: T = 50 K: the temperature is in kelvin (300 K is 27 degrees Celsius)\n");
+  ASSERT_NE(warning, std::string::npos);
+  EXPECT_GT(warning, shown.find("\nJo_ci95 "));
+}
+
 QStringList InputTexts(TForm1& window) {
   QStringList texts;
   for (TEdit* field : window.InputFields()) texts << field->text();
