@@ -1,19 +1,17 @@
 #include "run/fit_run.h"
 
 #include <cmath>
-#include <limits>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "core/exact_curve.h"
 #include "core/field_text.h"
+#include "run/field_fit.h"
 
 namespace ivcurve {
 
 namespace {
-
-constexpr double NoShunt = std::numeric_limits<double>::infinity();  // Ohm
 
 // The number cut to at most count digits, or rounded half up to them; a carry
 // through all of them gives 0.1 x 10^(k + 1).
@@ -106,17 +104,7 @@ std::string FieldTextShownWhole(double value, char separator, const ShowsWhole& 
 FittedTexts FitFieldTexts(const std::vector<SweepSample>& points, std::string_view sText,
                           std::string_view tText, char separator,
                           const FittedFieldShowsWhole& showsWhole) {
-  const double S = ParseFieldNumber(sText, separator);
-  const double T = ParseFieldNumber(tText, separator);
-  const FitResult fit = FitMeasuredCurve(points, S, T).Result;
-  FittedTexts texts;
-  for (int i = 0; i < FittedParameterCount; ++i) {
-    const double value = fit.Estimates[i].Value;
-    const auto field = static_cast<FittedParameter>(i);
-    texts[i] = FieldTextShownWhole(value == NoShunt ? LargestFieldNumber : value, separator,
-                                   [&](std::string_view text) { return showsWhole(field, text); });
-  }
-  return texts;
+  return FitToFields(points, sText, tText, separator, showsWhole).Texts;
 }
 
 }  // namespace ivcurve

@@ -2,17 +2,17 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSettings>
 #include <utility>
 
 #include "chart/chart.h"
-#include "fit/fit_cell.h"
 #include "io/atomic_file.h"
-#include "run/measured_curve.h"
 #include "window/run_points_csv.h"
 #include "window/event_guard.h"
 
@@ -24,25 +24,29 @@ namespace {
 constexpr char CopyPointsText[] = "Copy points";
 constexpr char SavePointsAsCsvText[] = "Save points as CSV…";
 constexpr char SaveChartAsPngText[] = "Save chart as PNG…";
-constexpr char OpenMeasuredCurveText[] = "Open measured curve…";
 constexpr char FitToMeasuredCurveText[] = "Fit to measured curve";
+constexpr char UndoFitText[] = "Undo fit";
 constexpr char VoltageRangeText[] = "Voltage range…";
+
+// Instruments name their exports .txt, .dat or not at all, so every file is offered too.
+QString CsvFilters() { return QStringLiteral("CSV (*.csv);;All files (*)"); }
 
 const FileQuestion& CsvQuestion() {
   static const FileQuestion question = {QStringLiteral("Save points as CSV"),
-                                        QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")};
+                                        CsvFilters(), QStringLiteral("csv")};
   return question;
 }
 
 const FileQuestion& PngQuestion() {
   static const FileQuestion question = {QStringLiteral("Save chart as PNG"),
-                                        QStringLiteral("PNG (*.png)"), QStringLiteral("png")};
+                                        QStringLiteral("PNG (*.png);;All files (*)"),
+                                        QStringLiteral("png")};
   return question;
 }
 
 const FileQuestion& MeasuredCurveQuestion() {
-  static const FileQuestion question = {QStringLiteral("Open measured curve"),
-                                        QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"),
+  static const FileQuestion question = {QStringLiteral("Open measured curve"), CsvFilters(),
+                                        QStringLiteral("csv"),
                                         FileQuestion::Purpose::Open};
   return question;
 }
@@ -54,16 +58,29 @@ QSettings UserSettings() {
                    QStringLiteral("ivcurve"));
 }
 
+// The folder of the last file chosen, where the next file dialog starts.
+constexpr char FileFolderKey[] = "files/lastFolder";
+
 FileChooser& InstalledChooser() {
   static FileChooser chooser = AskFileName;
   return chooser;
+}
+
+// Asks the installed chooser and keeps the folder of the file chosen.
+std::optional<std::string> ChooseFile(QWidget* parent, const FileQuestion& question) {
+  std::optional<std::string> path = InstalledChooser()(parent, question);
+  if (path) {
+    const QString folder = QFileInfo(QFile::decodeName(QByteArray::fromStdString(*path))).absolutePath();
+    UserSettings().setValue(QLatin1String(FileFolderKey), folder);
+  }
+  return path;
 }
 
 // Asks for a file name and writes what content() makes; the content is made
 // only once a name is chosen.
 void SaveAs(QWidget* parent, const FileQuestion& question,
             const std::function<std::string()>& content) {
-  const std::optional<std::string> path = InstalledChooser()(parent, question);
+  const std::optional<std::string> path = ChooseFile(parent, question);
   if (!path) return;
   WriteFileAtomically(*path, content());
 }
@@ -100,37 +117,29 @@ FileChooser InstallFileChooser(FileChooser chooser) {
   return std::exchange(InstalledChooser(), std::move(chooser));
 }
 
-std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& question) {
-  QFileDialog dialog(parent, question.Caption);
+std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, const FileQuestion& question) {
+  const QString folder = UserSettings().value(QLatin1String(FileFolderKey), QDir::currentPath()).toString();
+  auto dialog = std::make_unique<QFileDialog>(parent, question.Caption, folder);
   if (question.Asked == FileQuestion::Purpose::Open) {
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
   } else {
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
   }
-  dialog.setNameFilter(question.NameFilter);
-  dialog.setDefaultSuffix(question.DefaultSuffix);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  dialog->setNameFilter(question.NameFilter);
+  dialog->setDefaultSuffix(question.DefaultSuffix);
+  return dialog;
+}
+
+std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& question) {
+  const std::unique_ptr<QFileDialog> dialog = FileDialog(parent, question);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
   // File names are bytes on the system; the dialog's text is Unicode.
-  return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+  return QFile::encodeName(dialog->selectedFiles().constFirst()).toStdString();
 }
 
-std::vector<SweepSample> SeriesPoints(const TPointSeries& series) {
-  std::vector<SweepSample> points;
-  points.reserve(static_cast<std::size_t>(series.Count()));
-  series.ForEachPoint([&](double x, double y, TColor) {
-    points.push_back({x, y});
-    return true;
-  });
-  return points;
-}
-
-TChartMenu::TChartMenu(TChart* chart, FitCommand fit, VoltageRangeCommand changeRange)
-    : QObject(chart),
-      chart_(chart),
-      menu_(new QMenu(chart)),
-      fit_(std::move(fit)),
-      changeRange_(std::move(changeRange)) {
+TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
+    : QObject(chart), chart_(chart), menu_(new QMenu(chart)), commands_(std::move(commands)) {
   setObjectName(QStringLiteral("ChartMenu"));
   CopyPointsAction = menu_->addAction(QString::fromUtf8(CopyPointsText));
   SavePointsAsCsvAction = menu_->addAction(QString::fromUtf8(SavePointsAsCsvText));
@@ -138,6 +147,8 @@ TChartMenu::TChartMenu(TChart* chart, FitCommand fit, VoltageRangeCommand change
   menu_->addSeparator();
   OpenMeasuredCurveAction = menu_->addAction(QString::fromUtf8(OpenMeasuredCurveText));
   FitToMeasuredCurveAction = menu_->addAction(QString::fromUtf8(FitToMeasuredCurveText));
+  UndoFitAction = menu_->addAction(QString::fromUtf8(UndoFitText));
+  UndoFitAction->setEnabled(false);
   menu_->addSeparator();
   VoltageRangeAction = menu_->addAction(QString::fromUtf8(VoltageRangeText));
   menu_->addSeparator();
@@ -159,9 +170,11 @@ TChartMenu::TChartMenu(TChart* chart, FitCommand fit, VoltageRangeCommand change
   connect(OpenMeasuredCurveAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { OpenMeasuredCurve(); }); });
   connect(FitToMeasuredCurveAction, &QAction::triggered, this,
-          [this] { RunEventHandler([&] { FitToMeasuredCurve(); }); });
+          [this] { RunEventHandler([&] { commands_.FitToMeasuredCurve(); }); });
+  connect(UndoFitAction, &QAction::triggered, this,
+          [this] { RunEventHandler([&] { commands_.UndoFit(); }); });
   connect(VoltageRangeAction, &QAction::triggered, this,
-          [this] { RunEventHandler([&] { changeRange_(); }); });
+          [this] { RunEventHandler([&] { commands_.ChangeVoltageRange(); }); });
 
   chart_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(chart_, &QWidget::customContextMenuRequested, this, &TChartMenu::Popup);
@@ -181,22 +194,9 @@ void TChartMenu::SaveChartAsPng() {
 }
 
 void TChartMenu::OpenMeasuredCurve() {
-  const std::optional<std::string> path = InstalledChooser()(chart_, MeasuredCurveQuestion());
+  const std::optional<std::string> path = ChooseFile(chart_, MeasuredCurveQuestion());
   if (!path) return;
-  const std::vector<SweepSample> points =
-      ReadMeasuredCurve(ReadWholeFile(*path), {{}, CurrentConvention::Forward}).Points;
-  TPointSeries& measured = chart_->MeasuredSeries();
-  measured.Clear();
-  for (const SweepSample& point : points) measured.AddXY(point.V, point.I);
-}
-
-void TChartMenu::FitToMeasuredCurve() {
-  const std::vector<SweepSample> samples = SeriesPoints(chart_->MeasuredSeries());
-  if (samples.empty()) {
-    throw EFitError("no measured curve is loaded: open one with \"" +
-                    std::string(OpenMeasuredCurveText) + "\" first");
-  }
-  fit_(samples);
+  commands_.TakeMeasuredCurve(*path, ReadMeasuredCurve(ReadWholeFile(*path)));
 }
 
 void TChartMenu::OptionsChanged() {

@@ -2,17 +2,18 @@
 
 // The chart's context menu, opened with the right button on the chart: the
 // runs' points copied to the clipboard as CSV text or saved as a CSV file, the
-// chart as drawn saved as a PNG picture, a measured curve opened from a CSV
-// file into the chart's measured series, the fit of the cell to it, the
-// sweep's voltage range, and the chart's options as check marks, kept from one start of the program to the
-// next in the user's settings. Files
-// are written whole or not at all; an error with a file, a curve or a fit goes
-// to the window's error box.
+// chart as drawn saved as a PNG picture, a measured curve read from a file and
+// handed to the window, which keeps it, the fit of the cell to it and its
+// undoing, the sweep's voltage range, and the chart's options as check marks,
+// kept from one start of the program to the next in the user's settings, as is
+// the folder of the last file chosen. Files are written whole or not at all;
+// an error with a file, a curve or a fit goes to the window's error box.
 
 #include <QObject>
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@
 #include "chart/chart_options.h"
 #include "core/errors.h"
 #include "core/sweep.h"
+#include "run/measured_curve.h"
 
 class QAction;
+class QFileDialog;
 class QMenu;
 class QPoint;
 class QWidget;
@@ -29,14 +32,15 @@ class QWidget;
 namespace ivcurve {
 
 class TChart;
-class TPointSeries;
+
+constexpr char OpenMeasuredCurveText[] = "Open measured curve…";
 
 // What the file dialog asks for.
 struct FileQuestion {
   enum class Purpose { Save, Open };
 
   QString Caption;
-  QString NameFilter;     // "CSV (*.csv)"
+  QString NameFilter;     // "CSV (*.csv);;All files (*)": the filters apart by ";;"
   QString DefaultSuffix;  // added to a name typed without one
   Purpose Asked = Purpose::Save;
 };
@@ -48,9 +52,13 @@ using FileChooser =
 // Installs the chooser and returns the one it replaces.
 FileChooser InstallFileChooser(FileChooser chooser);
 
-// The chooser installed from the start: a modal file dialog, which for a file
-// to open takes only one that exists.
+// The chooser installed from the start: FileDialog's dialog, modal.
 std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& question);
+
+// The file dialog for the question, which for a file to open takes only one
+// that exists; it starts in the folder of the last file chosen, kept in the
+// user's settings, or in the working folder while none is kept.
+std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, const FileQuestion& question);
 
 // A file that could not be read; the message names the file and the system's
 // reason, as for a file that could not be written:
@@ -63,16 +71,16 @@ class EFileReadError : public Exception {
   }
 };
 
-// The fit of the cell to the measured points and the run with its result, as
-// the window does them.
-using FitCommand = std::function<void(const std::vector<SweepSample>& points)>;
-
-// The question for the sweep's voltage range and its answer, as the window,
-// which keeps the range, does them.
-using VoltageRangeCommand = std::function<void()>;
-
-// Every point of the series in index order.
-std::vector<SweepSample> SeriesPoints(const TPointSeries& series);
+// What the window, which keeps the measured curve, the fields and the sweep's
+// range, does for the menu's items.
+struct ChartMenuCommands {
+  // A curve read from the file at path, to keep in place of the one before.
+  std::function<void(const std::string& path, MeasuredCurve curve)> TakeMeasuredCurve;
+  std::function<void()> FitToMeasuredCurve;
+  std::function<void()> UndoFit;
+  // The question for the sweep's voltage range and its answer.
+  std::function<void()> ChangeVoltageRange;
+};
 
 // One of the chart's options as the menu shows it and the settings keep it.
 struct ChartOptionItem {
@@ -100,9 +108,9 @@ class TChartMenu : public QObject {
 
  public:
   // Attaches itself to the chart, which owns it, and gives the chart the
-  // options the settings keep; "Fit to measured curve" hands the measured
-  // points to fit; "Voltage range…" calls changeRange.
-  TChartMenu(TChart* chart, FitCommand fit, VoltageRangeCommand changeRange);
+  // options the settings keep; the items of the measured curve, its fit and
+  // the voltage range call the window's commands.
+  TChartMenu(TChart* chart, ChartMenuCommands commands);
 
   QMenu* Menu() const { return menu_; }
   QAction* CopyPointsAction;
@@ -110,6 +118,8 @@ class TChartMenu : public QObject {
   QAction* SaveChartAsPngAction;
   QAction* OpenMeasuredCurveAction;
   QAction* FitToMeasuredCurveAction;
+  // Enabled by the window while it has a fit to undo.
+  QAction* UndoFitAction;
   QAction* VoltageRangeAction;
   // The options' check marks, in the order of ChartOptionItems.
   std::array<QAction*, ChartOptionItems.size()> OptionActions{};
@@ -120,13 +130,10 @@ class TChartMenu : public QObject {
   // nothing.
   void SavePointsAsCsv();
   void SaveChartAsPng();
-  // Asks for a CSV file and puts its points, currents in the tool's own sign,
-  // in the chart's measured series in place of those there. A cancelled
-  // question, a file that cannot be read and a bad curve change nothing.
+  // Asks for a measured curve file and hands its curve, the current's sign
+  // told from the curve's trend, to the window. A cancelled question, a file
+  // that cannot be read and a bad curve hand nothing.
   void OpenMeasuredCurve();
-  // Hands the measured series' points to the fit command; raises EFitError
-  // when no measured curve is loaded.
-  void FitToMeasuredCurve();
 
  private:
   void Popup(const QPoint& chartPosition);
@@ -135,8 +142,7 @@ class TChartMenu : public QObject {
 
   TChart* chart_;
   QMenu* menu_;
-  FitCommand fit_;
-  VoltageRangeCommand changeRange_;
+  ChartMenuCommands commands_;
 };
 
 }  // namespace ivcurve

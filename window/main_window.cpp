@@ -12,13 +12,15 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chart/chart.h"
 #include "window/chart_menu.h"
 #include "window/event_guard.h"
-#include "run/fit_run.h"
+#include "run/field_fit.h"
 #include "run/simulation.h"
+#include "window/measured_curve_box.h"
 #include "window/voltage_range_dialog.h"
 #include "window/window_controls.h"
 
@@ -172,10 +174,10 @@ void TForm1::BuildControls(QWidget* client) {
   Chart1->setGeometry(232, 24, 409, 401);
   Chart1->setFocusPolicy(Qt::NoFocus);
   Series1 = &Chart1->Series(0);
-  // owned by the chart
-  new TChartMenu(
-      Chart1, [this](const std::vector<SweepSample>& points) { FitToMeasuredCurve(points); },
-      [this] { ChangeVoltageRange(); });
+  ChartMenu = new TChartMenu(
+      Chart1, {[this](const std::string& path, MeasuredCurve curve) { TakeMeasuredCurve(path, std::move(curve)); },
+               [this] { FitToMeasuredCurve(); }, [this] { UndoFit(); }, [this] { ChangeVoltageRange(); }});
+  MeasuredCurveBox = new TMeasuredCurveBox(this);
 
   Panel2 = AddPanel(client, "Panel2", QRect(8, 280, 201, 161), QString());
   Label8 = AddLabel(Panel2, "Label8", 8, 24, "Pmax");
@@ -224,7 +226,9 @@ void TForm1::Button1Click() { Simulate(); }
 
 void TForm1::Button2Click() {
   Series1->Clear();
+  measured_ = MeasuredCurve{};
   Chart1->MeasuredSeries().Clear();
+  MeasuredCurveBox->Clear();
   for (TEdit* result : ResultFields()) result->clear();
 }
 
@@ -232,11 +236,15 @@ void TForm1::RETURN(int Key) {
   if (IsEnterKey(Key)) Simulate();
 }
 
-void TForm1::Simulate() {
+InputTexts TForm1::CurrentInputTexts() const {
   InputTexts inputs;
   const auto inputFields = InputFields();
   for (std::size_t i = 0; i < inputs.size(); ++i) inputs[i] = inputFields[i]->text().toStdString();
-  const CellParameters params = ParseCellParameters(inputs, decimalSeparator_);
+  return inputs;
+}
+
+void TForm1::Simulate() {
+  const CellParameters params = ParseCellParameters(CurrentInputTexts(), decimalSeparator_);
   Chart1->BeginRun(params);
   // A run that misses the open-circuit voltage fails with its error, as it
   // always has: its points stay in the chart.
@@ -263,18 +271,43 @@ void TForm1::SetSweepRange(const VoltageRange& range) {
   Chart1->SetVoltageRange(VoltageAxisOf(range));
 }
 
-void TForm1::FitToMeasuredCurve(const std::vector<SweepSample>& points) {
+void TForm1::TakeMeasuredCurve(const std::string& path, MeasuredCurve curve) {
+  measured_ = std::move(curve);
+  TPointSeries& drawn = Chart1->MeasuredSeries();
+  drawn.Clear();
+  for (const SweepSample& point : measured_.Points) drawn.AddXY(point.V, point.I);
+  MeasuredCurveBox->ShowCurve(path, measured_);
+}
+
+void TForm1::FitToMeasuredCurve() {
+  if (measured_.Points.empty()) {
+    throw EFitError("no measured curve is loaded: open one with \"" + std::string(OpenMeasuredCurveText) +
+                    "\" first");
+  }
   const std::array<TEdit*, FittedParameterCount> fields = {Edit2, Edit3, Edit4, Edit5, Edit7};
-  const FittedTexts texts = FitFieldTexts(
-      points, Edit1->text().toStdString(), Edit6->text().toStdString(), decimalSeparator_,
+  const FieldFit fit = FitToFields(
+      measured_.Points, Edit1->text().toStdString(), Edit6->text().toStdString(), decimalSeparator_,
       [&fields](FittedParameter field, std::string_view text) {
         return fields[static_cast<int>(field)]->ShowsWhole(
             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
       });
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    fields[i]->SetText(QString::fromStdString(texts[i]));
+  beforeFit_ = CurrentInputTexts();
+  ChartMenu->UndoFitAction->setEnabled(true);
+  for (std::size_t i = 0; i < fit.Texts.size(); ++i) {
+    fields[i]->SetText(QString::fromStdString(fit.Texts[i]));
   }
+  MeasuredCurveBox->ShowFit(fit);
   Simulate();
+}
+
+void TForm1::UndoFit() {
+  if (!beforeFit_) return;
+  const auto inputFields = InputFields();
+  for (std::size_t i = 0; i < inputFields.size(); ++i) {
+    inputFields[i]->SetText(QString::fromStdString((*beforeFit_)[i]));
+  }
+  beforeFit_.reset();
+  ChartMenu->UndoFitAction->setEnabled(false);
 }
 
 // Keys reach the window itself only while none of its controls has the focus;

@@ -6,9 +6,11 @@
 
 #include <QWidget>
 #include <array>
-#include <vector>
+#include <optional>
+#include <string>
 
 #include "core/sweep.h"
+#include "run/measured_curve.h"
 #include "run/simulation.h"
 #include "window/decimal_separator.h"
 
@@ -19,8 +21,10 @@ namespace ivcurve {
 
 class TButton;
 class TChart;
+class TChartMenu;
 class TEdit;
 class TLabel;
+class TMeasuredCurveBox;
 class TPanel;
 class TPointSeries;
 
@@ -71,6 +75,10 @@ class TForm1 : public QWidget {
   TEdit* Edit11;
   TEdit* Edit12;
   TButton* Button2;
+  // Owned by Chart1.
+  TChartMenu* ChartMenu;
+  // What the window knows of its measured curve and of the last fit to it.
+  TMeasuredCurveBox* MeasuredCurveBox;
 
   // Edit1 to Edit7, in the order a run reads them.
   std::array<TEdit*, InputFieldCount> InputFields() const;
@@ -79,8 +87,8 @@ class TForm1 : public QWidget {
 
   // "start" clicked: one run.
   void Button1Click();
-  // "clear" clicked: the chart, its measured curve included, and the result
-  // fields emptied.
+  // "clear" clicked: the chart, the measured curve and the result fields
+  // emptied, the measured curve's box closed.
   void Button2Click();
   // The shared key handler of the window and the input fields: Enter runs,
   // every other key does nothing. Which control sent it, and the modifiers
@@ -89,9 +97,19 @@ class TForm1 : public QWidget {
   // One run: the input fields read in order, the sweep plotted point by point,
   // then the five result fields written.
   void Simulate();
-  // "Fit to measured curve" chosen: the cell fitted to points for the area and
-  // temperature in their fields, the five fitted fields written, then one run.
-  void FitToMeasuredCurve(const std::vector<SweepSample>& points);
+  // A measured curve read from the file at path: kept in place of the one
+  // before, a copy of its points drawn by the chart, and what was found about
+  // it shown in the measured curve's box.
+  void TakeMeasuredCurve(const std::string& path, MeasuredCurve curve);
+  const MeasuredCurve& HeldMeasuredCurve() const { return measured_; }
+  // "Fit to measured curve" chosen: the cell fitted to the measured curve for
+  // the area and temperature in their fields, the five fitted fields written,
+  // the fit's report shown in the measured curve's box, then one run. Raises
+  // EFitError without a measured curve; a fit refused changes no field.
+  void FitToMeasuredCurve();
+  // "Undo fit" chosen: the seven input fields' texts from before the last
+  // fit written back; no run. Nothing to undo after that until the next fit.
+  void UndoFit();
   // "Voltage range…" chosen: the range asked for in a dialog showing the one in
   // use. A range that is no number or no sweep raises its error and the range
   // in use stays.
@@ -112,10 +130,15 @@ class TForm1 : public QWidget {
   void BuildControls(QWidget* client);
   void SetTabOrder();
   void ReadDecimalSeparator();
+  InputTexts CurrentInputTexts() const;
 
   // The separator of the numbers in the fields, from the user's regional settings.
   char decimalSeparator_ = FallbackDecimalSeparator;
   VoltageRange sweepRange_;
+  // The one list of the measured points: the fit reads it, the chart draws a copy.
+  MeasuredCurve measured_{};
+  // The input texts before the last fit, while it is not undone.
+  std::optional<InputTexts> beforeFit_;
 };
 
 // The one main window of the application.

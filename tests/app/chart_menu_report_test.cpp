@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <QStringList>
 
 #include "app/shell.h"
 #include "captured_reports.h"
@@ -91,6 +93,39 @@ TEST_F(ChartMenuReportTest, ABadMeasuredCurveIsShownInTheErrorBox) {
   ChooseFromChartMenu(&TChartMenu::OpenMeasuredCurveAction);
   ExpectOneBox(reports, "line 3: 1 field where the header has 2.");
   EXPECT_EQ(window_.Chart1->MeasuredSeries().Count(), 0);
+  EXPECT_TRUE(window_.HeldMeasuredCurve().Points.empty());
+}
+
+// A curve no single-diode cell reproduces: the fit is refused in the error box
+// with what to check, and no field changes.
+TEST_F(ChartMenuReportTest, ANonsenseCurvesFitIsRefusedInTheErrorBoxAndChangesNoField) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("zigzag.csv"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("V,I\n0,-0.004\n0.1,0.004\n0.2,-0.004\n0.3,0.004\n0.4,-0.004\n0.5,0.004\n0.6,-0.004\n"
+             "0.7,0.004\n");
+  file.close();
+  target_ = path.toStdString();
+  window_.show();
+  CapturedReports reports;
+  ChooseFromChartMenu(&TChartMenu::OpenMeasuredCurveAction);
+  ASSERT_TRUE(reports.Boxes().empty());
+  QStringList before;
+  for (TEdit* field : window_.InputFields()) before << field->text();
+  for (TEdit* field : window_.ResultFields()) before << field->text();
+  ChooseFromChartMenu(&TChartMenu::FitToMeasuredCurveAction);
+  ASSERT_EQ(reports.Boxes().size(), 1u);
+  const std::string text = reports.Boxes().front().Text;
+  SCOPED_TRACE(text);
+  EXPECT_EQ(text.rfind("no single-diode cell reproduces the curve: the best fit misses it by ", 0), 0u);
+  EXPECT_NE(text.find("check the current's sign"), std::string::npos);
+  QStringList after;
+  for (TEdit* field : window_.InputFields()) after << field->text();
+  for (TEdit* field : window_.ResultFields()) after << field->text();
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(window_.ChartMenu->UndoFitAction->isEnabled());
+  EXPECT_EQ(window_.Series1->Count(), 0);
 }
 
 TEST_F(ChartMenuReportTest, AFitWithoutAMeasuredCurveIsShownInTheErrorBox) {

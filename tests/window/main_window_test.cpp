@@ -274,14 +274,13 @@ TEST_F(MainWindowTest, AfterARunEveryFigureReadsFromItsStartAndEveryCaptionLiesI
 }
 
 // The exact curve of cell at count voltages from low to high, as a measured curve.
-std::vector<SweepSample> ExactMeasuredCurve(const CellParameters& cell, double low, double high,
-                                              int count) {
-  std::vector<SweepSample> points;
+MeasuredCurve ExactMeasuredCurve(const CellParameters& cell, double low, double high, int count) {
+  MeasuredCurve curve{{}, CurrentConvention::Forward, true, {}};
   for (int i = 0; i < count; ++i) {
     const double V = low + (high - low) * i / (count - 1);
-    points.push_back({V, ExactCurrent(cell, V)});
+    curve.Points.push_back({V, ExactCurrent(cell, V)});
   }
-  return points;
+  return curve;
 }
 
 // After a fit each fitted field shows its whole text, sign and exponent
@@ -298,7 +297,8 @@ TEST_F(MainWindowTest, AfterAFitEveryFittedFieldShowsItsWholeText) {
   } fits[] = {{"default cell", DefaultCell, 0.85}, {"cell without shunt", noShunt, 0.9}};
   for (const auto& fit : fits) {
     SCOPED_TRACE(fit.What);
-    Form().FitToMeasuredCurve(ExactMeasuredCurve(fit.Cell, -0.2, fit.HighestVoltage, 111));
+    Form().TakeMeasuredCurve("exact.csv", ExactMeasuredCurve(fit.Cell, -0.2, fit.HighestVoltage, 111));
+    Form().FitToMeasuredCurve();
     EXPECT_TRUE(Form().Edit7->text().contains(QLatin1Char('E'))) << "Jo has no exponent";
     for (TEdit* field : {Form().Edit2, Form().Edit3, Form().Edit4, Form().Edit5, Form().Edit7}) {
       const QString text = field->text();

@@ -1,0 +1,43 @@
+#pragma once
+
+// A small box beside the window that tells what the window knows of its
+// measured curve: the file, its number of points, how its current was read and
+// the reading's warnings; after a fit, the fit's report below (the cell, RMSE,
+// the 95 % intervals and the notes, as `ivcurve-cli --fit` prints them) and
+// the fit's warnings. It never takes the focus from the window and stays open
+// until closed; the next news opens it again.
+
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "run/field_fit.h"
+#include "run/measured_curve.h"
+
+class QPlainTextEdit;
+
+namespace ivcurve {
+
+class TMeasuredCurveBox : public QWidget {
+ public:
+  // A tool window of window's, which it stays above.
+  explicit TMeasuredCurveBox(QWidget* window);
+
+  // The curve of the file named (a path; the box shows its last part) in
+  // place of anything shown before.
+  void ShowCurve(const std::string& path, const MeasuredCurve& curve);
+  // The fit's report below the curve's lines, in place of an earlier fit's.
+  void ShowFit(const FieldFit& fit);
+  // Empty and closed, as the window's "clear" leaves it.
+  void Clear();
+
+  QString Text() const;
+
+ private:
+  void Show(const QString& text);
+
+  QPlainTextEdit* text_;
+  QString curveLines_;
+};
+
+}  // namespace ivcurve
