@@ -181,13 +181,26 @@ std::array<ParameterEstimate, FittedParameterCount> Estimates(const FitVector& x
   return e;
 }
 
-std::string UndeterminedReason(FittedParameter parameter) {
+// Whether the fitted diode carries more than the noise at the highest measured
+// voltage. Where it does, an n or a Jo that the curve cannot tell is one of a
+// pair that trades against the other, not a diode missing from the curve.
+bool DiodeShows(const std::vector<SweepSample>& ascending, const FitVector& x, double T, double rmse) {
+  const SweepSample& top = ascending.back();
+  const EquationSlopes slopes = SlopesAt(x, T, top.V, top.I);
+  return Finite(slopes) && std::fabs(static_cast<double>(slopes.Gradient[LogSaturationCurrentX])) > rmse;
+}
+
+std::string UndeterminedReason(FittedParameter parameter, bool diodeShows) {
   switch (parameter) {
     case FittedParameter::Rs: return "the series resistance is zero within the noise";
     case FittedParameter::Rsh: return "the shunt current at open circuit is below the noise";
     case FittedParameter::Jph: return "the photocurrent is zero within the noise";
     case FittedParameter::n:
-    case FittedParameter::Jo: return "the curve shows no diode above the noise";
+      if (diodeShows) return "n trades against Jo within the noise: the curve fixes the diode's current, not each of them";
+      return "the curve shows no diode above the noise";
+    case FittedParameter::Jo:
+      if (diodeShows) return "Jo trades against n within the noise: the curve fixes the diode's current, not each of them";
+      return "the curve shows no diode above the noise";
   }
   return {};
 }
@@ -281,13 +294,14 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
       e.Determined = std::isfinite(e.Value);
     }
   }
+  const bool diodeShows = DiodeShows(points, best->X, T, result.Rmse);
   for (int p = 0; p < FittedParameterCount; ++p) {
     ParameterEstimate& e = result.Estimates[p];
     if (held[p]) {
       e = ParameterEstimate{*held[p], std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::quiet_NaN(), true, HeldNote, true};
     } else if (!e.Determined) {
-      e.Note = UndeterminedReason(static_cast<FittedParameter>(p));
+      e.Note = UndeterminedReason(static_cast<FittedParameter>(p), diodeShows);
     }
   }
   return result;

@@ -10,6 +10,7 @@
 #include "core/exact_curve.h"
 #include "core/sweep.h"
 #include "tests/fit/synthetic_curves.h"
+#include "support/default_cell.h"
 #include "support/expect_error.h"
 
 namespace ivcurve {
@@ -201,6 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HiddenParameter{{1, 30e-3, 0, 1500, 1.2, 300, 3e-11}, FittedParameter::Rs},
                       HiddenParameter{{1, 30e-3, 2, Infinity, 1.2, 300, 3e-11}, FittedParameter::Rsh},
                       HiddenParameter{{1, 30e-3, 2, 1e7, 1.2, 300, 3e-11}, FittedParameter::Rsh}));
+
+// A lit cell under a noise of 1 % of Isc: the diode shows plainly,
+// but n and Jo trade against each other, and the notes say so.
+TEST(FitCell, AVisibleDiodeWhoseNAndJoTradeIsNotCalledMissing) {
+  const CellParameters truth = DefaultCell;
+  testing::GaussianNoise noise(5);
+  std::vector<SweepSample> points = testing::ExactCurveToVoc(truth, 100);
+  for (SweepSample& p : points) p.I += noise(1e-2 * ComputeExactFigures(truth).Isc);
+  const FitResult fit = FitCell(points, truth.S, truth.T);
+  const ParameterEstimate& jo = fit.Estimate(FittedParameter::Jo);
+  ASSERT_FALSE(jo.Determined) << jo.Low << " " << jo.High;
+  EXPECT_EQ(jo.Note, "Jo trades against n within the noise: the curve fixes the diode's current, not each of them");
+}
 
 TEST(FitCell, AStraightLineDeterminesNoParameter) {
   // A lit resistor: Iph, Rs and Rsh trade against each other, and no diode shows.
