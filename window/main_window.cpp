@@ -72,6 +72,18 @@ QFont WindowFont() {
   return font;
 }
 
+// The fields' font: the window font with its outlines fitted to the pixel grid
+// both ways and drawn without smoothing. Narrowed and smoothed, the strokes of
+// a digit blur to grey, and 3 and 8, 5 and 6 look alike; drawn so, every digit
+// keeps its own shape. The labels keep the smoothed face, whose letters (η
+// among them) the fitting would spoil.
+QFont FieldFont() {
+  QFont font = WindowFont();
+  font.setHintingPreference(QFont::PreferFullHinting);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
 template <typename Control>
 Control* Named(Control* control, const char* name) {
   control->setObjectName(QString::fromLatin1(name));
@@ -95,6 +107,7 @@ TLabel* AddLabel(QWidget* panel, const char* name, int left, int top, const char
 TEdit* AddEdit(QWidget* panel, const char* name, int left, int top, int width,
                const std::string& text = {}) {
   TEdit* edit = Named(new TEdit(QString::fromStdString(text), panel), name);
+  edit->setFont(FieldFont());
   edit->setGeometry(left, top, width, EditHeight);
   return edit;
 }

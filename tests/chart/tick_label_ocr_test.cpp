@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chart/chart.h"
-#include "chart/ocr_reader.h"
+#include "support/ocr_reader.h"
 #include "support/default_cell.h"
 
 namespace ivcurve {

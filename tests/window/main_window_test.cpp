@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "run/simulation.h"
 #include "support/default_cell.h"
 #include "support/expect_error.h"
+#include "support/ocr_reader.h"
 #include "window/window_controls.h"
 
 namespace ivcurve {
@@ -271,6 +273,58 @@ TEST_F(MainWindowTest, AfterARunEveryFigureReadsFromItsStartAndEveryCaptionLiesI
     EXPECT_TRUE(insideBevel.contains(ink)) << "ink from " << ink.left() << "," << ink.top()
                                            << " to " << ink.right() << "," << ink.bottom();
   }
+}
+
+// An OCR engine reads labels of a few characters well and garbles long runs
+// of digits, so the figures are read this many characters at a time.
+constexpr int OcrChunkCharacters = 4;
+constexpr int LineEditTextPadding = 2;  // px, between a line edit's content and its text
+// The engine misreads some pieces even of clear print (a minus sign of three
+// pixels, two 7s that touch): so many of them must read back exactly. With the
+// fields' face smoothed it read 4 pieces of 23; drawn sharp, 27 of 38.
+constexpr double LeastShareReadBack = 0.6;
+
+// The figures of two runs, in pieces of a few characters, as an OCR engine
+// reads them from the fields as drawn.
+TEST_F(MainWindowTest, TheFiguresReadBackToAnOcrEngine) {
+  ASSERT_TRUE(OcrEngineFound()) << "tesseract is missing: scripts/install-deps installs it";
+  const InputTexts runs[] = {DefaultInputTexts, LongFigureInputs};
+  int pieces = 0;
+  int readBack = 0;
+  for (const InputTexts& inputs : runs) {
+    for (int i = 0; i < InputFieldCount; ++i) Form().InputFields()[i]->setText(QString::fromStdString(inputs[i]));
+    Form().Simulate();
+    const QImage shown = Form().grab().toImage();
+    std::vector<QRect> boxes;
+    std::vector<std::string> texts;
+    for (TEdit* field : Form().ResultFields()) {
+      const QString text = field->text();
+      if (!field->ShowsWhole(text)) continue;
+      const QRect content = field->contentsRect().marginsRemoved(field->textMargins());
+      const int left = field->mapTo(&Form(), content.topLeft()).x() + LineEditTextPadding;
+      const int top = field->mapTo(&Form(), QPoint(0, EditBorderWidth)).y();
+      const QFontMetrics metrics(field->font());
+      for (int first = 0; first < text.size(); first += OcrChunkCharacters) {
+        const int begin = left + metrics.horizontalAdvance(text.left(first));
+        const int end = left + metrics.horizontalAdvance(text.left(first + OcrChunkCharacters));
+        boxes.emplace_back(QPoint(begin, top), QPoint(end - 1, top + field->height() - 2 * EditBorderWidth - 1));
+        texts.push_back(text.mid(first, OcrChunkCharacters).toStdString());
+      }
+    }
+    const std::vector<std::string> read = ReadTexts(shown, boxes, QColor(clWindow));
+    pieces += static_cast<int>(texts.size());
+    // A piece the engine reads nothing from is left out, so each text counts
+    // once for a reading of it anywhere among the run's.
+    std::multiset<std::string> unmatched(read.begin(), read.end());
+    for (const std::string& text : texts) {
+      const auto found = unmatched.find(text);
+      if (found == unmatched.end()) continue;
+      unmatched.erase(found);
+      ++readBack;
+    }
+    RecordProperty("read", ::testing::PrintToString(read));
+  }
+  EXPECT_GE(readBack, LeastShareReadBack * pieces) << readBack << " of " << pieces;
 }
 
 // The exact curve of cell at count voltages from low to high, as a measured curve.

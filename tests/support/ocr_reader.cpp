@@ -1,4 +1,4 @@
-#include "chart/ocr_reader.h"
+#include "support/ocr_reader.h"
 
 #include <QDir>
 #include <QPainter>
