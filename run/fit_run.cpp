@@ -7,7 +7,6 @@
 
 #include "core/exact_curve.h"
 #include "core/field_text.h"
-#include "run/field_fit.h"
 
 namespace ivcurve {
 
@@ -101,10 +100,5 @@ std::string FieldTextShownWhole(double value, char separator, const ShowsWhole& 
   return text;
 }
 
-FittedTexts FitFieldTexts(const std::vector<SweepSample>& points, std::string_view sText,
-                          std::string_view tText, char separator,
-                          const FittedFieldShowsWhole& showsWhole) {
-  return FitToFields(points, sText, tText, separator, showsWhole).Texts;
-}
 
 }  // namespace ivcurve

@@ -82,11 +82,4 @@ std::string FieldTextShownWhole(double value, char separator, const ShowsWhole& 
 // Whether the field of a fitted parameter shows a text whole.
 using FittedFieldShowsWhole = std::function<bool(FittedParameter field, std::string_view text)>;
 
-// S and T read from their texts as a run reads them (S first), then the fit of
-// points, each value written by FieldTextShownWhole for its field. Raises what
-// ParseFieldNumber and FitMeasuredCurve raise.
-FittedTexts FitFieldTexts(const std::vector<SweepSample>& points, std::string_view sText,
-                          std::string_view tText, char separator,
-                          const FittedFieldShowsWhole& showsWhole);
-
 }  // namespace ivcurve

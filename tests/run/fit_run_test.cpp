@@ -1,6 +1,7 @@
 // The road of a fit from a measured curve and the S and T texts to the texts
 // of the five fitted fields.
 
+#include "run/field_fit.h"
 #include "run/fit_run.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +41,15 @@ std::vector<SweepSample> CurveWithoutShunt() {
   return points;
 }
 
-class FitFieldTextsTest : public ::testing::TestWithParam<char> {
+class FitToFieldsTest : public ::testing::TestWithParam<char> {
  protected:
   char Separator() const { return GetParam(); }
   std::string Text(const std::string& dotted) const { return WithSeparator(dotted, Separator()); }
 };
 
-TEST_P(FitFieldTextsTest, WritesTheFittedCellAsTheFieldsReadIt) {
-  const FittedTexts texts = FitFieldTexts(DefaultCellCurve(), Text("0.5"), "300", Separator(),
-                                          EveryTextFits);
+TEST_P(FitToFieldsTest, WritesTheFittedCellAsTheFieldsReadIt) {
+  const FittedTexts texts = FitToFields(DefaultCellCurve(), Text("0.5"), "300", Separator(),
+                                          EveryTextFits).Texts;
   const double truth[] = {DefaultCell.Jph, DefaultCell.Rs, DefaultCell.Rsh, DefaultCell.n,
                           DefaultCell.Jo};
   for (int i = 0; i < FittedParameterCount; ++i) {
@@ -62,9 +63,9 @@ TEST_P(FitFieldTextsTest, WritesTheFittedCellAsTheFieldsReadIt) {
             std::string::npos);
 }
 
-TEST_P(FitFieldTextsTest, ANoShuntFitGetsTheLargestNumberAFieldReadsBack) {
+TEST_P(FitToFieldsTest, ANoShuntFitGetsTheLargestNumberAFieldReadsBack) {
   const FittedTexts texts =
-      FitFieldTexts(CurveWithoutShunt(), "1", "300", Separator(), EveryTextFits);
+      FitToFields(CurveWithoutShunt(), "1", "300", Separator(), EveryTextFits).Texts;
   const std::string& rsh = texts[static_cast<int>(FittedParameter::Rsh)];
   EXPECT_EQ(rsh, Text("1.79769313486231E308"));
   EXPECT_EQ(ParseFieldNumber(rsh, Separator()), LargestFieldNumber);
@@ -79,7 +80,7 @@ ShowsWhole FieldOf(std::size_t width) {
 // the fewest digits.
 const double ShortenedTolerance = std::pow(10.0, 1 - FewestFittedDigits);
 
-TEST_P(FitFieldTextsTest, ANarrowFieldGetsTheMostDigitsWhoseTextFits) {
+TEST_P(FitToFieldsTest, ANarrowFieldGetsTheMostDigitsWhoseTextFits) {
   const struct {
     double Value;
     std::size_t Width;  // characters
@@ -118,7 +119,7 @@ TEST_P(FitFieldTextsTest, ANarrowFieldGetsTheMostDigitsWhoseTextFits) {
   }
 }
 
-TEST_P(FitFieldTextsTest, AFieldTooNarrowForTheFewestDigitsGetsThem) {
+TEST_P(FitToFieldsTest, AFieldTooNarrowForTheFewestDigitsGetsThem) {
   const struct {
     double Value;
     const char* Text;
@@ -134,15 +135,15 @@ TEST_P(FitFieldTextsTest, AFieldTooNarrowForTheFewestDigitsGetsThem) {
   }
 }
 
-TEST_P(FitFieldTextsTest, EachFittedFieldGetsTheDigitsItShows) {
+TEST_P(FitToFieldsTest, EachFittedFieldGetsTheDigitsItShows) {
   constexpr std::size_t JoWidth = 10;  // characters; the other fields show every text
   const auto narrowJo = [](FittedParameter field, std::string_view text) {
     return field != FittedParameter::Jo || text.size() <= JoWidth;
   };
   const FittedTexts full =
-      FitFieldTexts(DefaultCellCurve(), Text("0.5"), "300", Separator(), EveryTextFits);
+      FitToFields(DefaultCellCurve(), Text("0.5"), "300", Separator(), EveryTextFits).Texts;
   const FittedTexts shown =
-      FitFieldTexts(DefaultCellCurve(), Text("0.5"), "300", Separator(), narrowJo);
+      FitToFields(DefaultCellCurve(), Text("0.5"), "300", Separator(), narrowJo).Texts;
   const int jo = static_cast<int>(FittedParameter::Jo);
   for (int i = 0; i < FittedParameterCount; ++i) {
     if (i == jo) continue;
@@ -153,12 +154,12 @@ TEST_P(FitFieldTextsTest, EachFittedFieldGetsTheDigitsItShows) {
                                            FieldOf(JoWidth)));
 
   const FittedTexts noShunt =
-      FitFieldTexts(CurveWithoutShunt(), "1", "300", Separator(),
-                    [](FittedParameter, std::string_view text) { return text.size() <= 10; });
+      FitToFields(CurveWithoutShunt(), "1", "300", Separator(),
+                    [](FittedParameter, std::string_view text) { return text.size() <= 10; }).Texts;
   EXPECT_EQ(noShunt[static_cast<int>(FittedParameter::Rsh)], Text("1.7976E308"));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSeparators, FitFieldTextsTest, ::testing::Values('.', ','),
+INSTANTIATE_TEST_SUITE_P(BothSeparators, FitToFieldsTest, ::testing::Values('.', ','),
                          [](const auto& info) {
                            return std::string(info.param == '.' ? "Point" : "Comma");
                          });
@@ -174,33 +175,33 @@ TEST(LargestFieldNumber, IsTheLastTextThatReadsBack) {
 // order. The fit of a noisy curve depends on the order of its points in the
 // last digits (here of a test diode's, in the ninth), so both are fitted in
 // the chart's order.
-TEST(FitFieldTexts, PointsInAnyOrderFitAsTheChartKeepsThem) {
+TEST(FitToFields, PointsInAnyOrderFitAsTheChartKeepsThem) {
   const CellParameters& diode = testing::PlausibleCells[10];
   testing::GaussianNoise noise(11);
   const std::vector<SweepSample> points = testing::NoisyCurveToVoc(diode, CurvePoints, noise);
   std::vector<SweepSample> shuffled = points;
   std::reverse(shuffled.begin(), shuffled.end());
   std::rotate(shuffled.begin(), shuffled.begin() + 17, shuffled.end());
-  EXPECT_EQ(FitFieldTexts(shuffled, "0.1", "300", '.', EveryTextFits),
-            FitFieldTexts(points, "0.1", "300", '.', EveryTextFits));
+  EXPECT_EQ(FitToFields(shuffled, "0.1", "300", '.', EveryTextFits).Texts,
+            FitToFields(points, "0.1", "300", '.', EveryTextFits).Texts);
 }
 
-TEST(FitFieldTexts, ReadsSThenTAsARunDoesAndPassesOnTheFitsErrors) {
+TEST(FitToFields, ReadsSThenTAsARunDoesAndPassesOnTheFitsErrors) {
   const std::vector<SweepSample> curve = DefaultCellCurve();
-  EXPECT_ERROR(FitFieldTexts(curve, "0.5x", "300y", '.', EveryTextFits), EConvertError,
+  EXPECT_ERROR(FitToFields(curve, "0.5x", "300y", '.', EveryTextFits).Texts, EConvertError,
                "'0.5x' は浮動小数点数ではありません");
-  EXPECT_ERROR(FitFieldTexts(curve, "0.5", "300y", '.', EveryTextFits), EConvertError,
+  EXPECT_ERROR(FitToFields(curve, "0.5", "300y", '.', EveryTextFits).Texts, EConvertError,
                "'300y' は浮動小数点数ではありません");
-  EXPECT_ERROR(FitFieldTexts(curve, "0,5", "300", '.', EveryTextFits), EConvertError,
+  EXPECT_ERROR(FitToFields(curve, "0,5", "300", '.', EveryTextFits).Texts, EConvertError,
                "'0,5' は浮動小数点数ではありません");
-  EXPECT_ERROR(FitFieldTexts(curve, "1e500", "300", '.', EveryTextFits), EOverflow,
+  EXPECT_ERROR(FitToFields(curve, "1e500", "300", '.', EveryTextFits).Texts, EOverflow,
                "浮動小数点数のオーバーフロー");
-  EXPECT_ERROR(FitFieldTexts(curve, "0", "300", '.', EveryTextFits), EFitError,
+  EXPECT_ERROR(FitToFields(curve, "0", "300", '.', EveryTextFits).Texts, EFitError,
                "the cell area S must be positive, not 0");
-  EXPECT_ERROR(FitFieldTexts(curve, "0.5", "-1", '.', EveryTextFits), EFitError,
+  EXPECT_ERROR(FitToFields(curve, "0.5", "-1", '.', EveryTextFits).Texts, EFitError,
                "the temperature T must be positive, not -1");
   const std::vector<SweepSample> fourVoltages(curve.begin(), curve.begin() + 4);
-  EXPECT_ERROR(FitFieldTexts(fourVoltages, "0.5", "300", '.', EveryTextFits), EFitError,
+  EXPECT_ERROR(FitToFields(fourVoltages, "0.5", "300", '.', EveryTextFits).Texts, EFitError,
                "the curve has 4 distinct voltages; the fit needs at least 5");
 }
 

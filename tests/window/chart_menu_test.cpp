@@ -39,6 +39,7 @@
 #include "fit/fit_cell.h"
 #include "io/atomic_file.h"
 #include "io/curve_csv.h"
+#include "run/field_fit.h"
 #include "run/fit_run.h"
 #include "run/measured_curve.h"
 #include "support/default_cell.h"
@@ -397,12 +398,12 @@ TEST_F(MeasuredCurveTest, FitWritesTheFittedFieldsKeepsSAndTAndRuns) {
   const std::vector<SweepSample> points = ReadMeasuredCurve(curve, {{}, CurrentConvention::Forward}).Points;
   const std::array<TEdit*, FittedParameterCount> fields = {
       Window().Edit2, Window().Edit3, Window().Edit4, Window().Edit5, Window().Edit7};
-  const FittedTexts full = FitFieldTexts(points, "0.5", "300", '.', EveryTextFits);
-  const FittedTexts expected = FitFieldTexts(
+  const FittedTexts full = FitToFields(points, "0.5", "300", '.', EveryTextFits).Texts;
+  const FittedTexts expected = FitToFields(
       points, "0.5", "300", '.', [&fields](FittedParameter field, std::string_view text) {
         return fields[static_cast<int>(field)]->ShowsWhole(
             QString::fromStdString(std::string(text)));
-      });
+      }).Texts;
   EXPECT_EQ(Window().Edit1->text(), QStringLiteral("0.5"));
   EXPECT_EQ(Window().Edit6->text(), QStringLiteral("300"));
   for (int i = 0; i < FittedParameterCount; ++i) {
