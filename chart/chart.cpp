@@ -74,8 +74,8 @@ constexpr TColor MeasuredPointColor = 0x0000FFFF;
 // The circle of radius MarkerHalfSizePx as the midpoint circle algorithm sets
 // it: 16 pixels, the centre left free so that the curve beneath shows.
 struct PixelOffset {
-  int dx;
-  int dy;
+  int Dx;
+  int Dy;
 };
 constexpr PixelOffset RingPixels[] = {
     {-1, -3}, {0, -3}, {1, -3}, {-2, -2}, {2, -2}, {-3, -1}, {3, -1}, {-3, 0},
@@ -105,24 +105,24 @@ QFont AxisLabelFont() {
 
 // The label texts follow the user's regional separators.
 struct LabelFormat {
-  std::string thousandsSeparator;
-  std::string decimalSeparator;
-  int maxDecimals;
+  std::string ThousandsSeparator;
+  std::string DecimalSeparator;
+  int MaxDecimals;
 
   QString Format(double value) const {
     return QString::fromStdString(
-        FormatAxisLabel(value, maxDecimals, thousandsSeparator, decimalSeparator));
+        FormatAxisLabel(value, MaxDecimals, ThousandsSeparator, DecimalSeparator));
   }
 };
 
 int RoundToPixel(double px) { return static_cast<int>(std::nearbyint(px)); }
 
 struct Axis {
-  AxisMapping mapping;
-  std::vector<double> labels;
-  std::vector<QString> texts;
-  std::vector<int> labelPx;  // where each label, its grid line and its tick stand
-  std::vector<int> minorPx;
+  AxisMapping Mapping;
+  std::vector<double> Labels;
+  std::vector<QString> Texts;
+  std::vector<int> LabelPx;  // where each label, its grid line and its tick stand
+  std::vector<int> MinorPx;
 };
 
 std::vector<int> ToPixels(const AxisMapping& mapping, const std::vector<double>& values) {
@@ -134,11 +134,11 @@ std::vector<int> ToPixels(const AxisMapping& mapping, const std::vector<double>&
 Axis MakeAxis(const AxisRange& range, double startPx, double endPx, int minorCount,
               const std::function<double(const LabelStep&)>& labelSizePx) {
   Axis axis;
-  axis.mapping = {range, startPx, endPx};
+  axis.Mapping = {range, startPx, endPx};
   const LabelStep step = LabelIncrement(range, std::abs(endPx - startPx), labelSizePx);
-  axis.labels = LabelValues(range, step);
-  axis.labelPx = ToPixels(axis.mapping, axis.labels);
-  axis.minorPx = ToPixels(axis.mapping, MinorTickValues(range, step, minorCount));
+  axis.Labels = LabelValues(range, step);
+  axis.LabelPx = ToPixels(axis.Mapping, axis.Labels);
+  axis.MinorPx = ToPixels(axis.Mapping, MinorTickValues(range, step, minorCount));
   return axis;
 }
 
@@ -243,7 +243,7 @@ class ChartPainter {
           AutomaticAxisRange(SmallestCurrent(), LargestCurrent(), leftLengthPx);
       left_ = MakeAxis(leftRange, plotBottom, plotTop_, LeftMinorTickCount,
                        [labelHeight](const LabelStep&) { return labelHeight; });
-      for (double value : left_.labels) left_.texts.push_back(leftFormat_.Format(value));
+      for (double value : left_.Labels) left_.Texts.push_back(leftFormat_.Format(value));
     }
     const int plotLeft = content_.left() + textHeight + TextGapPx + WidestText(left_) +
                           TextGapPx + LeftTickLengthPx + AxisLineWidthPx;
@@ -253,7 +253,7 @@ class ChartPainter {
           AutomaticAxisRange(SmallestPower(), LargestPower(), leftLengthPx);
       right_ = MakeAxis(powerRange, plotBottom, plotTop_, RightMinorTickCount,
                         [labelHeight](const LabelStep&) { return labelHeight; });
-      for (double value : right_.labels) right_.texts.push_back(leftFormat_.Format(value));
+      for (double value : right_.Labels) right_.Texts.push_back(leftFormat_.Format(value));
       plotRight -= TextGapPx + RightTickLengthPx + TextGapPx + WidestText(right_) + TextGapPx +
                    textHeight;
     }
@@ -271,7 +271,7 @@ class ChartPainter {
                              labelMetrics_.horizontalAdvance(bottomFormat_.Format(values.back())));
                          return widest * SideBySideLabelRoomFactor;
                        });
-    for (double value : bottom_.labels) bottom_.texts.push_back(bottomFormat_.Format(value));
+    for (double value : bottom_.Labels) bottom_.Texts.push_back(bottomFormat_.Format(value));
     frame_ = Frame();
   }
 
@@ -291,19 +291,19 @@ class ChartPainter {
     measured_.ForEachPoint(widen);
     if (smallest > largest) smallest = largest = 0;  // no current to show: 1 A at the middle
     left_ = Axis();
-    left_.mapping = {AutomaticAxisRange(smallest, largest, lengthPx), double(plotBottom),
+    left_.Mapping = {AutomaticAxisRange(smallest, largest, lengthPx), double(plotBottom),
                      double(plotTop_)};
-    left_.labels = LogLabelValues(left_.mapping.Range, lengthPx, labelHeight);
-    left_.labelPx = ToPixels(left_.mapping, left_.labels);
-    for (double value : left_.labels) {
-      left_.texts.push_back(
+    left_.Labels = LogLabelValues(left_.Mapping.Range, lengthPx, labelHeight);
+    left_.LabelPx = ToPixels(left_.Mapping, left_.Labels);
+    for (double value : left_.Labels) {
+      left_.Texts.push_back(
           QString::fromStdString(FormatFieldNumber(std::pow(10.0, value), fieldSeparator_)));
     }
   }
 
   int WidestText(const Axis& axis) const {
     int widest = 0;
-    for (const QString& text : axis.texts) {
+    for (const QString& text : axis.Texts) {
       widest = std::max(widest, labelMetrics_.horizontalAdvance(text));
     }
     return widest;
@@ -328,10 +328,10 @@ class ChartPainter {
   PlotFrame Frame() const {
     PlotFrame frame;
     frame.Plot = plot_;
-    frame.Voltage = bottom_.mapping;
-    frame.Current = left_.mapping;
+    frame.Voltage = bottom_.Mapping;
+    frame.Current = left_.Mapping;
     frame.LogCurrent = options_.LogCurrentAxis;
-    if (options_.PowerCurve) frame.Power = right_.mapping;
+    if (options_.PowerCurve) frame.Power = right_.Mapping;
     return frame;
   }
 
@@ -362,22 +362,22 @@ class ChartPainter {
     const int tickRight = lineLeft - 1;
     const int labelRight = tickRight - LeftTickLengthPx - TextGapPx;
     painter_.setPen(ToQColor(clBlack));
-    for (std::size_t i = 0; i < left_.labels.size(); ++i) {
-      const int y = left_.labelPx[i];
+    for (std::size_t i = 0; i < left_.Labels.size(); ++i) {
+      const int y = left_.LabelPx[i];
       const QRect box(QPoint(content_.left(), y - metrics_.height()),
                       QPoint(labelRight, y + metrics_.height()));
-      DrawLabel(box, Qt::AlignRight | Qt::AlignVCenter, left_.texts[i]);
+      DrawLabel(box, Qt::AlignRight | Qt::AlignVCenter, left_.Texts[i]);
     }
     // A grid line on the wall's edge would hide the black frame.
     painter_.setPen(QPen(grey, 0, Qt::DotLine));
-    for (int y : left_.labelPx) {
+    for (int y : left_.LabelPx) {
       if (y > plot_.top() && y < plot_.bottom())
         painter_.drawLine(plot_.left() + 1, y, plot_.right() - 1, y);
     }
     painter_.setPen(QPen(grey, 0));
-    for (int y : left_.labelPx)
+    for (int y : left_.LabelPx)
       painter_.drawLine(tickRight - LeftTickLengthPx + 1, y, tickRight, y);
-    for (int y : left_.minorPx)
+    for (int y : left_.MinorPx)
       painter_.drawLine(tickRight - MinorTickLengthPx + 1, y, tickRight, y);
     painter_.save();
     painter_.setPen(ToQColor(clBlack));
@@ -407,20 +407,20 @@ class ChartPainter {
     const int tickTop = plot_.bottom() + AxisLineWidthPx;
     const int labelTop = tickTop + BottomTickLengthPx + TextGapPx;
     painter_.setPen(ToQColor(clBlack));
-    for (std::size_t i = 0; i < bottom_.labels.size(); ++i) {
-      const int x = bottom_.labelPx[i];
+    for (std::size_t i = 0; i < bottom_.Labels.size(); ++i) {
+      const int x = bottom_.LabelPx[i];
       const QRect box(x - area_.width() / 2, labelTop, area_.width(), metrics_.height());
-      DrawLabel(box, Qt::AlignHCenter | Qt::AlignTop, bottom_.texts[i]);
+      DrawLabel(box, Qt::AlignHCenter | Qt::AlignTop, bottom_.Texts[i]);
     }
     painter_.setPen(QPen(grey, 0, Qt::DotLine));
-    for (int x : bottom_.labelPx) {
+    for (int x : bottom_.LabelPx) {
       if (x > plot_.left() && x < plot_.right())
         painter_.drawLine(x, plot_.top() + 1, x, plot_.bottom() - 1);
     }
     painter_.setPen(QPen(grey, 0));
-    for (int x : bottom_.labelPx)
+    for (int x : bottom_.LabelPx)
       painter_.drawLine(x, tickTop, x, tickTop + BottomTickLengthPx - 1);
-    for (int x : bottom_.minorPx)
+    for (int x : bottom_.MinorPx)
       painter_.drawLine(x, tickTop, x, tickTop + MinorTickLengthPx - 1);
     painter_.setPen(ToQColor(clBlack));
     const QRect title(plot_.left(), labelTop + metrics_.height() + TextGapPx, plot_.width(),
@@ -436,15 +436,15 @@ class ChartPainter {
     const int tickLeft = plot_.right() + 1;
     const int labelLeft = tickLeft + RightTickLengthPx + TextGapPx;
     painter_.setPen(ToQColor(clBlack));
-    for (std::size_t i = 0; i < right_.labels.size(); ++i) {
-      const int y = right_.labelPx[i];
+    for (std::size_t i = 0; i < right_.Labels.size(); ++i) {
+      const int y = right_.LabelPx[i];
       const QRect box(QPoint(labelLeft, y - metrics_.height()),
                       QPoint(content_.right(), y + metrics_.height()));
-      DrawLabel(box, Qt::AlignLeft | Qt::AlignVCenter, right_.texts[i]);
+      DrawLabel(box, Qt::AlignLeft | Qt::AlignVCenter, right_.Texts[i]);
     }
     painter_.setPen(QPen(ToQColor(GreyColor), 0));
-    for (int y : right_.labelPx) painter_.drawLine(tickLeft, y, tickLeft + RightTickLengthPx - 1, y);
-    for (int y : right_.minorPx) painter_.drawLine(tickLeft, y, tickLeft + MinorTickLengthPx - 1, y);
+    for (int y : right_.LabelPx) painter_.drawLine(tickLeft, y, tickLeft + RightTickLengthPx - 1, y);
+    for (int y : right_.MinorPx) painter_.drawLine(tickLeft, y, tickLeft + MinorTickLengthPx - 1, y);
     painter_.save();
     painter_.setPen(ToQColor(clBlack));
     painter_.translate(QPoint(content_.right() - metrics_.height() / 2, plot_.center().y()));
@@ -479,10 +479,10 @@ class ChartPainter {
   // Passed by value: a copy that the pixel stores cannot alias, so its fields
   // stay in registers while a marker is set.
   struct Layer {
-    QRgb* pixels;
-    int stride;  // pixels from one row to the next
-    int width;
-    int height;
+    QRgb* Pixels;
+    int Stride;  // pixels from one row to the next
+    int Width;
+    int Height;
   };
 
   // The points from the first X at or above the axis' minimum to the first X
@@ -492,8 +492,8 @@ class ChartPainter {
   // The marker is a template argument so that it is inlined into the loop.
   template <void (*DrawMarker)(Layer, int, int, QRgb)>
   void DrawSeries(Layer layer, const TPointSeries& series) const {
-    const int width = layer.width;
-    const int height = layer.height;
+    const int width = layer.Width;
+    const int height = layer.Height;
     const TColor seriesColor = series.SeriesColor();
     TColor lastColor = seriesColor;
     QRgb lastRgb = ToQColor(seriesColor).rgb();
@@ -503,7 +503,7 @@ class ChartPainter {
         if (!(x >= voltage_.Minimum)) return true;
         started = true;
       }
-      const double px = bottom_.mapping.ToPixel(x) - plot_.left();
+      const double px = bottom_.Mapping.ToPixel(x) - plot_.left();
       const double py = CurrentPixel(y) - plot_.top();
       // Only centres within a marker's reach of the plot show; this also keeps
       // huge or non-finite places out of the integer conversion.
@@ -525,10 +525,10 @@ class ChartPainter {
     const QRgb rgb = ToQColor(RunColour(run.Number)).rgb();
     for (const SweepSample& point : run.Points) {
       if (!(point.V >= voltage_.Minimum && point.V <= voltage_.Maximum)) continue;
-      const double px = bottom_.mapping.ToPixel(point.V) - plot_.left();
+      const double px = bottom_.Mapping.ToPixel(point.V) - plot_.left();
       const double py = CurrentPixel(point.I) - plot_.top();
-      if (px >= -MarkerHalfSizePx && px <= layer.width - 1 + MarkerHalfSizePx &&
-          py >= -MarkerHalfSizePx && py <= layer.height - 1 + MarkerHalfSizePx) {
+      if (px >= -MarkerHalfSizePx && px <= layer.Width - 1 + MarkerHalfSizePx &&
+          py >= -MarkerHalfSizePx && py <= layer.Height - 1 + MarkerHalfSizePx) {
         DrawCross(layer, RoundToPixel(px), RoundToPixel(py), rgb);
       }
     }
@@ -539,16 +539,16 @@ class ChartPainter {
   // A vertical and a horizontal line through the centre, each reaching
   // MarkerHalfSizePx to both sides, cut at the layer's edges.
   static void DrawCross(Layer layer, int cx, int cy, QRgb rgb) {
-    if (cx >= 0 && cx < layer.width) {
+    if (cx >= 0 && cx < layer.Width) {
       for (int y = std::max(cy - MarkerHalfSizePx, 0);
-           y <= std::min(cy + MarkerHalfSizePx, layer.height - 1); ++y) {
-        layer.pixels[y * layer.stride + cx] = rgb;
+           y <= std::min(cy + MarkerHalfSizePx, layer.Height - 1); ++y) {
+        layer.Pixels[y * layer.Stride + cx] = rgb;
       }
     }
-    if (cy >= 0 && cy < layer.height) {
+    if (cy >= 0 && cy < layer.Height) {
       for (int x = std::max(cx - MarkerHalfSizePx, 0);
-           x <= std::min(cx + MarkerHalfSizePx, layer.width - 1); ++x) {
-        layer.pixels[cy * layer.stride + x] = rgb;
+           x <= std::min(cx + MarkerHalfSizePx, layer.Width - 1); ++x) {
+        layer.Pixels[cy * layer.Stride + x] = rgb;
       }
     }
   }
@@ -556,10 +556,10 @@ class ChartPainter {
   // The pixels of RingPixels around the centre that lie on the layer.
   static void DrawRing(Layer layer, int cx, int cy, QRgb rgb) {
     for (const PixelOffset& offset : RingPixels) {
-      const int x = cx + offset.dx;
-      const int y = cy + offset.dy;
-      if (x >= 0 && x < layer.width && y >= 0 && y < layer.height) {
-        layer.pixels[y * layer.stride + x] = rgb;
+      const int x = cx + offset.Dx;
+      const int y = cy + offset.Dy;
+      if (x >= 0 && x < layer.Width && y >= 0 && y < layer.Height) {
+        layer.Pixels[y * layer.Stride + x] = rgb;
       }
     }
   }

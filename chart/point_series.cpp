@@ -37,23 +37,23 @@ void TPointSeries::Clear() {
 
 double TPointSeries::XValue(int index) const {
   const Location at = Locate(index);
-  return blocks_[at.block].x[at.offset];
+  return blocks_[at.BlockIndex].X[at.Offset];
 }
 
 double TPointSeries::YValue(int index) const {
   const Location at = Locate(index);
-  return blocks_[at.block].y[at.offset];
+  return blocks_[at.BlockIndex].Y[at.Offset];
 }
 
 TColor TPointSeries::ValueColor(int index) const {
   const Location at = Locate(index);
-  return blocks_[at.block].color[at.offset];
+  return blocks_[at.BlockIndex].Color[at.Offset];
 }
 
 const std::string& TPointSeries::Label(int index) const {
   static const std::string NoLabel;
   const Location at = Locate(index);
-  const std::uint32_t number = blocks_[at.block].label[at.offset];
+  const std::uint32_t number = blocks_[at.BlockIndex].Label[at.Offset];
   return number == 0 ? NoLabel : labels_[number - 1];
 }
 
@@ -78,14 +78,14 @@ void TPointSeries::SetSeriesColor(TColor color) {
 int TPointSeries::InsertionIndex(double x) const {
   const int firstSorted = lastNanIndex_ + 1;
   if (firstSorted >= count_ || !(XValue(count_ - 1) > x)) return count_;
-  const std::size_t firstBlock = Locate(firstSorted).block;
+  const std::size_t firstBlock = Locate(firstSorted).BlockIndex;
   const auto blockIt = std::partition_point(
       blocks_.begin() + static_cast<std::ptrdiff_t>(firstBlock), blocks_.end(),
-      [x](const Block& block) { return !(block.x.back() > x); });
+      [x](const Block& block) { return !(block.X.back() > x); });
   const std::size_t b = static_cast<std::size_t>(blockIt - blocks_.begin());
   const int start = blockStart_[b];
   const int from = b == firstBlock ? firstSorted - start : 0;
-  const auto& xs = blocks_[b].x;
+  const auto& xs = blocks_[b].X;
   const auto pos = std::upper_bound(xs.begin() + from, xs.end(), x);
   return start + static_cast<int>(pos - xs.begin());
 }
@@ -103,40 +103,40 @@ void TPointSeries::InsertAt(int index, double x, double y, const std::string& la
   std::size_t b = 0;
   std::size_t offset = 0;
   if (index == count_) {
-    if (blocks_.empty() || blocks_.back().x.size() >= MaxBlockPoints) {
+    if (blocks_.empty() || blocks_.back().X.size() >= MaxBlockPoints) {
       AppendEmptyBlock();
     }
     b = blocks_.size() - 1;
-    offset = blocks_[b].x.size();
+    offset = blocks_[b].X.size();
   } else {
     const Location at = Locate(index);
-    b = at.block;
-    offset = at.offset;
+    b = at.BlockIndex;
+    offset = at.Offset;
   }
   Block& block = blocks_[b];
   const auto at = static_cast<std::ptrdiff_t>(offset);
-  block.x.insert(block.x.begin() + at, x);
-  block.y.insert(block.y.begin() + at, y);
-  block.color.insert(block.color.begin() + at, color);
+  block.X.insert(block.X.begin() + at, x);
+  block.Y.insert(block.Y.begin() + at, y);
+  block.Color.insert(block.Color.begin() + at, color);
   std::uint32_t labelNumber = 0;
   if (!label.empty()) {
     labels_.push_back(label);
     labelNumber = static_cast<std::uint32_t>(labels_.size());
   }
-  block.label.insert(block.label.begin() + at, labelNumber);
+  block.Label.insert(block.Label.begin() + at, labelNumber);
   for (std::size_t later = b + 1; later < blockStart_.size(); ++later) ++blockStart_[later];
   ++count_;
   if (std::isnan(x)) lastNanIndex_ = index;
-  if (block.x.size() > MaxBlockPoints) SplitBlock(b);
+  if (block.X.size() > MaxBlockPoints) SplitBlock(b);
 }
 
 void TPointSeries::AppendEmptyBlock() {
   Block block;
   // A block is filled to the full size by appends and split when it outgrows it.
-  block.x.reserve(MaxBlockPoints + 1);
-  block.y.reserve(MaxBlockPoints + 1);
-  block.color.reserve(MaxBlockPoints + 1);
-  block.label.reserve(MaxBlockPoints + 1);
+  block.X.reserve(MaxBlockPoints + 1);
+  block.Y.reserve(MaxBlockPoints + 1);
+  block.Color.reserve(MaxBlockPoints + 1);
+  block.Label.reserve(MaxBlockPoints + 1);
   blocks_.push_back(std::move(block));
   blockStart_.push_back(count_);
 }
@@ -144,16 +144,16 @@ void TPointSeries::AppendEmptyBlock() {
 void TPointSeries::SplitBlock(std::size_t b) {
   Block tail;
   Block& head = blocks_[b];
-  const auto half = static_cast<std::ptrdiff_t>(head.x.size() / 2);
+  const auto half = static_cast<std::ptrdiff_t>(head.X.size() / 2);
   const auto moveTail = [half](auto& from, auto& to) {
     to.reserve(MaxBlockPoints + 1);
     to.assign(std::make_move_iterator(from.begin() + half), std::make_move_iterator(from.end()));
     from.erase(from.begin() + half, from.end());
   };
-  moveTail(head.x, tail.x);
-  moveTail(head.y, tail.y);
-  moveTail(head.color, tail.color);
-  moveTail(head.label, tail.label);
+  moveTail(head.X, tail.X);
+  moveTail(head.Y, tail.Y);
+  moveTail(head.Color, tail.Color);
+  moveTail(head.Label, tail.Label);
   const int tailStart = blockStart_[b] + static_cast<int>(half);
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(tail));
   blockStart_.insert(blockStart_.begin() + static_cast<std::ptrdiff_t>(b) + 1, tailStart);

@@ -55,8 +55,8 @@ class TPointSeries {
   template <typename Visitor>
   void ForEachPoint(Visitor&& visit) const {
     for (const Block& block : blocks_) {
-      for (std::size_t i = 0; i < block.x.size(); ++i) {
-        if (!visit(block.x[i], block.y[i], block.color[i])) return;
+      for (std::size_t i = 0; i < block.X.size(); ++i) {
+        if (!visit(block.X[i], block.Y[i], block.Color[i])) return;
       }
     }
   }
@@ -67,14 +67,14 @@ class TPointSeries {
   // holds the number of its label in labels_, so that moving points moves
   // plain numbers only.
   struct Block {
-    std::vector<double> x;
-    std::vector<double> y;
-    std::vector<TColor> color;
-    std::vector<std::uint32_t> label;
+    std::vector<double> X;
+    std::vector<double> Y;
+    std::vector<TColor> Color;
+    std::vector<std::uint32_t> Label;
   };
   struct Location {
-    std::size_t block;
-    std::size_t offset;
+    std::size_t BlockIndex;
+    std::size_t Offset;
   };
 
   int InsertionIndex(double x) const;
