@@ -25,14 +25,14 @@ Numbers FieldTexts(const NamedArgument& argument, const py::array& texts) {
   Numbers numbers(std::vector<py::ssize_t>(objects.shape(), objects.shape() + objects.ndim()));
   const py::list elements = objects.attr("ravel")().attr("tolist")();
   double* out = numbers.mutable_data();
-  for (const py::handle element : elements) *out++ = ParameterValue(argument.name, element);
+  for (const py::handle element : elements) *out++ = ParameterValue(argument.Name, element);
   return numbers;
 }
 
 Numbers AsNumbers(const NamedArgument& argument) {
   try {
     const py::module_ numpy = py::module_::import("numpy");
-    const py::array values = numpy.attr("asarray")(argument.value);
+    const py::array values = numpy.attr("asarray")(argument.Value);
     const char kind = values.dtype().kind();
     if (kind == 'U' || kind == 'O') return FieldTexts(argument, values);
     Numbers numbers = Numbers::ensure(numpy.attr("asarray")(values, "dtype"_a = "float64"));
@@ -40,7 +40,7 @@ Numbers AsNumbers(const NamedArgument& argument) {
     return numbers;
   } catch (py::error_already_set& failure) {
     if (!failure.matches(PyExc_ValueError) && !failure.matches(PyExc_TypeError)) throw;
-    throw py::value_error(std::string(argument.name) +
+    throw py::value_error(std::string(argument.Name) +
                           " must be numbers: " + py::str(failure.value()).cast<std::string>());
   }
 }
@@ -72,17 +72,17 @@ CellColumns::CellColumns(const std::vector<NamedArgument>& arguments)
   std::vector<std::size_t> arrayArguments;
   for (std::size_t a = 0; a < arguments.size(); ++a) {
     const NamedArgument& argument = arguments[a];
-    if (IsSingleValue(argument.value)) {
-      singles_[a] = ParameterValue(argument.name, argument.value);
+    if (IsSingleValue(argument.Value)) {
+      singles_[a] = ParameterValue(argument.Name, argument.Value);
       data_[a] = &singles_[a];
       continue;
     }
-    if (!seriesType.is_none() && py::isinstance(argument.value, seriesType)) {
-      const py::object index = argument.value.attr("index");
+    if (!seriesType.is_none() && py::isinstance(argument.Value, seriesType)) {
+      const py::object index = argument.Value.attr("index");
       if (index_.is_none()) {
         index_ = index;
       } else if (!index_.attr("equals")(index).cast<bool>()) {
-        throw py::value_error(std::string(argument.name) +
+        throw py::value_error(std::string(argument.Name) +
                               " is a Series on another index than the Series before it");
       }
     }

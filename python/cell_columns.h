@@ -19,8 +19,8 @@
 namespace ivcurve::python {
 
 struct NamedArgument {
-  const char* name;
-  pybind11::handle value;
+  const char* Name;
+  pybind11::handle Value;
 };
 
 class CellColumns {

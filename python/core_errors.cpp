@@ -11,11 +11,11 @@ namespace ivcurve::python {
 namespace {
 
 struct ErrorClass {
-  const char* name;      // in the module
-  int parent;            // index of the parent class, -1 for ivcurve.Error
-  PyObject* builtinKin;  // a built-in base besides the parent, or nullptr
-  bool (*matches)(const Exception&);
-  const char* doc;
+  const char* Name;      // in the module
+  int Parent;            // index of the parent class, -1 for ivcurve.Error
+  PyObject* BuiltinKin;  // a built-in base besides the parent, or nullptr
+  bool (*Matches)(const Exception&);
+  const char* Doc;
 };
 
 template <typename CoreError>
@@ -65,14 +65,14 @@ void BindCoreErrors(py::module_& module) {
   for (std::size_t i = 0; i < classes.size(); ++i) {
     const ErrorClass& error = classes[i];
     py::list bases;
-    if (error.parent >= 0) bases.append(py::handle(PythonClasses[error.parent]));
-    if (error.builtinKin != nullptr) bases.append(py::handle(error.builtinKin));
-    const std::string qualifiedName = std::string("ivcurve.") + error.name;
-    PyObject* type = PyErr_NewExceptionWithDoc(qualifiedName.c_str(), error.doc,
+    if (error.Parent >= 0) bases.append(py::handle(PythonClasses[error.Parent]));
+    if (error.BuiltinKin != nullptr) bases.append(py::handle(error.BuiltinKin));
+    const std::string qualifiedName = std::string("ivcurve.") + error.Name;
+    PyObject* type = PyErr_NewExceptionWithDoc(qualifiedName.c_str(), error.Doc,
                                                py::tuple(bases).ptr(), nullptr);
     if (type == nullptr) throw py::error_already_set();
     PythonClasses[i] = type;
-    module.add_object(error.name, py::handle(type));
+    module.add_object(error.Name, py::handle(type));
   }
   py::register_exception_translator([](std::exception_ptr thrown) {
     try {
@@ -88,7 +88,7 @@ py::object PythonError(const Exception& error) {
   const auto classes = ErrorClasses();
   std::size_t own = 0;
   for (std::size_t i = 0; i < classes.size(); ++i) {
-    if (classes[i].matches(error)) own = i;
+    if (classes[i].Matches(error)) own = i;
   }
   return py::reinterpret_borrow<py::object>(PythonClasses[own])(ShownMessage(error));
 }
