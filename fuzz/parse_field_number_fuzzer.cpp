@@ -34,9 +34,9 @@ constexpr long double SurelyExtendedRange = LDBL_MAX / 4;
 enum class Reading { NotANumber, Number, Undecided };
 
 struct ReferenceReading {
-  Reading kind = Reading::NotANumber;
-  std::string normalized;  // sign, all mantissa digits, "e", the power of ten
-  std::size_t significantDigits = 0;
+  Reading Kind = Reading::NotANumber;
+  std::string Normalized;  // sign, all mantissa digits, "e", the power of ten
+  std::size_t SignificantDigits = 0;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -86,10 +86,10 @@ ReferenceReading ReadByGrammar(std::string_view text, char separator) {
   if (i != text.size()) return reading;
 
   const std::size_t firstSignificant = digits.find_first_not_of('0');
-  reading.significantDigits = firstSignificant == std::string::npos ? 0 : digits.size() - firstSignificant;
-  reading.normalized = sign + (digits.empty() ? "0" : digits) + "e" + std::to_string(exponent - fractionDigits);
-  const long double extended = std::strtold(reading.normalized.c_str(), nullptr);
-  reading.kind = std::fabs(extended) < SurelyExtendedRange ? Reading::Number : Reading::Undecided;
+  reading.SignificantDigits = firstSignificant == std::string::npos ? 0 : digits.size() - firstSignificant;
+  reading.Normalized = sign + (digits.empty() ? "0" : digits) + "e" + std::to_string(exponent - fractionDigits);
+  const long double extended = std::strtold(reading.Normalized.c_str(), nullptr);
+  reading.Kind = std::fabs(extended) < SurelyExtendedRange ? Reading::Number : Reading::Undecided;
   return reading;
 }
 
@@ -101,11 +101,11 @@ bool IsNeighbourOrSame(double value, double reference) {
 void CheckAgainstReference(std::string_view text, char separator, const double* value, bool overflowed) {
   const ReferenceReading reference = ReadByGrammar(text, separator);
   const bool converted = value != nullptr || overflowed;
-  if (reference.kind == Reading::NotANumber) Require(!converted, "a text outside the grammar was read");
-  if (reference.kind != Reading::Number) return;
+  if (reference.Kind == Reading::NotANumber) Require(!converted, "a text outside the grammar was read");
+  if (reference.Kind != Reading::Number) return;
   Require(converted, "a text of the grammar within the extended range was refused");
-  if (reference.significantDigits > ComparedSignificantDigits) return;
-  const double rounded = std::strtod(reference.normalized.c_str(), nullptr);
+  if (reference.SignificantDigits > ComparedSignificantDigits) return;
+  const double rounded = std::strtod(reference.Normalized.c_str(), nullptr);
   if (overflowed) {
     Require(std::fabs(rounded) >= DBL_MAX, "EOverflow for a number within the double range");
   } else {

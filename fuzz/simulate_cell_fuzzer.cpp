@@ -48,41 +48,41 @@ InputTexts FieldTexts(std::string_view input) {
 
 // What one run showed: its samples, then its figures or its error.
 struct RunRecord {
-  std::vector<SweepSample> samples;
-  bool completed = false;
-  FiguresOfMerit figures{};
-  const std::type_info* errorClass = nullptr;
-  std::string errorMessage;
-  int mathErrorReports = 0;
+  std::vector<SweepSample> Samples;
+  bool Completed = false;
+  FiguresOfMerit Figures{};
+  const std::type_info* ErrorClass = nullptr;
+  std::string ErrorMessage;
+  int MathErrorReports = 0;
 };
 
 RunRecord Run(const CellParameters& params, SearchMethod method, std::int64_t budget) {
   RunRecord record;
   const MathErrorReport outer = InstallMathErrorReport(
-      [&record](std::string_view, std::string_view) { ++record.mathErrorReports; });
+      [&record](std::string_view, std::string_view) { ++record.MathErrorReports; });
   try {
     const RunOutcome outcome = SimulateCell(
-        params, [&record](const SweepSample& sample) { record.samples.push_back(sample); }, method, budget);
-    record.completed = true;
-    record.figures = outcome.Figures;
+        params, [&record](const SweepSample& sample) { record.Samples.push_back(sample); }, method, budget);
+    record.Completed = true;
+    record.Figures = outcome.Figures;
     for (const std::string& text : FormatShownFigures(outcome.Figures, DecimalSeparator)) {
       Require(!text.empty(), "a figure written as an empty text");
     }
   } catch (const Exception& error) {
-    record.errorClass = &typeid(error);
-    record.errorMessage = ivcurve::ErrorText(error, {ivcurve::MessageLanguage::Japanese});
+    record.ErrorClass = &typeid(error);
+    record.ErrorMessage = ivcurve::ErrorText(error, {ivcurve::MessageLanguage::Japanese});
   }
   InstallMathErrorReport(outer);
   return record;
 }
 
 void CheckRun(const RunRecord& run) {
-  Require(run.mathErrorReports <= 1, "more than one overflow report in one run");
-  for (std::size_t i = 1; i < run.samples.size(); ++i) {
-    Require(run.samples[i].V > run.samples[i - 1].V, "sample voltages do not rise");
-    Require(run.samples[i].I > run.samples[i - 1].I, "sample currents do not rise");
+  Require(run.MathErrorReports <= 1, "more than one overflow report in one run");
+  for (std::size_t i = 1; i < run.Samples.size(); ++i) {
+    Require(run.Samples[i].V > run.Samples[i - 1].V, "sample voltages do not rise");
+    Require(run.Samples[i].I > run.Samples[i - 1].I, "sample currents do not rise");
   }
-  if (run.completed) Require(run.samples.size() == SweepVoltages().size(), "a completed run lacks samples");
+  if (run.Completed) Require(run.Samples.size() == SweepVoltages().size(), "a completed run lacks samples");
 }
 
 // About how many steps the literal scan takes to reach the samples' currents.
@@ -96,16 +96,16 @@ bool SameSamples(const std::vector<SweepSample>& a, const std::vector<SweepSampl
 }
 
 void CompareWithLiteral(const CellParameters& params, const RunRecord& fast) {
-  if (!(LiteralSteps(fast.samples) <= ComparedLiteralSteps)) return;
+  if (!(LiteralSteps(fast.Samples) <= ComparedLiteralSteps)) return;
   const RunRecord literal = Run(params, SearchMethod::Literal, ComparisonEvaluationBudget);
-  if (literal.errorClass && *literal.errorClass == typeid(ESearchDiverged)) return;  // perhaps its budget
-  Require(SameSamples(fast.samples, literal.samples), "the fast search found other samples than the literal scan");
-  Require(fast.completed == literal.completed, "one search completed where the other failed");
-  if (fast.completed) {
-    Require(std::memcmp(&fast.figures, &literal.figures, sizeof fast.figures) == 0,
+  if (literal.ErrorClass && *literal.ErrorClass == typeid(ESearchDiverged)) return;  // perhaps its budget
+  Require(SameSamples(fast.Samples, literal.Samples), "the fast search found other samples than the literal scan");
+  Require(fast.Completed == literal.Completed, "one search completed where the other failed");
+  if (fast.Completed) {
+    Require(std::memcmp(&fast.Figures, &literal.Figures, sizeof fast.Figures) == 0,
             "the fast search gave other figures than the literal scan");
   } else {
-    Require(*fast.errorClass == *literal.errorClass && fast.errorMessage == literal.errorMessage,
+    Require(*fast.ErrorClass == *literal.ErrorClass && fast.ErrorMessage == literal.ErrorMessage,
             "the fast search failed with another error than the literal scan");
   }
 }

@@ -13,26 +13,26 @@ namespace {
 // Each case is named by its own name in test listings.
 template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  return info.param.name;
+  return info.param.Name;
 }
 
 struct RangeCase {
-  const char* name;
-  double smallest, largest;
-  int lengthPx;
-  double expectedMinimum, expectedMaximum;
+  const char* Name;
+  double smallest, Largest;
+  int LengthPx;
+  double expectedMinimum, ExpectedMaximum;
 };
 
 // Names the case in test listings.
-void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.Name; }
 
 class AutomaticRange : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(AutomaticRange, WidensByTheMarkerMargin) {
   const RangeCase& c = GetParam();
-  const AxisRange range = AutomaticAxisRange(c.smallest, c.largest, c.lengthPx);
+  const AxisRange range = AutomaticAxisRange(c.smallest, c.Largest, c.LengthPx);
   EXPECT_DOUBLE_EQ(range.Minimum, c.expectedMinimum);
-  EXPECT_DOUBLE_EQ(range.Maximum, c.expectedMaximum);
+  EXPECT_DOUBLE_EQ(range.Maximum, c.ExpectedMaximum);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,24 +65,24 @@ TEST(AxisMapping, PlacesValuesLinearlyAndASingleValueAtTheMiddle) {
 }
 
 struct IncrementCase {
-  const char* name;
-  AxisRange range;
-  double lengthPx;
-  double labelSizePx;
-  int expectedMantissa, expectedExponent;
+  const char* Name;
+  AxisRange Range;
+  double LengthPx;
+  double LabelSizePx;
+  int expectedMantissa, ExpectedExponent;
 };
 
 // Names the case in test listings.
-void PrintTo(const IncrementCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const IncrementCase& c, std::ostream* out) { *out << c.Name; }
 
 class Increment : public ::testing::TestWithParam<IncrementCase> {};
 
 TEST_P(Increment, IsTheSmallestRoundStepWhoseLabelsFit) {
   const IncrementCase& c = GetParam();
   const LabelStep step =
-      LabelIncrement(c.range, c.lengthPx, [&c](const LabelStep&) { return c.labelSizePx; });
+      LabelIncrement(c.Range, c.LengthPx, [&c](const LabelStep&) { return c.LabelSizePx; });
   EXPECT_EQ(step.Mantissa, c.expectedMantissa);
-  EXPECT_EQ(step.Exponent, c.expectedExponent);
+  EXPECT_EQ(step.Exponent, c.ExpectedExponent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,20 +109,20 @@ TEST(Increment, MeasuresTheLabelsOfEachCandidate) {
 }
 
 struct LabelsCase {
-  const char* name;
-  AxisRange range;
-  LabelStep step;
-  std::vector<double> expected;
+  const char* Name;
+  AxisRange Range;
+  LabelStep Step;
+  std::vector<double> Expected;
 };
 
 // Names the case in test listings.
-void PrintTo(const LabelsCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LabelsCase& c, std::ostream* out) { *out << c.Name; }
 
 class Labels : public ::testing::TestWithParam<LabelsCase> {};
 
 TEST_P(Labels, AreTheMultiplesWithinTheRange) {
   const LabelsCase& c = GetParam();
-  EXPECT_EQ(LabelValues(c.range, c.step), c.expected);
+  EXPECT_EQ(LabelValues(c.Range, c.Step), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,22 +155,22 @@ TEST(MinorTicks, FillEachIntervalAndThePartsAtTheEnds) {
 }
 
 struct FormatCase {
-  const char* name;
-  double value;
-  int maxDecimals;
-  const char* thousands;
-  const char* decimal;
-  const char* expected;
+  const char* Name;
+  double Value;
+  int MaxDecimals;
+  const char* Thousands;
+  const char* Decimal;
+  const char* Expected;
 };
 
 // Names the case in test listings.
-void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.Name; }
 
 class Format : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(Format, WritesTheLabelText) {
   const FormatCase& c = GetParam();
-  EXPECT_EQ(FormatAxisLabel(c.value, c.maxDecimals, c.thousands, c.decimal), c.expected);
+  EXPECT_EQ(FormatAxisLabel(c.Value, c.MaxDecimals, c.Thousands, c.Decimal), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,23 +12,23 @@
 namespace ivcurve {
 
 struct LiteralPointSeries {
-  std::vector<double> x, y;
-  std::vector<TColor> color;
-  std::vector<std::string> label;
+  std::vector<double> X, Y;
+  std::vector<TColor> Color;
+  std::vector<std::string> Label;
 
   int AddXY(double newX, double newY, const std::string& newLabel = {},
             TColor newColor = clTeeColor) {
-    const int n = static_cast<int>(x.size());
+    const int n = static_cast<int>(X.size());
     int index = n;
-    if (n > 0 && !(newX >= x[n - 1])) {
+    if (n > 0 && !(newX >= X[n - 1])) {
       int t = n - 1;
-      while (t >= 0 && x[t] > newX) --t;
+      while (t >= 0 && X[t] > newX) --t;
       index = t + 1;
     }
-    x.insert(x.begin() + index, newX);
-    y.insert(y.begin() + index, newY);
-    color.insert(color.begin() + index, newColor);
-    label.insert(label.begin() + index, newLabel);
+    X.insert(X.begin() + index, newX);
+    Y.insert(Y.begin() + index, newY);
+    Color.insert(Color.begin() + index, newColor);
+    Label.insert(Label.begin() + index, newLabel);
     return index;
   }
 };

@@ -29,14 +29,14 @@ std::vector<double> YValues(const TPointSeries& series) {
 }
 
 struct AddPointCase {
-  const char* name;
-  std::vector<double> xs;              // added in this order, Y = position in this list
-  std::vector<int> expectedIndices;    // returned by each add
-  std::vector<double> expectedYOrder;  // Y values in stored order
+  const char* Name;
+  std::vector<double> Xs;              // added in this order, Y = position in this list
+  std::vector<int> ExpectedIndices;    // returned by each add
+  std::vector<double> ExpectedYOrder;  // Y values in stored order
 };
 
 // Names the case in test listings.
-void PrintTo(const AddPointCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AddPointCase& c, std::ostream* out) { *out << c.Name; }
 
 class AddPointOrder : public ::testing::TestWithParam<AddPointCase> {};
 
@@ -44,11 +44,11 @@ TEST_P(AddPointOrder, ReturnsIndexAndKeepsAscendingXWithEqualXInAddOrder) {
   const AddPointCase& c = GetParam();
   TPointSeries series;
   std::vector<int> indices;
-  for (std::size_t i = 0; i < c.xs.size(); ++i) {
-    indices.push_back(series.AddXY(c.xs[i], static_cast<double>(i)));
+  for (std::size_t i = 0; i < c.Xs.size(); ++i) {
+    indices.push_back(series.AddXY(c.Xs[i], static_cast<double>(i)));
   }
-  EXPECT_EQ(indices, c.expectedIndices);
-  EXPECT_EQ(YValues(series), c.expectedYOrder);
+  EXPECT_EQ(indices, c.ExpectedIndices);
+  EXPECT_EQ(YValues(series), c.ExpectedYOrder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddPointCase{"EqualGoesAfterAllEquals", {1, 2, 2, 3, 2}, {0, 1, 2, 3, 3}, {0, 1, 2, 4, 3}},
         AddPointCase{"BelowEveryX", {0.1, 0.2, -0.5}, {0, 1, 0}, {2, 0, 1}},
         AddPointCase{"NegativeAndPositiveZero", {0.0, -0.0, 0.0}, {0, 1, 2}, {0, 1, 2}}),
-    [](const ::testing::TestParamInfo<AddPointCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<AddPointCase>& info) { return info.param.Name; });
 
 TEST(PointSeries, SecondRunOfSameVoltagesAlternatesWithTheFirst) {
   constexpr int Samples = 1100;
@@ -115,14 +115,14 @@ TEST(PointSeries, MatchesLiteralListsOnGeneratedSequences) {
       ASSERT_EQ(series.AddXY(x, y, label, color), literal.AddXY(x, y, label, color))
           << "sequence " << sequence << ", point " << i << ", X " << x;
     }
-    ASSERT_EQ(series.Count(), static_cast<int>(literal.x.size()));
+    ASSERT_EQ(series.Count(), static_cast<int>(literal.X.size()));
     for (int i = 0; i < series.Count(); ++i) {
       const double x = series.XValue(i);
-      ASSERT_TRUE(x == literal.x[i] || (std::isnan(x) && std::isnan(literal.x[i])))
+      ASSERT_TRUE(x == literal.X[i] || (std::isnan(x) && std::isnan(literal.X[i])))
           << "sequence " << sequence << ", index " << i;
-      ASSERT_EQ(series.YValue(i), literal.y[i]) << "sequence " << sequence << ", index " << i;
-      ASSERT_EQ(series.ValueColor(i), literal.color[i]);
-      ASSERT_EQ(series.Label(i), literal.label[i]);
+      ASSERT_EQ(series.YValue(i), literal.Y[i]) << "sequence " << sequence << ", index " << i;
+      ASSERT_EQ(series.ValueColor(i), literal.Color[i]);
+      ASSERT_EQ(series.Label(i), literal.Label[i]);
     }
   }
 }

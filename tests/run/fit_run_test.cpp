@@ -208,27 +208,27 @@ TEST(FitToFields, ReadsSThenTAsARunDoesAndPassesOnTheFitsErrors) {
 // Curves whose units or cells are not what the fit was told: each fits, and
 // warns with what to check.
 struct UnlikelyFit {
-  const char* name;
-  double currentScale;  // the measured currents, times this
-  double voltageScale;  // the measured voltages, times this
-  std::string warning;  // the start of the one warning, or empty for none
+  const char* Name;
+  double CurrentScale;  // the measured currents, times this
+  double VoltageScale;  // the measured voltages, times this
+  std::string Warning;  // the start of the one warning, or empty for none
 };
 
-void PrintTo(const UnlikelyFit& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnlikelyFit& c, std::ostream* os) { *os << c.Name; }
 
 class UnlikelyFitTest : public ::testing::TestWithParam<UnlikelyFit> {};
 
 TEST_P(UnlikelyFitTest, WarnsWithWhatToCheck) {
   const UnlikelyFit& c = GetParam();
   std::vector<SweepSample> points = DefaultCellCurve();
-  for (SweepSample& point : points) point = {point.V * c.voltageScale, point.I * c.currentScale};
+  for (SweepSample& point : points) point = {point.V * c.VoltageScale, point.I * c.CurrentScale};
   const CheckedFit fit = FitMeasuredCurve(points, DefaultCell.S, DefaultCell.T);
-  if (c.warning.empty()) {
+  if (c.Warning.empty()) {
     EXPECT_TRUE(fit.Warnings.empty()) << fit.Warnings.front();
     return;
   }
   ASSERT_EQ(fit.Warnings.size(), 1u);
-  EXPECT_EQ(fit.Warnings.front().substr(0, c.warning.size()), c.warning);
+  EXPECT_EQ(fit.Warnings.front().substr(0, c.Warning.size()), c.Warning);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnlikelyFit{"MillivoltsReadAsVolts", 1, 1e3,
                     "n = 1.5e+03 is far above a cell's (1 to 2): if the voltages are in mV, give the unit"},
         UnlikelyFit{"AModuleOf60ReadAsOneCell", 1, 60, "n = 90 is far above a cell's (1 to 2)"}),
-    [](const ::testing::TestParamInfo<UnlikelyFit>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<UnlikelyFit>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace ivcurve

@@ -29,9 +29,9 @@ const std::string SmallestSubnormal = "4.9406564584124654e-324";
 
 // What the user sees at the end of a run: the five result texts, or an error.
 struct Outcome {
-  ResultTexts figures{};
-  const std::type_info* errorClass = nullptr;
-  std::string message;
+  ResultTexts Figures{};
+  const std::type_info* ErrorClass = nullptr;
+  std::string Message;
 };
 
 Outcome Figures(const ResultTexts& texts) { return {texts, nullptr, {}}; }
@@ -46,13 +46,13 @@ const std::string NoOpenCircuit = "開放電圧が掃引範囲内にありませ
 std::string Diverged(const std::string& voltage) { return "電流の探索が収束しません (V = " + voltage + " V)"; }
 
 struct PathologicalCase {
-  std::string name;
-  InputTexts texts;
-  Outcome expected;
+  std::string Name;
+  InputTexts Texts;
+  Outcome Expected;
 };
 
 // Names the case in test listings.
-void PrintTo(const PathologicalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PathologicalCase& c, std::ostream* out) { *out << c.Name; }
 
 InputTexts WithField(field::Index index, const std::string& text) {
   InputTexts texts = DefaultInputTexts;
@@ -157,20 +157,20 @@ Outcome RunAsTheWindowDoes(const InputTexts& texts) {
 class PathologicalParameters : public testing::TestWithParam<PathologicalCase> {};
 
 TEST_P(PathologicalParameters, EndWithTheirFiguresOrTheirError) {
-  const Outcome& expected = GetParam().expected;
-  const Outcome seen = RunAsTheWindowDoes(GetParam().texts);
-  if (expected.errorClass) {
-    ASSERT_NE(seen.errorClass, nullptr) << "completed with Pmax " << seen.figures[0];
-    EXPECT_EQ(seen.errorClass->name(), expected.errorClass->name());
-    EXPECT_EQ(seen.message, expected.message);
+  const Outcome& expected = GetParam().Expected;
+  const Outcome seen = RunAsTheWindowDoes(GetParam().Texts);
+  if (expected.ErrorClass) {
+    ASSERT_NE(seen.ErrorClass, nullptr) << "completed with Pmax " << seen.Figures[0];
+    EXPECT_EQ(seen.ErrorClass->name(), expected.ErrorClass->name());
+    EXPECT_EQ(seen.Message, expected.Message);
   } else {
-    ASSERT_EQ(seen.errorClass, nullptr) << seen.message;
-    EXPECT_EQ(seen.figures, expected.figures);
+    ASSERT_EQ(seen.ErrorClass, nullptr) << seen.Message;
+    EXPECT_EQ(seen.Figures, expected.Figures);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, PathologicalParameters, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<PathologicalCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PathologicalCase>& info) { return info.param.Name; });
 
 // A run whose exponent overflows at step after step shows the overflow once,
 // whether it diverges or completes.
