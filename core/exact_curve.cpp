@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/exact_fast_current.h"
+#include "core/exact_polish.h"
 #include "core/exact_root.h"
 #include "core/figures_of_merit.h"
 
@@ -17,8 +18,18 @@ using exact::FastCell;
 using exact::Real;
 using exact::Solution;
 
-// --- The figures: estimates in double give FindRoot a narrow bracket, in
-// which Newton finishes in a step or two.
+// --- The figures: estimates in double, finished by a Newton step in extended
+// precision whose error is bounded; where the bound does not settle, the
+// estimate gives FindRoot a narrow bracket, in which Newton finishes in a
+// step or two.
+
+// The curvature bounds of the polishing steps hold for steps of up to this
+// many thermal voltages in V: the junction voltage then moves by at most an
+// eighth of Vt across two steps, so the diode's terms grow by at most e^(1/4)
+// and the powers of 1 + Rs*g that divide them shrink by at most e^(-5/8),
+// within CurvatureSlack together.
+constexpr double PolishReachInThermalVoltages = 1.0 / 16;
+constexpr double CurvatureSlack = 4;
 
 // The relative half width of the narrow bracket: far more than the error of
 // an estimate in double (a few units in its last place, and the rounding of
@@ -133,9 +144,18 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   if (c.Iph == 0) return DarkFigures(c);
   if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuitVoltage();
 
+  const double reach = PolishReachInThermalVoltages * fast.Vt;
   const Real vocBound = exact::OpenCircuitBound(c);
+  const double vocEstimate = VocEstimate(fast, static_cast<double>(vocBound));
+  const auto junctionPolishing = [&](Real d) {
+    const exact::Junction j = exact::FastJunctionAt(fast, d);
+    return exact::Polishing{j.current, j.conductance, CurvatureSlack * static_cast<double>(j.conductanceSlope)};
+  };
+  const std::optional<Real> polishedVoc = exact::PolishedRoot(junctionPolishing, reach, vocEstimate);
   const auto junctionCurrent = [&](Real d) { return exact::OpenCircuitSample(c, d); };
-  const Real voc = RootNear(junctionCurrent, VocEstimate(fast, static_cast<double>(vocBound)), 0, vocBound);
+  const Real voc = polishedVoc && *polishedVoc > 0 && *polishedVoc <= vocBound
+                       ? *polishedVoc
+                       : RootNear(junctionCurrent, vocEstimate, 0, vocBound);
 
   const Solution sc = exact::SolvedCurrent(fast, 0, std::nullopt);
   const Real scCurrent = exact::ExtendedCurrent(c, 0, sc.estimate);
@@ -159,18 +179,49 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
     lastI = I;
     return I;
   };
-  const auto powerSlope = [&](Real V) {
+  //
+  // The curvature bound of dP/dV is that of its derivative d2P/dV2 =
+  // -2*I' - V*I'': |d3P/dV3| <= 3*|I''| + |V|*|I'''| with
+  //   I''' = g''/(1 + Rs*g)^4 - 3*Rs*g'^2/(1 + Rs*g)^5,
+  // g'' = g'/Vt the diode's part alone; lastThirdBound keeps the bound on
+  // |I'''| for the current at the root.
+  Real lastThirdBound = 0;
+  const auto powerPolishing = [&](Real V) {
     const Real I = currentNear(V);
-    const exact::Junction j = exact::JunctionAt(c, V - I * c.Rs);
+    const exact::Junction j = exact::FastJunctionAt(fast, V - I * c.Rs);
     const Real spread = 1 + c.Rs * j.conductance;
     const Real currentSlope = j.conductance / spread;
     const Real currentCurvature = j.conductanceSlope / (spread * spread * spread);
     lastSlope = currentSlope;
     lastCurvature = currentCurvature;
-    return exact::Sample{-I - V * currentSlope, -2 * currentSlope - V * currentCurvature};
+    const double g1 = static_cast<double>(j.conductanceSlope);
+    const double s = static_cast<double>(spread);
+    const double third = (g1 * fast.inverseVtDouble + 3 * fast.Rs * g1 * g1 / s) / (s * s * s * s);
+    lastThirdBound = CurvatureSlack * third;
+    const double curvatureBound =
+        CurvatureSlack * (3 * static_cast<double>(currentCurvature) + std::fabs(static_cast<double>(V)) * third);
+    return exact::Polishing{-I - V * currentSlope, -2 * currentSlope - V * currentCurvature, curvatureBound};
   };
-  const Real vmp = RootNear(powerSlope, VmpEstimate(fast, static_cast<double>(voc)), 0, voc);
-  const Real mpCurrent = currentNear(vmp);
+  const double vmpEstimate = VmpEstimate(fast, static_cast<double>(voc));
+  const std::optional<Real> polishedVmp = exact::PolishedRoot(powerPolishing, reach, vmpEstimate);
+  Real vmp;
+  Real mpCurrent;
+  if (polishedVmp && *polishedVmp > 0 && *polishedVmp < voc) {
+    // The current at the root by Taylor's theorem from the last point, whose
+    // remainder is within lastThirdBound*|t|^3/6 for the short step t.
+    vmp = *polishedVmp;
+    const Real t = vmp - lastV;
+    const Real taylor = lastI + t * (lastSlope + t * lastCurvature / 2);
+    const double remainder = lastThirdBound * std::pow(std::fabs(static_cast<double>(t)), 3) / 6;
+    mpCurrent = remainder <= exact::PolishTolerance * std::fabs(static_cast<double>(taylor)) ? taylor : currentNear(vmp);
+  } else {
+    const auto powerSlope = [&](Real V) {
+      const exact::Polishing p = powerPolishing(V);
+      return exact::Sample{p.value, p.slope};
+    };
+    vmp = RootNear(powerSlope, vmpEstimate, 0, voc);
+    mpCurrent = currentNear(vmp);
+  }
   const Real pmax = -vmp * mpCurrent;
 
   ExactFigures f;
@@ -181,8 +232,8 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   f.Imp = exact::Narrowed(-mpCurrent);
   f.FF = exact::Narrowed(pmax / (-scCurrent * voc));
   f.Efficiency = exact::Narrowed(pmax / IncidentPowerDensityOf(irradiance) / (static_cast<Real>(params.S) * params.Ns) * 100);
-  f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::JunctionAt(c, voc).conductance));
-  f.Rsc = exact::Narrowed(c.Rs + 1 / exact::JunctionAt(c, dSc).conductance);
+  f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::FastJunctionAt(fast, voc).conductance));
+  f.Rsc = exact::Narrowed(c.Rs + 1 / exact::FastJunctionAt(fast, dSc).conductance);
   // The voltages in extended precision: the currents are those of the exact
   // points between, not of their roundings. Each starts from the parabola of
   // the nearer solved point, short circuit or the maximum power point (where

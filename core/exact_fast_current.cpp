@@ -351,6 +351,17 @@ void TraceCurrents(const FastCell& f, const std::vector<double>& voltages,
   }
 }
 
+// For x = d/Vt >= 0, e^x is at least 1, so the error of ExtendedExpm1, within
+// Expm1Roundoffs*u*(e^x + 1), is within 2*Expm1Roundoffs*u of e^x, and adding
+// the one back rounds by one u more; below 0 that error would swamp e^x.
+Junction FastJunctionAt(const FastCell& f, Real d) {
+  const Cell& c = f.cell;
+  if (!(d >= 0) || c.I0 == 0) return JunctionAt(c, d);
+  const Real grown = ExtendedExpm1(d * f.inverseVt).lessOne;
+  const Real diodeConductance = c.I0 * (grown + 1) * f.inverseVt;
+  return Junction{c.I0 * grown - c.Iph + d * c.Gsh, diodeConductance + c.Gsh, diodeConductance * f.inverseVt};
+}
+
 Real ExtendedCurrent(const Cell& c, Real V, const std::optional<Estimate>& e) {
   return e ? e->current : BracketedCurrent(c, V);
 }

@@ -93,6 +93,12 @@ void TraceCurrents(const FastCell& f, const std::vector<double>& voltages,
 // the residual allows.
 Real ExtendedCurrent(const Cell& c, Real V, const std::optional<Estimate>& e);
 
+// JunctionAt with e^x - 1 from ExtendedExpm1 and the reciprocal of Vt, for
+// junction voltages d >= 0 (elsewhere, or without a diode, JunctionAt
+// itself): each term within a few units of extended precision of its value,
+// as the library's expm1l gives it, at a fraction of the cost.
+Junction FastJunctionAt(const FastCell& f, Real d);
+
 // Newton steps in double from start, until the Taylor bound on the error left
 // after a step, R''*step^2/(2|R'|), falls far below a double's resolution
 // of the current. The residual is convex in I, so from a start below the root the
