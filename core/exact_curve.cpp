@@ -38,8 +38,12 @@ constexpr Real NarrowHalfWidth = 0x1p-30L;
 // Newton steps in double for an estimate; where they do not settle, the wide
 // bracket serves.
 constexpr int MaxEstimateSteps = 64;
-// The relative step at which an estimate in double has settled.
-constexpr double EstimateTolerance = 0x1p-50;
+// The relative step at which an estimate in double has settled. Newton
+// converges quadratically, so a step of 2^-26 of the root leaves it within
+// about 2^-52 times the root over the thermal voltage, some 1e-14 of it in a
+// cell: well inside the reach of the one extended step that finishes it,
+// which settles from up to about 1e-11. Where it does not, the bracket does.
+constexpr double EstimateTolerance = 0x1p-26;
 
 // The root of f near estimate, from the narrow bracket around it when f changes
 // sign across it, else from the wide bracket a..b.
@@ -58,6 +62,14 @@ Real RootNear(const Function& f, double estimate, Real a, Real b) {
   return exact::FindRoot(f, a, b);
 }
 
+// OpenCircuitBound in double, a start for the estimate: at worst a few units
+// in its last place below the root, from where the first step overshoots it
+// by their square and the next ones fall back.
+double OpenCircuitBoundEstimate(const FastCell& c) {
+  return std::fmin(c.I0 == 0 ? std::numeric_limits<double>::infinity() : c.Vt * std::log1p(c.Iph / c.I0),
+                   c.Iph / c.Gsh);
+}
+
 // Open circuit in double: Newton on h(v) from the bound above the root; h is
 // convex and rising, so the steps fall to the root without overshooting.
 double VocEstimate(const FastCell& c, double bound) {
@@ -72,27 +84,41 @@ double VocEstimate(const FastCell& c, double bound) {
   return v;
 }
 
-// The maximum power point in double: Newton on dP/dV = -I - V*I' from open
-// circuit, each current by double Newton steps from the tangent at the one
-// before.
-double VmpEstimate(const FastCell& c, double voc) {
-  double V = voc;
-  double I = 0;  // at open circuit
-  double currentSlope = 0;
-  double lastV = voc;
+// The maximum power point in double: the point, and the current there and
+// the curve's slope dI/dV.
+struct PowerPointEstimate {
+  double V;
+  double I;
+  double currentSlope;
+};
+
+// Searched along the junction voltage d, where the curve is explicit,
+// I = h(d) and V = d + Rs*h(d), so that each step costs one exponential and
+// no currents are solved: Newton on Q(d) = -dP/dd = h'*V + h*(1 + Rs*h'),
+// Q' = h''*(V + Rs*h) + 2*h'*(1 + Rs*h'), from open circuit, where Q > 0 and
+// the exponential makes Q rise and bend upward, so that the steps fall to
+// the root.
+PowerPointEstimate VmpEstimate(const FastCell& c, double voc) {
+  struct Terms {
+    double h, h1, h2, V;
+  };
+  const auto termsAt = [&](double d) {
+    const double grownPlusOne = std::exp(d * c.inverseVtDouble);
+    const double diodeConductance = c.I0 * grownPlusOne * c.inverseVtDouble;
+    const double h = c.I0 * (grownPlusOne - 1) - c.Iph + d * c.Gsh;
+    return Terms{h, diodeConductance + c.Gsh, diodeConductance * c.inverseVtDouble, d + c.Rs * h};
+  };
+  double d = voc;
+  Terms t = termsAt(d);
   for (int i = 0; i < MaxEstimateSteps; ++i) {
-    I = exact::DoubleNewton(c, V, I + currentSlope * (V - lastV));
-    lastV = V;
-    const double d = V - I * c.Rs;
-    const double diodeConductance = c.I0 * std::exp(d * c.inverseVtDouble) * c.inverseVtDouble;
-    const double spread = 1 + c.Rs * (diodeConductance + c.Gsh);
-    currentSlope = (diodeConductance + c.Gsh) / spread;
-    const double currentCurvature = diodeConductance * c.inverseVtDouble / (spread * spread * spread);
-    const double step = (-I - V * currentSlope) / (-2 * currentSlope - V * currentCurvature);
-    V -= step;
-    if (!(std::fabs(step) > EstimateTolerance * std::fabs(V))) break;  // also ends on a NaN
+    const double q = t.h1 * t.V + t.h * (1 + c.Rs * t.h1);
+    const double slope = t.h2 * (t.V + c.Rs * t.h) + 2 * t.h1 * (1 + c.Rs * t.h1);
+    const double step = q / slope;
+    d -= step;
+    t = termsAt(d);
+    if (!(std::fabs(step) > EstimateTolerance * std::fabs(d))) break;  // also ends on a NaN
   }
-  return V;
+  return PowerPointEstimate{t.V, t.h, t.h1 / (1 + c.Rs * t.h1)};
 }
 
 }  // namespace
@@ -145,17 +171,15 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuitVoltage();
 
   const double reach = PolishReachInThermalVoltages * fast.Vt;
-  const Real vocBound = exact::OpenCircuitBound(c);
-  const double vocEstimate = VocEstimate(fast, static_cast<double>(vocBound));
+  const double vocEstimate = VocEstimate(fast, OpenCircuitBoundEstimate(fast));
   const auto junctionPolishing = [&](Real d) {
     const exact::Junction j = exact::FastJunctionAt(fast, d);
     return exact::Polishing{j.current, j.conductance, CurvatureSlack * static_cast<double>(j.conductanceSlope)};
   };
   const std::optional<Real> polishedVoc = exact::PolishedRoot(junctionPolishing, reach, vocEstimate);
   const auto junctionCurrent = [&](Real d) { return exact::OpenCircuitSample(c, d); };
-  const Real voc = polishedVoc && *polishedVoc > 0 && *polishedVoc <= vocBound
-                       ? *polishedVoc
-                       : RootNear(junctionCurrent, vocEstimate, 0, vocBound);
+  const Real voc = polishedVoc && *polishedVoc > 0 ? *polishedVoc
+                                                   : RootNear(junctionCurrent, vocEstimate, 0, exact::OpenCircuitBound(c));
 
   const Solution sc = exact::SolvedCurrent(fast, 0, std::nullopt);
   const Real scCurrent = exact::ExtendedCurrent(c, 0, sc.estimate);
@@ -202,7 +226,12 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
         CurvatureSlack * (3 * static_cast<double>(currentCurvature) + std::fabs(static_cast<double>(V)) * third);
     return exact::Polishing{-I - V * currentSlope, -2 * currentSlope - V * currentCurvature, curvatureBound};
   };
-  const double vmpEstimate = VmpEstimate(fast, static_cast<double>(voc));
+  const PowerPointEstimate mpEstimate = VmpEstimate(fast, static_cast<double>(voc));
+  const double vmpEstimate = mpEstimate.V;
+  lastV = vmpEstimate;
+  lastI = mpEstimate.I;
+  lastSlope = mpEstimate.currentSlope;
+  lastCurvature = 0;
   const std::optional<Real> polishedVmp = exact::PolishedRoot(powerPolishing, reach, vmpEstimate);
   Real vmp;
   Real mpCurrent;
@@ -212,7 +241,8 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
     vmp = *polishedVmp;
     const Real t = vmp - lastV;
     const Real taylor = lastI + t * (lastSlope + t * lastCurvature / 2);
-    const double remainder = lastThirdBound * std::pow(std::fabs(static_cast<double>(t)), 3) / 6;
+    const double step = std::fabs(static_cast<double>(t));
+    const double remainder = lastThirdBound * step * step * step / 6;
     mpCurrent = remainder <= exact::PolishTolerance * std::fabs(static_cast<double>(taylor)) ? taylor : currentNear(vmp);
   } else {
     const auto powerSlope = [&](Real V) {
