@@ -55,7 +55,7 @@ Real RootNear(const Function& f, double estimate, Real a, Real b) {
   if (std::isfinite(estimate) && low > a && high < b) {
     const exact::Sample fLow = f(low);
     const exact::Sample fHigh = f(high);
-    if ((fLow.value < 0) != (fHigh.value < 0) && fLow.value != 0 && fHigh.value != 0) {
+    if ((fLow.Value < 0) != (fHigh.Value < 0) && fLow.Value != 0 && fHigh.Value != 0) {
       return exact::FindRoot(f, low, fLow, high, fHigh);
     }
   }
@@ -75,9 +75,9 @@ double OpenCircuitBoundEstimate(const FastCell& c) {
 double VocEstimate(const FastCell& c, double bound) {
   double v = bound;
   for (int i = 0; i < MaxEstimateSteps; ++i) {
-    const double grownPlusOne = std::exp(v * c.inverseVtDouble);
+    const double grownPlusOne = std::exp(v * c.InverseVtDouble);
     const double value = c.I0 * (grownPlusOne - 1) - c.Iph + v * c.Gsh;
-    const double step = value / (c.I0 * grownPlusOne * c.inverseVtDouble + c.Gsh);
+    const double step = value / (c.I0 * grownPlusOne * c.InverseVtDouble + c.Gsh);
     v -= step;
     if (!(std::fabs(step) > EstimateTolerance * std::fabs(v))) break;  // also ends on a NaN
   }
@@ -89,7 +89,7 @@ double VocEstimate(const FastCell& c, double bound) {
 struct PowerPointEstimate {
   double V;
   double I;
-  double currentSlope;
+  double CurrentSlope;
 };
 
 // Searched along the junction voltage d, where the curve is explicit,
@@ -100,25 +100,25 @@ struct PowerPointEstimate {
 // the root.
 PowerPointEstimate VmpEstimate(const FastCell& c, double voc) {
   struct Terms {
-    double h, h1, h2, V;
+    double H, H1, H2, V;
   };
   const auto termsAt = [&](double d) {
-    const double grownPlusOne = std::exp(d * c.inverseVtDouble);
-    const double diodeConductance = c.I0 * grownPlusOne * c.inverseVtDouble;
+    const double grownPlusOne = std::exp(d * c.InverseVtDouble);
+    const double diodeConductance = c.I0 * grownPlusOne * c.InverseVtDouble;
     const double h = c.I0 * (grownPlusOne - 1) - c.Iph + d * c.Gsh;
-    return Terms{h, diodeConductance + c.Gsh, diodeConductance * c.inverseVtDouble, d + c.Rs * h};
+    return Terms{h, diodeConductance + c.Gsh, diodeConductance * c.InverseVtDouble, d + c.Rs * h};
   };
   double d = voc;
   Terms t = termsAt(d);
   for (int i = 0; i < MaxEstimateSteps; ++i) {
-    const double q = t.h1 * t.V + t.h * (1 + c.Rs * t.h1);
-    const double slope = t.h2 * (t.V + c.Rs * t.h) + 2 * t.h1 * (1 + c.Rs * t.h1);
+    const double q = t.H1 * t.V + t.H * (1 + c.Rs * t.H1);
+    const double slope = t.H2 * (t.V + c.Rs * t.H) + 2 * t.H1 * (1 + c.Rs * t.H1);
     const double step = q / slope;
     d -= step;
     t = termsAt(d);
     if (!(std::fabs(step) > EstimateTolerance * std::fabs(d))) break;  // also ends on a NaN
   }
-  return PowerPointEstimate{t.V, t.h, t.h1 / (1 + c.Rs * t.h1)};
+  return PowerPointEstimate{t.V, t.H, t.H1 / (1 + c.Rs * t.H1)};
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ PowerPointEstimate VmpEstimate(const FastCell& c, double voc) {
 double ExactCurrent(const CellParameters& params, double V) {
   const FastCell cell(exact::ValidatedCell(params));
   exact::Require(std::isfinite(V), "V", V);
-  return exact::SolvedCurrent(cell, V, std::nullopt).current;
+  return exact::SolvedCurrent(cell, V, std::nullopt).Current;
 }
 
 double ExactVoltage(const CellParameters& params, double I) {
@@ -156,7 +156,7 @@ constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
 // circuit and the maximum power point coincide at V = 0, where the cell
 // delivers nothing, so FF and the efficiency, both 0/0, are undefined.
 ExactFigures DarkFigures(const Cell& c) {
-  const Real slope = c.Rs + 1 / exact::JunctionAt(c, 0).conductance;
+  const Real slope = c.Rs + 1 / exact::JunctionAt(c, 0).Conductance;
   const double Rsc = exact::Narrowed(slope);
   return ExactFigures{0, 0, 0, 0, 0, Undefined, Undefined, -Rsc, Rsc, 0, 0};
 }
@@ -166,7 +166,7 @@ ExactFigures DarkFigures(const Cell& c) {
 ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance) {
   const FastCell fast(exact::ValidatedCell(params));
   exact::Require(std::isfinite(irradiance) && irradiance > 0, "irradiance", irradiance);
-  const Cell& c = fast.cell;
+  const Cell& c = fast.ExtendedCell;
   if (c.Iph == 0) return DarkFigures(c);
   if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuitVoltage();
 
@@ -174,7 +174,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   const double vocEstimate = VocEstimate(fast, OpenCircuitBoundEstimate(fast));
   const auto junctionPolishing = [&](Real d) {
     const exact::Junction j = exact::FastJunctionAt(fast, d);
-    return exact::Polishing{j.current, j.conductance, CurvatureSlack * static_cast<double>(j.conductanceSlope)};
+    return exact::Polishing{j.Current, j.Conductance, CurvatureSlack * static_cast<double>(j.ConductanceSlope)};
   };
   const std::optional<Real> polishedVoc = exact::PolishedRoot(junctionPolishing, reach, vocEstimate);
   const auto junctionCurrent = [&](Real d) { return exact::OpenCircuitSample(c, d); };
@@ -182,7 +182,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
                                                    : RootNear(junctionCurrent, vocEstimate, 0, exact::OpenCircuitBound(c));
 
   const Solution sc = exact::SolvedCurrent(fast, 0, std::nullopt);
-  const Real scCurrent = exact::ExtendedCurrent(c, 0, sc.estimate);
+  const Real scCurrent = exact::ExtendedCurrent(c, 0, sc.Estimated);
   const Real dSc = -c.Rs * scCurrent;
 
   // dP/dV = -I - V*dI/dV with dI/dV = g/(1 + Rs*g), g the junction
@@ -193,8 +193,8 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   // current starts from the parabola through the one before.
   Real lastV = 0;
   Real lastI = scCurrent;
-  Real lastSlope = sc.estimate ? sc.estimate->currentSlope : 0;
-  Real lastCurvature = sc.estimate ? sc.estimate->currentCurvature : 0;
+  Real lastSlope = sc.Estimated ? sc.Estimated->CurrentSlope : 0;
+  Real lastCurvature = sc.Estimated ? sc.Estimated->CurrentCurvature : 0;
   const auto currentNear = [&](Real V) {
     const Real dV = V - lastV;
     const double start = static_cast<double>(lastI + (lastSlope + lastCurvature * dV / 2) * dV);
@@ -213,14 +213,14 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   const auto powerPolishing = [&](Real V) {
     const Real I = currentNear(V);
     const exact::Junction j = exact::FastJunctionAt(fast, V - I * c.Rs);
-    const Real spread = 1 + c.Rs * j.conductance;
-    const Real currentSlope = j.conductance / spread;
-    const Real currentCurvature = j.conductanceSlope / (spread * spread * spread);
+    const Real spread = 1 + c.Rs * j.Conductance;
+    const Real currentSlope = j.Conductance / spread;
+    const Real currentCurvature = j.ConductanceSlope / (spread * spread * spread);
     lastSlope = currentSlope;
     lastCurvature = currentCurvature;
-    const double g1 = static_cast<double>(j.conductanceSlope);
+    const double g1 = static_cast<double>(j.ConductanceSlope);
     const double s = static_cast<double>(spread);
-    const double third = (g1 * fast.inverseVtDouble + 3 * fast.Rs * g1 * g1 / s) / (s * s * s * s);
+    const double third = (g1 * fast.InverseVtDouble + 3 * fast.Rs * g1 * g1 / s) / (s * s * s * s);
     lastThirdBound = CurvatureSlack * third;
     const double curvatureBound =
         CurvatureSlack * (3 * static_cast<double>(currentCurvature) + std::fabs(static_cast<double>(V)) * third);
@@ -230,7 +230,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   const double vmpEstimate = mpEstimate.V;
   lastV = vmpEstimate;
   lastI = mpEstimate.I;
-  lastSlope = mpEstimate.currentSlope;
+  lastSlope = mpEstimate.CurrentSlope;
   lastCurvature = 0;
   const std::optional<Real> polishedVmp = exact::PolishedRoot(powerPolishing, reach, vmpEstimate);
   Real vmp;
@@ -247,7 +247,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   } else {
     const auto powerSlope = [&](Real V) {
       const exact::Polishing p = powerPolishing(V);
-      return exact::Sample{p.value, p.slope};
+      return exact::Sample{p.Value, p.Slope};
     };
     vmp = RootNear(powerSlope, vmpEstimate, 0, voc);
     mpCurrent = currentNear(vmp);
@@ -255,15 +255,15 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   const Real pmax = -vmp * mpCurrent;
 
   ExactFigures f;
-  f.Isc = -sc.current;
+  f.Isc = -sc.Current;
   f.Voc = exact::Narrowed(voc);
   f.Pmax = exact::Narrowed(pmax);
   f.Vmp = exact::Narrowed(vmp);
   f.Imp = exact::Narrowed(-mpCurrent);
   f.FF = exact::Narrowed(pmax / (-scCurrent * voc));
   f.Efficiency = exact::Narrowed(pmax / IncidentPowerDensityOf(irradiance) / (static_cast<Real>(params.S) * params.Ns) * 100);
-  f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::FastJunctionAt(fast, voc).conductance));
-  f.Rsc = exact::Narrowed(c.Rs + 1 / exact::FastJunctionAt(fast, dSc).conductance);
+  f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::FastJunctionAt(fast, voc).Conductance));
+  f.Rsc = exact::Narrowed(c.Rs + 1 / exact::FastJunctionAt(fast, dSc).Conductance);
   // The voltages in extended precision: the currents are those of the exact
   // points between, not of their roundings. Each starts from the parabola of
   // the nearer solved point, short circuit or the maximum power point (where
@@ -276,10 +276,10 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   const Real vx = voc / 2;
   const Real vxx = (voc + vmp) / 2;
   const std::optional<exact::Start> xStart =
-      sc.estimate ? std::optional(parabola(0, scCurrent, sc.estimate->currentSlope, sc.estimate->currentCurvature, vx))
+      sc.Estimated ? std::optional(parabola(0, scCurrent, sc.Estimated->CurrentSlope, sc.Estimated->CurrentCurvature, vx))
                   : std::nullopt;
-  f.Ix = -exact::SolvedCurrent(fast, vx, xStart).current;
-  f.Ixx = -exact::SolvedCurrent(fast, vxx, parabola(vmp, mpCurrent, lastSlope, lastCurvature, vxx)).current;
+  f.Ix = -exact::SolvedCurrent(fast, vx, xStart).Current;
+  f.Ixx = -exact::SolvedCurrent(fast, vxx, parabola(vmp, mpCurrent, lastSlope, lastCurvature, vxx)).Current;
   return f;
 }
 

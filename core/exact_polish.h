@@ -18,9 +18,9 @@ namespace ivcurve::exact {
 // its second derivative anywhere within two steps of the point, provided
 // that the step is at most the caller's reach long.
 struct Polishing {
-  Real value;
-  Real slope;
-  double curvatureBound;
+  Real Value;
+  Real Slope;
+  double CurvatureBound;
 };
 
 // Newton steps allowed before the caller falls back on its bracket.
@@ -50,13 +50,13 @@ std::optional<Real> PolishedRoot(const Function& f, double reach, Real estimate)
   Real x = estimate;
   for (int i = 0; i < MaxPolishSteps; ++i) {
     const Polishing p = f(x);
-    const Real step = -p.value / p.slope;
+    const Real step = -p.Value / p.Slope;
     const double s = std::fabs(static_cast<double>(step));
-    const double slope = std::fabs(static_cast<double>(p.slope));
+    const double slope = std::fabs(static_cast<double>(p.Slope));
     const Real next = x + step;
     // Written as !(...) so that a NaN anywhere gives up.
-    if (!(s <= reach && p.curvatureBound * s <= slope / 2)) return std::nullopt;
-    if (2 * p.curvatureBound * s * s <= PolishTolerance * slope * std::fabs(static_cast<double>(next))) return next;
+    if (!(s <= reach && p.CurvatureBound * s <= slope / 2)) return std::nullopt;
+    if (2 * p.CurvatureBound * s * s <= PolishTolerance * slope * std::fabs(static_cast<double>(next))) return next;
     x = next;
   }
   return std::nullopt;
