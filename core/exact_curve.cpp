@@ -189,8 +189,9 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   // conductance, and d2I/dV2 = g'/(1 + Rs*g)^3. P is concave for V > 0
   // (dI/dV > 0 and rising), so dP/dV falls through zero once between short
   // and open circuit. The search runs in V, not in the junction voltage: with
-  // a large Rs the whole curve maps onto a sliver of junction voltages. Each
-  // current starts from the parabola through the one before.
+  // a large Rs the whole curve maps onto a sliver of junction voltages. The
+  // first current starts from the estimate's, each later one from the
+  // parabola through the one before.
   Real lastV = 0;
   Real lastI = scCurrent;
   Real lastSlope = sc.Estimated ? sc.Estimated->CurrentSlope : 0;
@@ -203,7 +204,6 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
     lastI = I;
     return I;
   };
-  //
   // The curvature bound of dP/dV is that of its derivative d2P/dV2 =
   // -2*I' - V*I'': |d3P/dV3| <= 3*|I''| + |V|*|I'''| with
   //   I''' = g''/(1 + Rs*g)^4 - 3*Rs*g'^2/(1 + Rs*g)^5,
