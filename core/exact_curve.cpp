@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/exact_fast_current.h"
+#include "core/exact_polish.h"
 #include "core/exact_root.h"
 #include "core/figures_of_merit.h"
 
@@ -17,8 +18,18 @@ using exact::FastCell;
 using exact::Real;
 using exact::Solution;
 
-// --- The figures: estimates in double give FindRoot a narrow bracket, in
-// which Newton finishes in a step or two.
+// --- The figures: estimates in double, finished by a Newton step in extended
+// precision whose error is bounded; where the bound does not settle, the
+// estimate gives FindRoot a narrow bracket, in which Newton finishes in a
+// step or two.
+
+// The curvature bounds of the polishing steps hold for steps of up to this
+// many thermal voltages in V: the junction voltage then moves by at most an
+// eighth of Vt across two steps, so the diode's terms grow by at most e^(1/4)
+// and the powers of 1 + Rs*g that divide them shrink by at most e^(-5/8),
+// within CurvatureSlack together.
+constexpr double PolishReachInThermalVoltages = 1.0 / 16;
+constexpr double CurvatureSlack = 4;
 
 // The relative half width of the narrow bracket: far more than the error of
 // an estimate in double (a few units in its last place, and the rounding of
@@ -27,8 +38,12 @@ constexpr Real NarrowHalfWidth = 0x1p-30L;
 // Newton steps in double for an estimate; where they do not settle, the wide
 // bracket serves.
 constexpr int MaxEstimateSteps = 64;
-// The relative step at which an estimate in double has settled.
-constexpr double EstimateTolerance = 0x1p-50;
+// The relative step at which an estimate in double has settled. Newton
+// converges quadratically, so a step of 2^-26 of the root leaves it within
+// about 2^-52 times the root over the thermal voltage, some 1e-14 of it in a
+// cell: well inside the reach of the one extended step that finishes it,
+// which settles from up to about 1e-11. Where it does not, the bracket does.
+constexpr double EstimateTolerance = 0x1p-26;
 
 // The root of f near estimate, from the narrow bracket around it when f changes
 // sign across it, else from the wide bracket a..b.
@@ -40,11 +55,19 @@ Real RootNear(const Function& f, double estimate, Real a, Real b) {
   if (std::isfinite(estimate) && low > a && high < b) {
     const exact::Sample fLow = f(low);
     const exact::Sample fHigh = f(high);
-    if ((fLow.value < 0) != (fHigh.value < 0) && fLow.value != 0 && fHigh.value != 0) {
+    if ((fLow.Value < 0) != (fHigh.Value < 0) && fLow.Value != 0 && fHigh.Value != 0) {
       return exact::FindRoot(f, low, fLow, high, fHigh);
     }
   }
   return exact::FindRoot(f, a, b);
+}
+
+// OpenCircuitBound in double, a start for the estimate: at worst a few units
+// in its last place below the root, from where the first step overshoots it
+// by their square and the next ones fall back.
+double OpenCircuitBoundEstimate(const FastCell& c) {
+  return std::fmin(c.I0 == 0 ? std::numeric_limits<double>::infinity() : c.Vt * std::log1p(c.Iph / c.I0),
+                   c.Iph / c.Gsh);
 }
 
 // Open circuit in double: Newton on h(v) from the bound above the root; h is
@@ -52,36 +75,50 @@ Real RootNear(const Function& f, double estimate, Real a, Real b) {
 double VocEstimate(const FastCell& c, double bound) {
   double v = bound;
   for (int i = 0; i < MaxEstimateSteps; ++i) {
-    const double grownPlusOne = std::exp(v * c.inverseVtDouble);
+    const double grownPlusOne = std::exp(v * c.InverseVtDouble);
     const double value = c.I0 * (grownPlusOne - 1) - c.Iph + v * c.Gsh;
-    const double step = value / (c.I0 * grownPlusOne * c.inverseVtDouble + c.Gsh);
+    const double step = value / (c.I0 * grownPlusOne * c.InverseVtDouble + c.Gsh);
     v -= step;
     if (!(std::fabs(step) > EstimateTolerance * std::fabs(v))) break;  // also ends on a NaN
   }
   return v;
 }
 
-// The maximum power point in double: Newton on dP/dV = -I - V*I' from open
-// circuit, each current by double Newton steps from the tangent at the one
-// before.
-double VmpEstimate(const FastCell& c, double voc) {
-  double V = voc;
-  double I = 0;  // at open circuit
-  double currentSlope = 0;
-  double lastV = voc;
+// The maximum power point in double: the point, and the current there and
+// the curve's slope dI/dV.
+struct PowerPointEstimate {
+  double V;
+  double I;
+  double CurrentSlope;
+};
+
+// Searched along the junction voltage d, where the curve is explicit,
+// I = h(d) and V = d + Rs*h(d), so that each step costs one exponential and
+// no currents are solved: Newton on Q(d) = -dP/dd = h'*V + h*(1 + Rs*h'),
+// Q' = h''*(V + Rs*h) + 2*h'*(1 + Rs*h'), from open circuit, where Q > 0 and
+// the exponential makes Q rise and bend upward, so that the steps fall to
+// the root.
+PowerPointEstimate VmpEstimate(const FastCell& c, double voc) {
+  struct Terms {
+    double H, H1, H2, V;
+  };
+  const auto termsAt = [&](double d) {
+    const double grownPlusOne = std::exp(d * c.InverseVtDouble);
+    const double diodeConductance = c.I0 * grownPlusOne * c.InverseVtDouble;
+    const double h = c.I0 * (grownPlusOne - 1) - c.Iph + d * c.Gsh;
+    return Terms{h, diodeConductance + c.Gsh, diodeConductance * c.InverseVtDouble, d + c.Rs * h};
+  };
+  double d = voc;
+  Terms t = termsAt(d);
   for (int i = 0; i < MaxEstimateSteps; ++i) {
-    I = exact::DoubleNewton(c, V, I + currentSlope * (V - lastV));
-    lastV = V;
-    const double d = V - I * c.Rs;
-    const double diodeConductance = c.I0 * std::exp(d * c.inverseVtDouble) * c.inverseVtDouble;
-    const double spread = 1 + c.Rs * (diodeConductance + c.Gsh);
-    currentSlope = (diodeConductance + c.Gsh) / spread;
-    const double currentCurvature = diodeConductance * c.inverseVtDouble / (spread * spread * spread);
-    const double step = (-I - V * currentSlope) / (-2 * currentSlope - V * currentCurvature);
-    V -= step;
-    if (!(std::fabs(step) > EstimateTolerance * std::fabs(V))) break;  // also ends on a NaN
+    const double q = t.H1 * t.V + t.H * (1 + c.Rs * t.H1);
+    const double slope = t.H2 * (t.V + c.Rs * t.H) + 2 * t.H1 * (1 + c.Rs * t.H1);
+    const double step = q / slope;
+    d -= step;
+    t = termsAt(d);
+    if (!(std::fabs(step) > EstimateTolerance * std::fabs(d))) break;  // also ends on a NaN
   }
-  return V;
+  return PowerPointEstimate{t.V, t.H, t.H1 / (1 + c.Rs * t.H1)};
 }
 
 }  // namespace
@@ -89,7 +126,7 @@ double VmpEstimate(const FastCell& c, double voc) {
 double ExactCurrent(const CellParameters& params, double V) {
   const FastCell cell(exact::ValidatedCell(params));
   exact::Require(std::isfinite(V), "V", V);
-  return exact::SolvedCurrent(cell, V, std::nullopt).current;
+  return exact::SolvedCurrent(cell, V, std::nullopt).Current;
 }
 
 double ExactVoltage(const CellParameters& params, double I) {
@@ -119,7 +156,7 @@ constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
 // circuit and the maximum power point coincide at V = 0, where the cell
 // delivers nothing, so FF and the efficiency, both 0/0, are undefined.
 ExactFigures DarkFigures(const Cell& c) {
-  const Real slope = c.Rs + 1 / exact::JunctionAt(c, 0).conductance;
+  const Real slope = c.Rs + 1 / exact::JunctionAt(c, 0).Conductance;
   const double Rsc = exact::Narrowed(slope);
   return ExactFigures{0, 0, 0, 0, 0, Undefined, Undefined, -Rsc, Rsc, 0, 0};
 }
@@ -129,28 +166,36 @@ ExactFigures DarkFigures(const Cell& c) {
 ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance) {
   const FastCell fast(exact::ValidatedCell(params));
   exact::Require(std::isfinite(irradiance) && irradiance > 0, "irradiance", irradiance);
-  const Cell& c = fast.cell;
+  const Cell& c = fast.ExtendedCell;
   if (c.Iph == 0) return DarkFigures(c);
   if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuitVoltage();
 
-  const Real vocBound = exact::OpenCircuitBound(c);
+  const double reach = PolishReachInThermalVoltages * fast.Vt;
+  const double vocEstimate = VocEstimate(fast, OpenCircuitBoundEstimate(fast));
+  const auto junctionPolishing = [&](Real d) {
+    const exact::Junction j = exact::FastJunctionAt(fast, d);
+    return exact::Polishing{j.Current, j.Conductance, CurvatureSlack * static_cast<double>(j.ConductanceSlope)};
+  };
+  const std::optional<Real> polishedVoc = exact::PolishedRoot(junctionPolishing, reach, vocEstimate);
   const auto junctionCurrent = [&](Real d) { return exact::OpenCircuitSample(c, d); };
-  const Real voc = RootNear(junctionCurrent, VocEstimate(fast, static_cast<double>(vocBound)), 0, vocBound);
+  const Real voc = polishedVoc && *polishedVoc > 0 ? *polishedVoc
+                                                   : RootNear(junctionCurrent, vocEstimate, 0, exact::OpenCircuitBound(c));
 
   const Solution sc = exact::SolvedCurrent(fast, 0, std::nullopt);
-  const Real scCurrent = exact::ExtendedCurrent(c, 0, sc.estimate);
+  const Real scCurrent = exact::ExtendedCurrent(c, 0, sc.Estimated);
   const Real dSc = -c.Rs * scCurrent;
 
   // dP/dV = -I - V*dI/dV with dI/dV = g/(1 + Rs*g), g the junction
   // conductance, and d2I/dV2 = g'/(1 + Rs*g)^3. P is concave for V > 0
   // (dI/dV > 0 and rising), so dP/dV falls through zero once between short
   // and open circuit. The search runs in V, not in the junction voltage: with
-  // a large Rs the whole curve maps onto a sliver of junction voltages. Each
-  // current starts from the parabola through the one before.
+  // a large Rs the whole curve maps onto a sliver of junction voltages. The
+  // first current starts from the estimate's, each later one from the
+  // parabola through the one before.
   Real lastV = 0;
   Real lastI = scCurrent;
-  Real lastSlope = sc.estimate ? sc.estimate->currentSlope : 0;
-  Real lastCurvature = sc.estimate ? sc.estimate->currentCurvature : 0;
+  Real lastSlope = sc.Estimated ? sc.Estimated->CurrentSlope : 0;
+  Real lastCurvature = sc.Estimated ? sc.Estimated->CurrentCurvature : 0;
   const auto currentNear = [&](Real V) {
     const Real dV = V - lastV;
     const double start = static_cast<double>(lastI + (lastSlope + lastCurvature * dV / 2) * dV);
@@ -159,30 +204,66 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
     lastI = I;
     return I;
   };
-  const auto powerSlope = [&](Real V) {
+  // The curvature bound of dP/dV is that of its derivative d2P/dV2 =
+  // -2*I' - V*I'': |d3P/dV3| <= 3*|I''| + |V|*|I'''| with
+  //   I''' = g''/(1 + Rs*g)^4 - 3*Rs*g'^2/(1 + Rs*g)^5,
+  // g'' = g'/Vt the diode's part alone; lastThirdBound keeps the bound on
+  // |I'''| for the current at the root.
+  Real lastThirdBound = 0;
+  const auto powerPolishing = [&](Real V) {
     const Real I = currentNear(V);
-    const exact::Junction j = exact::JunctionAt(c, V - I * c.Rs);
-    const Real spread = 1 + c.Rs * j.conductance;
-    const Real currentSlope = j.conductance / spread;
-    const Real currentCurvature = j.conductanceSlope / (spread * spread * spread);
+    const exact::Junction j = exact::FastJunctionAt(fast, V - I * c.Rs);
+    const Real spread = 1 + c.Rs * j.Conductance;
+    const Real currentSlope = j.Conductance / spread;
+    const Real currentCurvature = j.ConductanceSlope / (spread * spread * spread);
     lastSlope = currentSlope;
     lastCurvature = currentCurvature;
-    return exact::Sample{-I - V * currentSlope, -2 * currentSlope - V * currentCurvature};
+    const double g1 = static_cast<double>(j.ConductanceSlope);
+    const double s = static_cast<double>(spread);
+    const double third = (g1 * fast.InverseVtDouble + 3 * fast.Rs * g1 * g1 / s) / (s * s * s * s);
+    lastThirdBound = CurvatureSlack * third;
+    const double curvatureBound =
+        CurvatureSlack * (3 * static_cast<double>(currentCurvature) + std::fabs(static_cast<double>(V)) * third);
+    return exact::Polishing{-I - V * currentSlope, -2 * currentSlope - V * currentCurvature, curvatureBound};
   };
-  const Real vmp = RootNear(powerSlope, VmpEstimate(fast, static_cast<double>(voc)), 0, voc);
-  const Real mpCurrent = currentNear(vmp);
+  const PowerPointEstimate mpEstimate = VmpEstimate(fast, static_cast<double>(voc));
+  const double vmpEstimate = mpEstimate.V;
+  lastV = vmpEstimate;
+  lastI = mpEstimate.I;
+  lastSlope = mpEstimate.CurrentSlope;
+  lastCurvature = 0;
+  const std::optional<Real> polishedVmp = exact::PolishedRoot(powerPolishing, reach, vmpEstimate);
+  Real vmp;
+  Real mpCurrent;
+  if (polishedVmp && *polishedVmp > 0 && *polishedVmp < voc) {
+    // The current at the root by Taylor's theorem from the last point, whose
+    // remainder is within lastThirdBound*|t|^3/6 for the short step t.
+    vmp = *polishedVmp;
+    const Real t = vmp - lastV;
+    const Real taylor = lastI + t * (lastSlope + t * lastCurvature / 2);
+    const double step = std::fabs(static_cast<double>(t));
+    const double remainder = lastThirdBound * step * step * step / 6;
+    mpCurrent = remainder <= exact::PolishTolerance * std::fabs(static_cast<double>(taylor)) ? taylor : currentNear(vmp);
+  } else {
+    const auto powerSlope = [&](Real V) {
+      const exact::Polishing p = powerPolishing(V);
+      return exact::Sample{p.Value, p.Slope};
+    };
+    vmp = RootNear(powerSlope, vmpEstimate, 0, voc);
+    mpCurrent = currentNear(vmp);
+  }
   const Real pmax = -vmp * mpCurrent;
 
   ExactFigures f;
-  f.Isc = -sc.current;
+  f.Isc = -sc.Current;
   f.Voc = exact::Narrowed(voc);
   f.Pmax = exact::Narrowed(pmax);
   f.Vmp = exact::Narrowed(vmp);
   f.Imp = exact::Narrowed(-mpCurrent);
   f.FF = exact::Narrowed(pmax / (-scCurrent * voc));
   f.Efficiency = exact::Narrowed(pmax / IncidentPowerDensityOf(irradiance) / (static_cast<Real>(params.S) * params.Ns) * 100);
-  f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::JunctionAt(c, voc).conductance));
-  f.Rsc = exact::Narrowed(c.Rs + 1 / exact::JunctionAt(c, dSc).conductance);
+  f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::FastJunctionAt(fast, voc).Conductance));
+  f.Rsc = exact::Narrowed(c.Rs + 1 / exact::FastJunctionAt(fast, dSc).Conductance);
   // The voltages in extended precision: the currents are those of the exact
   // points between, not of their roundings. Each starts from the parabola of
   // the nearer solved point, short circuit or the maximum power point (where
@@ -195,10 +276,10 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   const Real vx = voc / 2;
   const Real vxx = (voc + vmp) / 2;
   const std::optional<exact::Start> xStart =
-      sc.estimate ? std::optional(parabola(0, scCurrent, sc.estimate->currentSlope, sc.estimate->currentCurvature, vx))
+      sc.Estimated ? std::optional(parabola(0, scCurrent, sc.Estimated->CurrentSlope, sc.Estimated->CurrentCurvature, vx))
                   : std::nullopt;
-  f.Ix = -exact::SolvedCurrent(fast, vx, xStart).current;
-  f.Ixx = -exact::SolvedCurrent(fast, vxx, parabola(vmp, mpCurrent, lastSlope, lastCurvature, vxx)).current;
+  f.Ix = -exact::SolvedCurrent(fast, vx, xStart).Current;
+  f.Ixx = -exact::SolvedCurrent(fast, vxx, parabola(vmp, mpCurrent, lastSlope, lastCurvature, vxx)).Current;
   return f;
 }
 

@@ -14,7 +14,7 @@
 
 namespace ivcurve::exact {
 
-// |ExtendedExpm1(x).lessOne - (e^x - 1)| <= Expm1Roundoffs * u * (e^x + 1) for
+// |ExtendedExpm1(x).LessOne - (e^x - 1)| <= Expm1Roundoffs * u * (e^x + 1) for
 // every x whose e^x is a normal extended number, u = 2^-64 the unit roundoff of
 // the extended format; within 2u * |e^x - 1| where |x| <= ln2/128.
 constexpr double Expm1Roundoffs = 4;
@@ -26,8 +26,8 @@ constexpr double ValueRoundoffs = 8;
 constexpr double ValueRange = 690;
 
 struct Exponential {
-  Real lessOne;  // e^x - 1
-  double value;  // e^x
+  Real LessOne;  // e^x - 1
+  double Value;  // e^x
 };
 
 namespace detail {

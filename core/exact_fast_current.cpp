@@ -42,12 +42,12 @@ constexpr double MaxUncertaintyInUlps = 0.25;
 // 1/|dR/dI| = 1/(1 + Rs*g), its curvature d2R/dI2, the junction conductance g
 // and its slope g', and a bound on the rounding error of the value.
 struct Residual {
-  Real value;
-  double inverseSpread;
-  double curvature;
-  double conductance;
-  double conductanceSlope;
-  double noise;
+  Real Value;
+  double InverseSpread;
+  double Curvature;
+  double Conductance;
+  double ConductanceSlope;
+  double Noise;
 };
 
 // The noise bound, with u the unit roundoff and D = I0*exp(x), x = d/Vt:
@@ -61,15 +61,15 @@ struct Residual {
 // are: an extended value handed across a call goes through memory, which
 // costs the x87 unit about as much as the arithmetic.
 [[gnu::always_inline]] inline Residual ResidualAt(const FastCell& f, Real V, Real I) {
-  const Cell& c = f.cell;
+  const Cell& c = f.ExtendedCell;
   const Real d = V - I * f.Rs;  // Rs is a double: no extended copy to keep
-  const Real x = d * f.inverseVt;
+  const Real x = d * f.InverseVt;
   const Exponential exponential = ExtendedExpm1(x);
-  const Real grown = exponential.lessOne;
-  const double diodeScale = f.I0 * exponential.value;  // I0*exp(x)
-  const double diodeConductance = diodeScale * f.inverseVtDouble;
+  const Real grown = exponential.LessOne;
+  const double diodeScale = f.I0 * exponential.Value;  // I0*exp(x)
+  const double diodeConductance = diodeScale * f.InverseVtDouble;
   const double conductance = diodeConductance + f.Gsh;
-  const double conductanceSlope = diodeConductance * f.inverseVtDouble;
+  const double conductanceSlope = diodeConductance * f.InverseVtDouble;
   const double diode = diodeScale + f.I0;  // at least the diode current's magnitude
   const double junction = std::fabs(static_cast<double>(d));
   const double current = std::fabs(static_cast<double>(I));
@@ -95,7 +95,7 @@ double LambertStart(const FastCell& c, double V) {
   constexpr int WSteps = 2;
   const double a = 1 + c.Rs * c.Gsh;
   const double linear = (V * c.Gsh - c.Iph - c.I0) / a;
-  const double logTheta = c.lambertLogScale + (V - linear * c.Rs) / c.Vt;
+  const double logTheta = c.LambertLogScale + (V - linear * c.Rs) / c.Vt;
   const double lnOnePlus = logTheta > LogOfHuge ? logTheta : std::log1p(std::exp(logTheta));
   double w = lnOnePlus * (1 - std::log1p(lnOnePlus) / (2 + lnOnePlus));
   for (int i = 0; i < WSteps && w > 0; ++i) w -= (w + std::log(w) - logTheta) * w / (w + 1);
@@ -109,13 +109,13 @@ double DoubleNewton(const FastCell& c, double V, double start) {
   double I = start;
   for (int i = 0; i < MaxDoubleSteps; ++i) {
     const double d = V - I * c.Rs;
-    const double grownPlusOne = std::exp(d * c.inverseVtDouble);
-    const double diodeConductance = c.I0 * grownPlusOne * c.inverseVtDouble;
+    const double grownPlusOne = std::exp(d * c.InverseVtDouble);
+    const double diodeConductance = c.I0 * grownPlusOne * c.InverseVtDouble;
     const double value = c.I0 * (grownPlusOne - 1) - c.Iph + d * c.Gsh - I;
     const double slope = 1 + c.Rs * (diodeConductance + c.Gsh);
     const double step = value / slope;
     I += step;
-    const double curvature = c.Rs * c.Rs * diodeConductance * c.inverseVtDouble;
+    const double curvature = c.Rs * c.Rs * diodeConductance * c.InverseVtDouble;
     // Also ends on a NaN.
     if (!(curvature * step * step > 2 * DoubleErrorTolerance * slope * std::fabs(I))) break;
   }
@@ -139,19 +139,19 @@ namespace {
   Real I = candidate;
   for (int i = 0; i < MaxExtendedSteps; ++i) {
     const Residual r = ResidualAt(f, V, I);
-    const Real extendedStep = r.value * r.inverseSpread;
+    const Real extendedStep = r.Value * r.InverseSpread;
     const Real next = I + extendedStep;
     const double step = static_cast<double>(extendedStep);
-    const double curvatureError = r.curvature * step * step * r.inverseSpread;
-    const double noiseError = r.noise * r.inverseSpread;
+    const double curvatureError = r.Curvature * step * step * r.InverseSpread;
+    const double noiseError = r.Noise * r.InverseSpread;
     // A finite double step keeps a finite I within the extended range, and
     // from an I that is not finite the step is not finite either.
     if (!std::isfinite(step) || !std::isfinite(curvatureError) || !std::isfinite(noiseError)) return std::nullopt;
     if (curvatureError <= noiseError && StepRoundoffs * DoubleRoundoff * std::fabs(step) <= noiseError &&
         f.Rs * std::fabs(step) <= MaxStepInThermalVoltages * f.Vt) {
-      const double cube = r.inverseSpread * r.inverseSpread * r.inverseSpread;
+      const double cube = r.InverseSpread * r.InverseSpread * r.InverseSpread;
       const double sumRounding = 2 * static_cast<double>(Roundoff * std::fabs(next));
-      return Estimate{next, 4 * noiseError + sumRounding, r.conductance * r.inverseSpread, r.conductanceSlope * cube};
+      return Estimate{next, 4 * noiseError + sumRounding, r.Conductance * r.InverseSpread, r.ConductanceSlope * cube};
     }
     I = next;
   }
@@ -169,9 +169,9 @@ bool FastPathServes(const FastCell& f) {
 
 std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<Start> start) {
   if (!FastPathServes(f)) return std::nullopt;
-  if (start && start->close) return Refined(f, V, start->current);
+  if (start && start->Close) return Refined(f, V, start->Current);
   const double voltage = static_cast<double>(V);
-  return Refined(f, V, DoubleNewton(f, voltage, start ? start->current : LambertStart(f, voltage)));
+  return Refined(f, V, DoubleNewton(f, voltage, start ? start->Current : LambertStart(f, voltage)));
 }
 
 namespace {
@@ -179,8 +179,8 @@ namespace {
 // The distances from a normal double to its neighbours below and above: one
 // unit in its last place, or half of it toward zero from a power of two.
 struct Gaps {
-  double below;
-  double above;
+  double Below;
+  double Above;
 };
 
 // The unit is 2^(exponent - 1075), built from its bits: a normal double
@@ -203,7 +203,7 @@ struct Gaps {
 // Whether the root lies above the rounding boundary: the sign of the residual
 // there. Rarely wanted, so kept out of the inlined path.
 [[gnu::noinline]] bool RootAbove(const FastCell& f, Real V, Real boundary) {
-  return ResidualAt(f, V, boundary).value > 0;
+  return ResidualAt(f, V, boundary).Value > 0;
 }
 
 // The double nearest the root, decided from the estimate e, or none where its
@@ -217,7 +217,7 @@ struct Gaps {
 // the computed sign is the true one. Either way the result does not depend on
 // where the steps started.
 [[gnu::always_inline]] inline std::optional<double> CertainlyRounded(const FastCell& f, Real V, const Estimate& e) {
-  const Real x = e.current;
+  const Real x = e.Current;
   const double nearest = static_cast<double>(x);
   // Above twice the smallest normal double the gap below a power of two is
   // half the one above it, which GapsAround assumes; below the largest the
@@ -227,13 +227,13 @@ struct Gaps {
     return std::nullopt;
   }
   const Gaps gaps = GapsAround(nearest);
-  if (!(e.uncertainty <= MaxUncertaintyInUlps * std::min(gaps.below, gaps.above))) return std::nullopt;
+  if (!(e.Uncertainty <= MaxUncertaintyInUlps * std::min(gaps.Below, gaps.Above))) return std::nullopt;
   const double offset = static_cast<double>(x - nearest);  // exact in extended: x and nearest are close
-  if (offset + gaps.below / 2 <= e.uncertainty) {
-    return RootAbove(f, V, nearest - static_cast<Real>(gaps.below) / 2) ? nearest : nearest - gaps.below;
+  if (offset + gaps.Below / 2 <= e.Uncertainty) {
+    return RootAbove(f, V, nearest - static_cast<Real>(gaps.Below) / 2) ? nearest : nearest - gaps.Below;
   }
-  if (gaps.above / 2 - offset <= e.uncertainty) {
-    return RootAbove(f, V, nearest + static_cast<Real>(gaps.above) / 2) ? nearest + gaps.above : nearest;
+  if (gaps.Above / 2 - offset <= e.Uncertainty) {
+    return RootAbove(f, V, nearest + static_cast<Real>(gaps.Above) / 2) ? nearest + gaps.Above : nearest;
   }
   return nearest;
 }
@@ -245,7 +245,7 @@ struct Gaps {
 [[gnu::always_inline]] inline std::optional<double> CertainFrom(const FastCell& f, Real V,
                                                                 std::optional<Start> start,
                                                                 std::optional<Estimate>& e) {
-  e = start && start->close && FastPathServes(f) ? Refined(f, V, start->current) : FastEstimate(f, V, start);
+  e = start && start->Close && FastPathServes(f) ? Refined(f, V, start->Current) : FastEstimate(f, V, start);
   if (!e) return std::nullopt;
   return CertainlyRounded(f, V, *e);
 }
@@ -253,9 +253,9 @@ struct Gaps {
 // A solved point of a traced curve, in double: all a start needs.
 struct CurvePoint {
   double V;
-  double current;
-  double slope;      // dI/dV
-  double curvature;  // d2I/dV2
+  double Current;
+  double Slope;      // dI/dV
+  double Curvature;  // d2I/dV2
 };
 
 // The quintic through two points of the curve reaches this many of their
@@ -272,14 +272,14 @@ constexpr double MaxQuinticReach = 3;
 // steps alone.
 double QuinticStart(const CurvePoint& older, const CurvePoint& last, double V) {
   const double h = last.V - older.V;
-  const double f1 = last.current;
-  const double s1 = last.slope;
-  const double c1 = last.curvature;
+  const double f1 = last.Current;
+  const double s1 = last.Slope;
+  const double c1 = last.Curvature;
   // What the parabola of the newer point misses at the older one, in the
   // current and its two derivatives.
-  const double currentMiss = older.current - (f1 - s1 * h + c1 * h * h / 2);
-  const double slopeMiss = (older.slope - (s1 - c1 * h)) * h;
-  const double curvatureMiss = (older.curvature - c1) * h * h;
+  const double currentMiss = older.Current - (f1 - s1 * h + c1 * h * h / 2);
+  const double slopeMiss = (older.Slope - (s1 - c1 * h)) * h;
+  const double curvatureMiss = (older.Curvature - c1) * h * h;
   // The coefficients of (t/h)^5, (t/h)^4 and (t/h)^3 that close those misses.
   const double quintic = -(12 * currentMiss + 6 * slopeMiss + curvatureMiss) / 2;
   const double quartic = 2 * quintic - 3 * currentMiss - slopeMiss;
@@ -296,7 +296,7 @@ Start StartAt(const CurvePoint* older, const CurvePoint& last, double V) {
   if (older && last.V != older->V && std::fabs(t) <= MaxQuinticReach * std::fabs(last.V - older->V)) {
     return Start{QuinticStart(*older, last, V), true};
   }
-  return Start{last.current + (last.slope + last.curvature * t / 2) * t, false};
+  return Start{last.Current + (last.Slope + last.Curvature * t / 2) * t, false};
 }
 
 }  // namespace
@@ -307,8 +307,8 @@ Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
     if (const std::optional<double> rounded = CertainFrom(f, V, start, e)) return Solution{*rounded, e, true};
   }
   if (const std::optional<double> rounded = CertainFrom(f, V, std::nullopt, e)) return Solution{*rounded, e, true};
-  if (e) return Solution{Narrowed(e->current), e, false};
-  return Solution{Narrowed(BracketedCurrent(f.cell, V)), std::nullopt, false};
+  if (e) return Solution{Narrowed(e->Current), e, false};
+  return Solution{Narrowed(BracketedCurrent(f.ExtendedCell, V)), std::nullopt, false};
 }
 
 // Once three points are solved, each voltage starts from the two before the
@@ -339,20 +339,31 @@ void TraceCurrents(const FastCell& f, const std::vector<double>& voltages,
       sink(V, *rounded);
     } else {
       const Solution s = SolvedCurrent(f, V, std::nullopt);
-      sink(V, s.current);
-      e = s.estimate;
-      lastCertain = s.certain;
+      sink(V, s.Current);
+      e = s.Estimated;
+      lastCertain = s.Certain;
     }
     if (e) {
       for (int i = Kept - 1; i > 0; --i) solved[i] = solved[i - 1];
-      solved[0] = CurvePoint{V, static_cast<double>(e->current), e->currentSlope, e->currentCurvature};
+      solved[0] = CurvePoint{V, static_cast<double>(e->Current), e->CurrentSlope, e->CurrentCurvature};
       solvedCount = std::min(solvedCount + 1, Kept);
     }
   }
 }
 
+// For x = d/Vt >= 0, e^x is at least 1, so the error of ExtendedExpm1, within
+// Expm1Roundoffs*u*(e^x + 1), is within 2*Expm1Roundoffs*u of e^x, and adding
+// the one back rounds by one u more; below 0 that error would swamp e^x.
+Junction FastJunctionAt(const FastCell& f, Real d) {
+  const Cell& c = f.ExtendedCell;
+  if (!(d >= 0) || c.I0 == 0) return JunctionAt(c, d);
+  const Real grown = ExtendedExpm1(d * f.InverseVt).LessOne;
+  const Real diodeConductance = c.I0 * (grown + 1) * f.InverseVt;
+  return Junction{c.I0 * grown - c.Iph + d * c.Gsh, diodeConductance + c.Gsh, diodeConductance * f.InverseVt};
+}
+
 Real ExtendedCurrent(const Cell& c, Real V, const std::optional<Estimate>& e) {
-  return e ? e->current : BracketedCurrent(c, V);
+  return e ? e->Current : BracketedCurrent(c, V);
 }
 
 }  // namespace ivcurve::exact

@@ -22,19 +22,19 @@ namespace ivcurve::exact {
 // in double for the cheap steps, and the part of the Lambert start that does
 // not depend on the voltage, log(Rs*I0/((1 + Rs*Gsh)*Vt)).
 struct FastCell {
-  Cell cell;
-  Real inverseVt;
-  double Iph, I0, Rs, Gsh, Vt, inverseVtDouble, lambertLogScale;
+  Cell ExtendedCell;
+  Real InverseVt;
+  double Iph, I0, Rs, Gsh, Vt, InverseVtDouble, LambertLogScale;
   explicit FastCell(const Cell& c)
-      : cell(c),
-        inverseVt(1 / c.Vt),
+      : ExtendedCell(c),
+        InverseVt(1 / c.Vt),
         Iph(static_cast<double>(c.Iph)),
         I0(static_cast<double>(c.I0)),
         Rs(static_cast<double>(c.Rs)),
         Gsh(static_cast<double>(c.Gsh)),
         Vt(static_cast<double>(c.Vt)),
-        inverseVtDouble(static_cast<double>(inverseVt)),
-        lambertLogScale(std::log(Rs * I0 / ((1 + Rs * Gsh) * Vt))) {}
+        InverseVtDouble(static_cast<double>(InverseVt)),
+        LambertLogScale(std::log(Rs * I0 / ((1 + Rs * Gsh) * Vt))) {}
 };
 
 // The current near its root in extended precision, with a bound on its
@@ -42,18 +42,18 @@ struct FastCell {
 // equation with the cell's extended-precision coefficients), and the curve's
 // slope dI/dV and curvature d2I/dV2 there.
 struct Estimate {
-  Real current;
-  double uncertainty;       // A
-  double currentSlope;      // dI/dV, S
-  double currentCurvature;  // d2I/dV2, S/V
+  Real Current;
+  double Uncertainty;       // A
+  double CurrentSlope;      // dI/dV, S
+  double CurrentCurvature;  // d2I/dV2, S/V
 };
 
 // Where the steps start: a guess for the double Newton steps to improve, or a
 // current so close to the root (a curve extrapolated from its neighbours) that
 // the extended steps take it from there.
 struct Start {
-  double current;
-  bool close;
+  double Current;
+  bool Close;
 };
 
 // The fast estimate of the current at V from start (none: the Lambert start);
@@ -75,9 +75,9 @@ std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<St
 // neighbouring voltages are likely to fare alike: a curve does better to
 // start them from nothing.
 struct Solution {
-  double current;
-  std::optional<Estimate> estimate;
-  bool certain;  // the current is the certain rounding of the estimate
+  double Current;
+  std::optional<Estimate> Estimated;
+  bool Certain;  // the current is the certain rounding of the estimate
 };
 
 Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start);
@@ -92,6 +92,12 @@ void TraceCurrents(const FastCell& f, const std::vector<double>& voltages,
 // The current at V in extended precision, as accurate as the rounding noise of
 // the residual allows.
 Real ExtendedCurrent(const Cell& c, Real V, const std::optional<Estimate>& e);
+
+// JunctionAt with e^x - 1 from ExtendedExpm1 and the reciprocal of Vt, for
+// junction voltages d >= 0 (elsewhere, or without a diode, JunctionAt
+// itself): each term within a few units of extended precision of its value,
+// as the library's expm1l gives it, at a fraction of the cost.
+Junction FastJunctionAt(const FastCell& f, Real d);
 
 // Newton steps in double from start, until the Taylor bound on the error left
 // after a step, R''*step^2/(2|R'|), falls far below a double's resolution

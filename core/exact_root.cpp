@@ -60,7 +60,7 @@ Real OpenCircuitBound(const Cell& c) {
 
 Sample OpenCircuitSample(const Cell& c, Real d) {
   const Junction j = JunctionAt(c, d);
-  return Sample{j.current, j.conductance};
+  return Sample{j.Current, j.Conductance};
 }
 
 // The diode alone carries t at Vt*log1p(t/I0), the shunt alone at t/Gsh, and
@@ -77,13 +77,13 @@ Real JunctionVoltage(const Cell& c, double I) {
   Require(std::isfinite(bound), "I", I);
   const auto carried = [&](Real d) {
     const Junction j = JunctionAt(c, d);
-    return Sample{j.current - I, j.conductance};
+    return Sample{j.Current - I, j.Conductance};
   };
   return FindRoot(carried, std::min(bound, Real{0}), std::max(bound, Real{0}));
 }
 
 Real BracketedCurrent(const Cell& c, Real V) {
-  if (c.Rs == 0) return JunctionAt(c, V).current;
+  if (c.Rs == 0) return JunctionAt(c, V).Current;
   // Without the diode the current would be linearCurrent, at the junction
   // voltage dLinear. The diode's current has the sign of d, so the true d lies
   // between 0 (current V/Rs) and dLinear. Both ends are computed directly, not
@@ -102,7 +102,7 @@ Real BracketedCurrent(const Cell& c, Real V) {
   }
   const auto residual = [&](Real I) {
     const Junction j = JunctionAt(c, V - I * c.Rs);
-    return Sample{j.current - I, -(1 + c.Rs * j.conductance)};
+    return Sample{j.Current - I, -(1 + c.Rs * j.Conductance)};
   };
   return FindRoot(residual, zeroJunctionCurrent, farEnd);
 }

@@ -35,17 +35,17 @@ Cell ValidatedCell(const CellParameters& p);
 // h(d) = I0*(exp(d/Vt) - 1) - Iph + d*Gsh (the cell current, forward positive),
 // its conductance g = dh/dd and g' = dg/dd.
 struct Junction {
-  Real current;
-  Real conductance;
-  Real conductanceSlope;
+  Real Current;
+  Real Conductance;
+  Real ConductanceSlope;
 };
 
 Junction JunctionAt(const Cell& c, Real d);
 
 // A function value and its derivative.
 struct Sample {
-  Real value;
-  Real slope;
+  Real Value;
+  Real Slope;
 };
 
 // A Newton step this small against its point has converged beyond what a
@@ -66,23 +66,23 @@ inline Real Resolution(Real x) { return std::max(RelativeResolution * std::fabs(
 // are its samples at a and b.
 template <typename Function>
 Real FindRoot(const Function& f, Real a, Sample fa, Real b, Sample fb) {
-  if (fa.value == 0) return a;
-  if (fb.value == 0) return b;
-  const Real stepA = std::fabs(fa.value / fa.slope);
-  const Real stepB = std::fabs(fb.value / fb.slope);
+  if (fa.Value == 0) return a;
+  if (fb.Value == 0) return b;
+  const Real stepA = std::fabs(fa.Value / fa.Slope);
+  const Real stepB = std::fabs(fb.Value / fb.Slope);
   // Both ends on one side: the root lies within rounding of one of them.
-  if ((fa.value < 0) == (fb.value < 0)) return stepA < stepB ? a : b;
+  if ((fa.Value < 0) == (fb.Value < 0)) return stepA < stepB ? a : b;
 
-  Real below = fa.value < 0 ? a : b;  // f < 0 here
-  Real above = fa.value < 0 ? b : a;  // f > 0 here
+  Real below = fa.Value < 0 ? a : b;  // f < 0 here
+  Real above = fa.Value < 0 ? b : a;  // f > 0 here
   // Start where Newton has the shorter way to go.
   Real x = stepA < stepB ? a : b;
   Sample fx = stepA < stepB ? fa : fb;
   Real step = std::fabs(b - a);
   for (int i = 0; i < MaxRootIterations; ++i) {
-    const Real newton = x - fx.value / fx.slope;
+    const Real newton = x - fx.Value / fx.Slope;
     const bool inside = (newton - below) * (newton - above) < 0;
-    if (inside && 2 * std::fabs(fx.value) <= std::fabs(step * fx.slope)) {
+    if (inside && 2 * std::fabs(fx.Value) <= std::fabs(step * fx.Slope)) {
       step = std::fabs(newton - x);
       x = newton;
     } else {
@@ -91,8 +91,8 @@ Real FindRoot(const Function& f, Real a, Sample fa, Real b, Sample fb) {
     }
     if (step <= Resolution(x)) return x;
     fx = f(x);
-    if (fx.value == 0) return x;
-    (fx.value < 0 ? below : above) = x;
+    if (fx.Value == 0) return x;
+    (fx.Value < 0 ? below : above) = x;
   }
   return x;
 }

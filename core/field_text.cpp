@@ -40,21 +40,21 @@ class Cursor {
 
 // The mantissa's digits as one integer, accumulated in extended precision.
 struct Mantissa {
-  long double digits = 0;
-  long long fractionDigits = 0;
+  long double Digits = 0;
+  long long FractionDigits = 0;
 };
 
 bool ReadMantissa(Cursor& cursor, char separator, Mantissa& mantissa) {
   bool seen = false;
   while (cursor.AtDigit()) {
-    mantissa.digits = mantissa.digits * 10 + cursor.TakeDigit();
+    mantissa.Digits = mantissa.Digits * 10 + cursor.TakeDigit();
     seen = true;
   }
   if (cursor.Take(separator)) {
     seen = true;  // a lone separator reads as zero
     while (cursor.AtDigit()) {
-      mantissa.digits = mantissa.digits * 10 + cursor.TakeDigit();
-      ++mantissa.fractionDigits;
+      mantissa.Digits = mantissa.Digits * 10 + cursor.TakeDigit();
+      ++mantissa.FractionDigits;
     }
   }
   return seen;
@@ -126,9 +126,9 @@ FieldDecimal RoundToSignificantDigits(double magnitude) {
 }
 
 std::string FixedNotation(const FieldDecimal& rounded, char separator) {
-  const std::string& digits = rounded.digits;
+  const std::string& digits = rounded.Digits;
   const int m = static_cast<int>(digits.size());
-  const int k = rounded.k;
+  const int k = rounded.K;
   if (k <= 0) return "0" + std::string(1, separator) + std::string(-k, '0') + digits;
   std::string text = digits.substr(0, k);
   if (m < k) text.append(k - m, '0');
@@ -137,9 +137,9 @@ std::string FixedNotation(const FieldDecimal& rounded, char separator) {
 }
 
 std::string ScientificNotation(const FieldDecimal& rounded, char separator) {
-  std::string text = rounded.digits.substr(0, 1);
-  if (rounded.digits.size() > 1) text += separator + rounded.digits.substr(1);
-  return text + "E" + std::to_string(rounded.k - 1);
+  std::string text = rounded.Digits.substr(0, 1);
+  if (rounded.Digits.size() > 1) text += separator + rounded.Digits.substr(1);
+  return text + "E" + std::to_string(rounded.K - 1);
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ double ParseFieldNumber(std::string_view text, char separator) {
   cursor.SkipBlanks();
   if (!wellFormed || !cursor.AtEnd()) throw EConvertError(std::string(text));
 
-  long double value = ScaleByPowerOfTen(mantissa.digits, exponent - mantissa.fractionDigits);
+  long double value = ScaleByPowerOfTen(mantissa.Digits, exponent - mantissa.FractionDigits);
   if (!std::isfinite(value)) throw EConvertError(std::string(text));  // beyond the extended range
   if (negative) value = -value;
   return ToDouble(value);
@@ -170,13 +170,13 @@ std::string FormatFieldNumber(double value, char separator) {
 
 FieldDecimal FieldDecimalOf(double value) {
   FieldDecimal decimal = RoundToSignificantDigits(std::fabs(value));
-  decimal.negative = value < 0;
+  decimal.Negative = value < 0;
   return decimal;
 }
 
 std::string WriteFieldDecimal(const FieldDecimal& decimal, int precision, char separator) {
-  const std::string sign = decimal.negative ? "-" : "";
-  if (decimal.k >= FixedNotationLowestK && decimal.k <= precision) {
+  const std::string sign = decimal.Negative ? "-" : "";
+  if (decimal.K >= FixedNotationLowestK && decimal.K <= precision) {
     return sign + FixedNotation(decimal, separator);
   }
   return sign + ScientificNotation(decimal, separator);

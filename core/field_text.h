@@ -30,9 +30,9 @@ std::string FormatFieldNumber(double value, char separator);
 
 // A finite nonzero number as its sign and 0.d1...dm x 10^k, dm not zero.
 struct FieldDecimal {
-  bool negative;
-  std::string digits;
-  int k;
+  bool Negative;
+  std::string Digits;
+  int K;
 };
 
 // The digits FormatFieldNumber writes for a finite nonzero value, rounded half

@@ -8,8 +8,8 @@ namespace {
 // The one installable hook of the core, one per thread; silent once it lets
 // no more reports through.
 struct Installed {
-  MathErrorReport report;
-  bool silent = false;
+  MathErrorReport Report;
+  bool Silent = false;
 };
 
 Installed& InstalledReport() {
@@ -20,16 +20,16 @@ Installed& InstalledReport() {
 }  // namespace
 
 MathErrorReport InstallMathErrorReport(MathErrorReport report) {
-  InstalledReport().silent = false;
-  return std::exchange(InstalledReport().report, std::move(report));
+  InstalledReport().Silent = false;
+  return std::exchange(InstalledReport().Report, std::move(report));
 }
 
 void CallMathErrorReport(std::string_view function, std::string_view condition) {
-  if (const MathErrorReport& report = InstalledReport().report) report(function, condition);
+  if (const MathErrorReport& report = InstalledReport().Report) report(function, condition);
 }
 
 void CallMathErrorReports(std::string_view function, std::string_view condition, std::int64_t count) {
-  for (std::int64_t i = 0; i < count && !InstalledReport().silent; ++i) CallMathErrorReport(function, condition);
+  for (std::int64_t i = 0; i < count && !InstalledReport().Silent; ++i) CallMathErrorReport(function, condition);
 }
 
 ScopedMathErrorReport::ScopedMathErrorReport(MathErrorReport report)
@@ -41,7 +41,7 @@ OneMathErrorReportPerRun::OneMathErrorReportPerRun() {
   outer_ = InstallMathErrorReport([this](std::string_view function, std::string_view condition) {
     if (reported_) return;
     reported_ = true;
-    InstalledReport().silent = true;
+    InstalledReport().Silent = true;
     if (outer_) outer_(function, condition);
   });
 }

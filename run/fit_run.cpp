@@ -15,26 +15,26 @@ namespace {
 // The number cut to at most count digits, or rounded half up to them; a carry
 // through all of them gives 0.1 x 10^(k + 1).
 FieldDecimal Shortened(FieldDecimal number, int count, bool cut) {
-  if (static_cast<int>(number.digits.size()) <= count) return number;
-  const bool roundUp = !cut && number.digits[count] >= '5';
-  number.digits.resize(count);
+  if (static_cast<int>(number.Digits.size()) <= count) return number;
+  const bool roundUp = !cut && number.Digits[count] >= '5';
+  number.Digits.resize(count);
   if (roundUp) {
-    const std::size_t last = number.digits.find_last_not_of('9');
+    const std::size_t last = number.Digits.find_last_not_of('9');
     if (last == std::string::npos) {
-      number.digits = "1";
-      ++number.k;
+      number.Digits = "1";
+      ++number.K;
     } else {
-      number.digits.resize(last + 1);
-      ++number.digits[last];
+      number.Digits.resize(last + 1);
+      ++number.Digits[last];
     }
   }
-  number.digits.erase(number.digits.find_last_not_of('0') + 1);
+  number.Digits.erase(number.Digits.find_last_not_of('0') + 1);
   return number;
 }
 
 bool MagnitudeExceeds(const FieldDecimal& a, const FieldDecimal& b) {
   // Both are 0.d1...dm x 10^k with d1 not zero, so digits compare as strings.
-  return a.k > b.k || (a.k == b.k && a.digits > b.digits);
+  return a.K > b.K || (a.K == b.K && a.Digits > b.Digits);
 }
 
 std::string ShortNumber(double value) {

@@ -39,7 +39,7 @@ bool Provable(const CellParameters& p) {
 }  // namespace
 
 SampleScan::SampleScan(const CellParameters& params, double V, double start)
-    : trials(start),
+    : Trials(start),
       params_(params),
       V_(V),
       provable_(Provable(params)),
@@ -47,39 +47,39 @@ SampleScan::SampleScan(const CellParameters& params, double V, double start)
 
 void SampleScan::Restart(double V) {
   V_ = V;
-  evaluations = 0;
-  for (KnownStep& step : known_) step.k = -1;
+  Evaluations = 0;
+  for (KnownStep& step : known_) step.K = -1;
 }
 
 SampleScan::KnownStep& SampleScan::Known(std::int64_t k) {
   for (KnownStep& step : known_) {
-    if (step.k == k) return step;
+    if (step.K == k) return step;
   }
   KnownStep& step = known_[nextKept_];
   nextKept_ = (nextKept_ + 1) % KeptSteps;
-  step.k = -1;  // unknown, should the exponent fault
-  const double I = trials.At(k);
+  step.K = -1;  // unknown, should the exponent fault
+  const double I = Trials.At(k);
   step = {k, I, JunctionExponent(params_, V_, I)};
   return step;
 }
 
 long double SampleScan::Exponential(std::int64_t k) {
   KnownStep& step = Known(k);
-  if (!step.evaluated) {
-    step.exponential = GuardedExp(step.x);
-    step.evaluated = true;
-    ++evaluations;
+  if (!step.Evaluated) {
+    step.Exponential = GuardedExp(step.X);
+    step.Evaluated = true;
+    ++Evaluations;
   }
-  return step.exponential;
+  return step.Exponential;
 }
 
 long double SampleScan::ExponentialFloor(std::int64_t k) {
   const KnownStep& step = Known(k);
-  if (!step.evaluated) {
+  if (!step.Evaluated) {
     for (const KnownStep& near : known_) {
-      if (near.k < 0 || !near.evaluated) continue;
-      const long double t = static_cast<long double>(step.x) - near.x;
-      if (std::fabs(t) <= LargestDerivedDistance) return near.exponential * (1 + t) * LowExpFactor;
+      if (near.K < 0 || !near.Evaluated) continue;
+      const long double t = static_cast<long double>(step.X) - near.X;
+      if (std::fabs(t) <= LargestDerivedDistance) return near.Exponential * (1 + t) * LowExpFactor;
     }
   }
   return Exponential(k) * LowExpFactor;
@@ -90,14 +90,14 @@ ScanStep SampleScan::At(std::int64_t k) {
   try {
     const KnownStep& known = Known(k);
     const double I = known.I;
-    step.overflows = ExpOverflows(known.x);
-    const long double e = step.overflows ? std::numeric_limits<long double>::infinity() : Exponential(k);
+    step.Overflows = ExpOverflows(known.X);
+    const long double e = step.Overflows ? std::numeric_limits<long double>::infinity() : Exponential(k);
     const double model = ModelCurrentFrom(params_, V_, I, e);
-    step.goesOn = ScanGoesOn(model, I);
-    step.margin = static_cast<long double>(model) - SearchTolerance - I;
+    step.GoesOn = ScanGoesOn(model, I);
+    step.Margin = static_cast<long double>(model) - SearchTolerance - I;
   } catch (const EMathError&) {
-    step.goesOn = false;
-    step.faults = true;
+    step.GoesOn = false;
+    step.Faults = true;
   }
   return step;
 }
@@ -151,7 +151,7 @@ ScanStep SampleScan::At(std::int64_t k) {
 // margins exceed 2R, the margin at every step exceeds R, enough for the
 // rounded stop test to go on.
 bool SampleScan::BlockGoesOn(std::int64_t a, std::int64_t b) {
-  if (a == b) return At(a).goesOn;
+  if (a == b) return At(a).GoesOn;
   if (!provable_) return false;
   double Ia;
   double Ib;
@@ -160,15 +160,15 @@ bool SampleScan::BlockGoesOn(std::int64_t a, std::int64_t b) {
   try {
     const KnownStep& atA = Known(a);
     Ia = atA.I;
-    xa = atA.x;
+    xa = atA.X;
     const KnownStep& atB = Known(b);  // may drop a's entry
     Ib = atB.I;
-    xb = atB.x;
+    xb = atB.X;
   } catch (const EMathError&) {
     return false;
   }
   const bool overflowA = ExpOverflows(xa);
-  if (overflowA || ExpOverflows(xb)) return overflowA && ExpOverflows(xb) && At(a).goesOn && At(b).goesOn;
+  if (overflowA || ExpOverflows(xb)) return overflowA && ExpOverflows(xb) && At(a).GoesOn && At(b).GoesOn;
 
   const bool lowAtA = xa <= xb;
   const std::int64_t kLow = lowAtA ? a : b;
@@ -211,7 +211,7 @@ bool SampleScan::LinearMarginHolds(double Ia, double Ib, long double exponential
 
 std::int64_t SampleScan::OverflowingSteps(std::int64_t first, std::int64_t last) {
   if (last < first) return 0;
-  auto overflows = [&](std::int64_t k) { return ExpOverflows(Known(k).x); };
+  auto overflows = [&](std::int64_t k) { return ExpOverflows(Known(k).X); };
   const bool atFirst = overflows(first);
   if (atFirst == overflows(last)) return atFirst ? last - first + 1 : 0;
   // x is monotone in the trial current, so the overflowing steps are a run at one end.

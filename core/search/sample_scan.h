@@ -23,11 +23,11 @@ constexpr long double HighExpFactor = 1 + 4 * ExpRelativeError;
 
 // What the scan does at step k.
 struct ScanStep {
-  std::int64_t k = 0;
-  bool goesOn = true;      // the scan takes the next step; false where it stops or faults
-  bool faults = false;     // the evaluation raises a fault-table error
-  bool overflows = false;  // GuardedExp overflows: the scan reports before going on
-  long double margin = 0;  // ModelCurrent - SearchTolerance - I_k, where no fault
+  std::int64_t K = 0;
+  bool GoesOn = true;      // the scan takes the next step; false where it stops or faults
+  bool Faults = false;     // the evaluation raises a fault-table error
+  bool Overflows = false;  // GuardedExp overflows: the scan reports before going on
+  long double Margin = 0;  // ModelCurrent - SearchTolerance - I_k, where no fault
 };
 
 class SampleScan {
@@ -52,19 +52,19 @@ class SampleScan {
   // known to go on.
   std::int64_t OverflowingSteps(std::int64_t first, std::int64_t last);
 
-  TrialCurrents trials;
-  std::int64_t evaluations = 0;  // exponentials evaluated
+  TrialCurrents Trials;
+  std::int64_t Evaluations = 0;  // exponentials evaluated
 
  private:
   // The trial current, exponent and exponential of the model at step k; the
   // steps last asked for are kept, so a block's end that was probed costs
   // nothing more.
   struct KnownStep {
-    std::int64_t k = -1;
+    std::int64_t K = -1;
     double I = 0;
-    double x = 0;
-    long double exponential = 0;
-    bool evaluated = false;
+    double X = 0;
+    long double Exponential = 0;
+    bool Evaluated = false;
   };
   KnownStep& Known(std::int64_t k);
   long double Exponential(std::int64_t k);

@@ -29,9 +29,9 @@ ExactFigures ComputeExactFigures(const CellParameters& params) {
   const auto powerSlope = [&](Real V) {
     const Real I = exact::BracketedCurrent(c, V);
     const exact::Junction j = exact::JunctionAt(c, V - I * c.Rs);
-    const Real spread = 1 + c.Rs * j.conductance;
-    const Real currentSlope = j.conductance / spread;
-    const Real currentCurvature = j.conductanceSlope / (spread * spread * spread);
+    const Real spread = 1 + c.Rs * j.Conductance;
+    const Real currentSlope = j.Conductance / spread;
+    const Real currentCurvature = j.ConductanceSlope / (spread * spread * spread);
     return exact::Sample{-I - V * currentSlope, -2 * currentSlope - V * currentCurvature};
   };
   const Real vmp = exact::FindRoot(powerSlope, 0, voc);
@@ -46,8 +46,8 @@ ExactFigures ComputeExactFigures(const CellParameters& params) {
   f.Imp = exact::Narrowed(-mpCurrent);
   f.FF = exact::Narrowed(pmax / (-scCurrent * voc));
   f.Efficiency = exact::Narrowed(pmax / IncidentPowerDensity / params.S * 100);
-  f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::JunctionAt(c, voc).conductance));
-  f.Rsc = exact::Narrowed(c.Rs + 1 / exact::JunctionAt(c, dSc).conductance);
+  f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::JunctionAt(c, voc).Conductance));
+  f.Rsc = exact::Narrowed(c.Rs + 1 / exact::JunctionAt(c, dSc).Conductance);
   return f;
 }
 

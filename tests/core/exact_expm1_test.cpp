@@ -59,7 +59,7 @@ TEST(ExtendedExpm1, StaysWithinTheBoundOfTheNoise) {
   Real worstAt = 0;
   for (const Real x : Exponents()) {
     const Quad exact = expm1q(static_cast<Quad>(x));
-    const Quad error = fabsq(static_cast<Quad>(exact::ExtendedExpm1(x).lessOne) - exact) / (UnitRoundoff * (exact + 2));
+    const Quad error = fabsq(static_cast<Quad>(exact::ExtendedExpm1(x).LessOne) - exact) / (UnitRoundoff * (exact + 2));
     if (!(error <= worst)) {
       worst = error;
       worstAt = x;
@@ -76,14 +76,14 @@ TEST(ExtendedExpm1, IsRelativelyAccurateNearZero) {
     if (!(std::fabs(x) <= TableStep / 2) || x == 0) continue;
     const Quad exact = expm1q(static_cast<Quad>(x));
     const Quad error =
-        fabsq(static_cast<Quad>(exact::ExtendedExpm1(x).lessOne) - exact) / (UnitRoundoff * fabsq(exact));
+        fabsq(static_cast<Quad>(exact::ExtendedExpm1(x).LessOne) - exact) / (UnitRoundoff * fabsq(exact));
     if (!(error <= worst)) {
       worst = error;
       worstAt = x;
     }
   }
   EXPECT_LE(static_cast<double>(worst), RelativeRoundoffs) << "at x = " << static_cast<double>(worstAt);
-  EXPECT_EQ(exact::ExtendedExpm1(0.0L).lessOne, 0.0L);
+  EXPECT_EQ(exact::ExtendedExpm1(0.0L).LessOne, 0.0L);
 }
 
 TEST(ExtendedExpm1, ValueIsEToTheXInDouble) {
@@ -93,7 +93,7 @@ TEST(ExtendedExpm1, ValueIsEToTheXInDouble) {
   for (const Real x : Exponents()) {
     if (!(std::fabs(x) <= exact::ValueRange)) continue;
     const Quad exact = expq(static_cast<Quad>(x));
-    const Quad error = fabsq(static_cast<Quad>(exact::ExtendedExpm1(x).value) - exact) / exact;
+    const Quad error = fabsq(static_cast<Quad>(exact::ExtendedExpm1(x).Value) - exact) / exact;
     if (!(error <= worst)) {
       worst = error;
       worstAt = x;
@@ -104,10 +104,10 @@ TEST(ExtendedExpm1, ValueIsEToTheXInDouble) {
 
 TEST(ExtendedExpm1, HandsInfinitiesAndNotANumberToTheLibrary) {
   const Real infinity = std::numeric_limits<Real>::infinity();
-  EXPECT_EQ(exact::ExtendedExpm1(infinity).lessOne, infinity);
-  EXPECT_EQ(exact::ExtendedExpm1(-infinity).lessOne, -1);
-  EXPECT_EQ(exact::ExtendedExpm1(12000).lessOne, infinity);
-  EXPECT_TRUE(std::isnan(exact::ExtendedExpm1(std::numeric_limits<Real>::quiet_NaN()).lessOne));
+  EXPECT_EQ(exact::ExtendedExpm1(infinity).LessOne, infinity);
+  EXPECT_EQ(exact::ExtendedExpm1(-infinity).LessOne, -1);
+  EXPECT_EQ(exact::ExtendedExpm1(12000).LessOne, infinity);
+  EXPECT_TRUE(std::isnan(exact::ExtendedExpm1(std::numeric_limits<Real>::quiet_NaN()).LessOne));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ const CellParameters EdgeCells[] = {
 
 // The cell current in quadruple precision: Newton from the double result,
 // on the equation with the cell's extended-precision coefficients.
-Quad QuadCurrent(const exact::Cell& c, double V, double start) {
+Quad QuadCurrent(const exact::Cell& c, Quad V, Quad start) {
   constexpr int NewtonSteps = 6;  // from within a few units of a double to far below them
   Quad I = start;
   for (int i = 0; i < NewtonSteps; ++i) {
@@ -97,6 +97,67 @@ TEST(ExactFastPath, CurrentIsTheNearestDoubleUpToExtendedPrecisionNoise) {
       ASSERT_LE(static_cast<double>(miss), static_cast<double>(NoiseAllowance * ExtendedNoise(c, V, I)))
           << "S " << cell.S << " Jph " << cell.Jph << " Rs " << cell.Rs << " Rsh " << cell.Rsh << " n " << cell.n
           << " T " << cell.T << " Jo " << cell.Jo << " V " << V << ": " << testing::PrintToString(I);
+    }
+  }
+}
+
+// The figures of the exact curve in quadruple precision, each by Newton from
+// the fast figure, on the equations with the cell's extended-precision
+// coefficients: open circuit h(d) = 0, and the maximum power point dP/dV = 0
+// with the current solved at each voltage.
+struct QuadFigures {
+  Quad Voc, Vmp, Imp, Pmax, Roc, Rsc;
+};
+
+QuadFigures QuadFiguresNear(const exact::Cell& c, const ExactFigures& f) {
+  constexpr int NewtonSteps = 6;
+  const Quad Iph = c.Iph, I0 = c.I0, Rs = c.Rs, Gsh = c.Gsh, Vt = c.Vt;
+  const auto diodeConductance = [&](Quad d) { return I0 * expq(d / Vt) / Vt; };
+  Quad voc = f.Voc;
+  for (int i = 0; i < NewtonSteps; ++i) voc -= (I0 * expm1q(voc / Vt) - Iph + voc * Gsh) / (diodeConductance(voc) + Gsh);
+  Quad V = f.Vmp;
+  Quad I = -f.Imp;
+  for (int i = 0; i < NewtonSteps; ++i) {
+    I = QuadCurrent(c, V, I);
+    const Quad diode = diodeConductance(V - I * Rs);
+    const Quad spread = 1 + Rs * (diode + Gsh);
+    const Quad slope = (diode + Gsh) / spread;
+    const Quad curvature = diode / Vt / (spread * spread * spread);
+    V -= (-I - V * slope) / (-2 * slope - V * curvature);
+  }
+  I = QuadCurrent(c, V, I);
+  const Quad sc = QuadCurrent(c, 0, -f.Isc);
+  return QuadFigures{voc, V, -I, -V * I, -(Rs + 1 / (diodeConductance(voc) + Gsh)),
+                     Rs + 1 / (diodeConductance(-Rs * sc) + Gsh)};
+}
+
+// The figures are the doubles nearest their roots but where a root lies
+// within the rounding noise of extended precision of a point halfway between
+// two doubles: a few units of 2^-64 of it for the roots, and some more for
+// the slope resistances, whose conductance carries the error of the
+// exponential (up to nine units).
+TEST(ExactFastPath, FiguresAreTheNearestDoublesUpToExtendedPrecisionNoise) {
+  constexpr double RootNoise = 0x1p-60;
+  constexpr double ResistanceNoise = 0x1p-57;
+  for (const CellParameters& cell : PlausibleCells(CellCount)) {
+    const exact::Cell c = exact::ValidatedCell(cell);
+    const ExactFigures f = ComputeExactFigures(cell);
+    const QuadFigures q = QuadFiguresNear(c, f);
+    const struct {
+      const char* name;
+      double figure;
+      Quad root;
+      double noise;
+    } figures[] = {
+        {"Voc", f.Voc, q.Voc, RootNoise},   {"Vmp", f.Vmp, q.Vmp, RootNoise},
+        {"Imp", f.Imp, q.Imp, RootNoise},   {"Pmax", f.Pmax, q.Pmax, RootNoise},
+        {"Roc", f.Roc, q.Roc, ResistanceNoise}, {"Rsc", f.Rsc, q.Rsc, ResistanceNoise},
+    };
+    for (const auto& x : figures) {
+      const Quad miss = fabsq(x.figure - x.root) - static_cast<Quad>(Gap(x.figure)) / 2;
+      EXPECT_LE(static_cast<double>(miss), x.noise * static_cast<double>(fabsq(x.root)))
+          << x.name << " of S " << cell.S << " Jph " << cell.Jph << " Rs " << cell.Rs << " Rsh " << cell.Rsh
+          << " n " << cell.n << " T " << cell.T << " Jo " << cell.Jo << ": " << testing::PrintToString(x.figure);
     }
   }
 }

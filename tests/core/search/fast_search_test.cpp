@@ -201,7 +201,7 @@ TEST(FastSearch, CellsWithoutBlockProofsStillGiveTheLiteralRun) {
     CellParameters cell = named.cell;
     cell.T = std::numeric_limits<double>::infinity();
     SampleScan scan(cell, 0.5, -1e-2);
-    ASSERT_TRUE(scan.At(1).goesOn && scan.At(2).goesOn);
+    ASSERT_TRUE(scan.At(1).GoesOn && scan.At(2).GoesOn);
     ASSERT_FALSE(scan.BlockGoesOn(1, 2));
     ExpectSameRun(Observe(cell, Search::Literal), Observe(cell, Search::Fast));
   }

@@ -155,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Cells, SingleSample, testing::ValuesIn(SampleCases),
 // positive again.
 TEST(BlockProof, RefusesWhenTheFirstStepStops) {
   SampleScan scan(With(&CellParameters::Jo, -1), 0.5, 0);
-  ASSERT_TRUE(scan.At(100'000'000).goesOn);
-  ASSERT_FALSE(scan.At(1).goesOn);
+  ASSERT_TRUE(scan.At(100'000'000).GoesOn);
+  ASSERT_FALSE(scan.At(1).GoesOn);
   EXPECT_FALSE(scan.BlockGoesOn(1, 100'000'000));
 }
 
@@ -165,9 +165,9 @@ TEST(BlockProof, RefusesWhenTheFirstStepStops) {
 // again where the diode term has grown to thousands of amperes.
 TEST(BlockProof, RefusesABlockAcrossAStop) {
   SampleScan scan({0.5, -10e-3, -10, 50e3, 1.5, 300, 10e-13}, 0.5, 0);
-  ASSERT_TRUE(scan.At(1).goesOn);
-  ASSERT_TRUE(scan.At(100'000'000).goesOn);
-  ASSERT_FALSE(scan.At(10'000'000).goesOn);
+  ASSERT_TRUE(scan.At(1).GoesOn);
+  ASSERT_TRUE(scan.At(100'000'000).GoesOn);
+  ASSERT_FALSE(scan.At(10'000'000).GoesOn);
   EXPECT_FALSE(scan.BlockGoesOn(1, 100'000'000));
   EXPECT_FALSE(scan.BlockGoesOn(10'000'000, 100'000'000));
 }
@@ -179,9 +179,9 @@ TEST(BlockProof, RefusesWhereAnEarlierStepOverflows) {
   const CellParameters cell{1, 10e-3, 10, 50e3, 1.5, 300, DBL_MAX};
   const double V = 0.5;
   SampleScan scan(cell, V, (V - 1 / 25.78) / 10);
-  ASSERT_TRUE(scan.At(3'000'000).goesOn);
-  EXPECT_THROW(ModelCurrent(cell, V, scan.trials.At(1)), EOverflow);
-  EXPECT_TRUE(scan.At(1).faults);
+  ASSERT_TRUE(scan.At(3'000'000).GoesOn);
+  EXPECT_THROW(ModelCurrent(cell, V, scan.Trials.At(1)), EOverflow);
+  EXPECT_TRUE(scan.At(1).Faults);
   EXPECT_FALSE(scan.BlockGoesOn(1, 3'000'000));
 }
 
