@@ -5,7 +5,6 @@
 namespace ivcurve {
 namespace {
 
-constexpr std::string_view NotesName = "notes";
 constexpr std::string_view LowSuffix = "_ci95_low";
 constexpr std::string_view HighSuffix = "_ci95_high";
 
@@ -38,7 +37,7 @@ const std::vector<std::string_view>& FitRowNames() {
     for (const CellField& field : CellFieldRows) all.push_back(field.Name);
     all.push_back("RMSE");
     all.insert(all.end(), intervals.begin(), intervals.end());
-    all.push_back(NotesName);
+    all.push_back(FitNotesName);
     return all;
   }();
   return names;

@@ -18,6 +18,9 @@
 
 namespace ivcurve {
 
+// The one column of a fit's row that holds a text; the others hold numbers.
+constexpr std::string_view FitNotesName = "notes";
+
 // The names of a fit's row, in order; they live as long as the program.
 const std::vector<std::string_view>& FitRowNames();
 
