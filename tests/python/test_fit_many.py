@@ -136,9 +136,16 @@ def test_a_mistake_of_the_call_raises(mistake):
     assert message in str(raised.value)
 
 
-def test_a_warning_shared_by_the_curves_is_issued_once():
+def warnings_of(call):
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        table = ivcurve.fit_many([CURVES["default"]] * 3, T=27)
-    assert [str(w.message) for w in caught] == ["T = 27 K: the temperature is in kelvin (300 K is 27 degrees Celsius)"]
+        result = call()
+    return result, [str(w.message) for w in caught]
+
+
+def test_the_warnings_every_curve_shares_are_issued_once_each_as_fit_issues_them():
+    _, alone = warnings_of(lambda: ivcurve.fit(*CURVES["default"], T=27))
+    table, many = warnings_of(lambda: ivcurve.fit_many([CURVES["default"]] * 3, T=27))
+    assert "T = 27 K: the temperature is in kelvin (300 K is 27 degrees Celsius)" in alone
+    assert many == alone
     assert list(table["error"]) == [""] * 3
