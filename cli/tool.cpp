@@ -220,8 +220,9 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
   if (line.PlotFile && !writeChartPng) {
     throw UsageError("--plot needs the window's chart, and this ivcurve-cli was built without the window");
   }
-  ProgressLine progress(streams.Err,
-                        streams.ErrIsTerminal && (line.BatchInput.has_value() || line.FitInputs.size() > 1));
+  const bool manyFits = line.FitInputs.size() > 1;
+  ProgressLine progress(streams.Err, streams.ErrIsTerminal && (line.BatchInput.has_value() || manyFits),
+                        ProgressLine::Clock::now, manyFits ? "files" : "parameter sets");
   const ScopedMathErrorReport report([&](std::string_view function, std::string_view condition) {
     progress.Clear();
     streams.Err << function << ": " << condition << " error\n";
