@@ -223,7 +223,8 @@ std::vector<OptionRow> MakeOptionRows() {
        "csv: the figures as a header line and one row, the curve "
        "and a batch as CSV (the default for both); json: the "
        "figures or the curve as one object ({\"points\":[[V,I],...]}), "
-       "a batch as one object per line, a fit as one object; "
+       "a batch or the fits of several files as one object per "
+       "line, the fit of one file as one object; "
        "numbers with 17 significant digits, null for a failed set's "
        "figures",
        {}, {}},
