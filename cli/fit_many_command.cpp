@@ -1,5 +1,6 @@
 #include "cli/fit_many_command.h"
 
+#include <exception>
 #include <memory>
 
 #include "batch/batch_input.h"
@@ -33,7 +34,8 @@ struct FileFit {
   std::string Text;  // the row in the output format, with its line end
   std::vector<std::string> Warnings;
   std::vector<MathErrorCall> Reports;
-  bool Failed = false;
+  bool Failed = false;          // the row holds an error
+  std::exception_ptr Stopped;   // what no row can hold (memory ran out), raised when the row's turn comes
 };
 
 void Fit(FileFit& file, const FitManySettings& settings, const CellParameters& given, std::istream& standardInput) {
@@ -43,20 +45,19 @@ void Fit(FileFit& file, const FitManySettings& settings, const CellParameters& g
   FitRequest request = settings.Request;
   request.Input = file.Input;
   OutputRecord row = {{FileColumn, file.Input}};
-  std::string error;
   try {
     const FittedFile fitted = FitFile(request, given, standardInput, file.Warnings);
     const OutputRecord fields = FitRow(fitted.Fit.Result);
     row.insert(row.end(), fields.begin(), fields.end());
     row.push_back({CurrentColumn, ConventionName(fitted.Curve.Convention)});
+    row.push_back({ErrorColumn, {}});
   } catch (const Exception& failure) {
-    error = ShownErrorText(failure, {settings.Language, request.DecimalSeparator});
+    file.Failed = true;
     const OutputRecord fields = EmptyFitRow();
     row.insert(row.end(), fields.begin(), fields.end());
     row.push_back({CurrentColumn, {}});
+    row.push_back({ErrorColumn, ShownErrorText(failure, {settings.Language, request.DecimalSeparator})});
   }
-  file.Failed = !error.empty();
-  row.push_back({ErrorColumn, file.Failed ? OutputValue(error) : OutputValue()});
   if (request.Json) {
     AppendJsonLine(file.Text, row);
   } else {
@@ -87,8 +88,15 @@ std::size_t RunFitMany(const std::vector<std::string>& inputs, const FitManySett
         file->Input = inputs[next++];
         return file;
       },
-      [&](FileFit& file) { Fit(file, settings, given, standardInput); },
+      [&](FileFit& file) {
+        try {
+          Fit(file, settings, given, standardInput);
+        } catch (...) {
+          file.Stopped = std::current_exception();
+        }
+      },
       [&](const FileFit& file) {
+        if (file.Stopped) std::rethrow_exception(file.Stopped);
         for (const MathErrorCall& report : file.Reports) CallMathErrorReport(report.Function, report.Condition);
         progress.Clear();
         for (const std::string& warning : file.Warnings) {
