@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <ostream>
+#include <string>
 
 namespace ivcurve {
 
@@ -20,9 +21,10 @@ class ProgressLine {
   using Clock = std::chrono::steady_clock;
 
   // Shows nothing unless enabled (standard error is a terminal). The time of
-  // construction is the start of the batch.
+  // construction is the start of the batch. counted names what is done:
+  // "ivcurve-cli: 120 parameter sets done", "... 120 files done".
   ProgressLine(std::ostream& terminal, bool enabled,
-               std::function<Clock::time_point()> now = Clock::now);
+               std::function<Clock::time_point()> now = Clock::now, std::string counted = "parameter sets");
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -38,6 +40,7 @@ class ProgressLine {
   std::ostream& terminal_;
   const bool enabled_;
   const std::function<Clock::time_point()> now_;
+  const std::string counted_;
   const Clock::time_point start_;
   Clock::time_point lastShown_;
   bool shown_ = false;

@@ -223,7 +223,8 @@ std::vector<OptionRow> MakeOptionRows() {
        "csv: the figures as a header line and one row, the curve "
        "and a batch as CSV (the default for both); json: the "
        "figures or the curve as one object ({\"points\":[[V,I],...]}), "
-       "a batch as one object per line, a fit as one object; "
+       "a batch or the fits of several files as one object per "
+       "line, the fit of one file as one object; "
        "numbers with 17 significant digits, null for a failed set's "
        "figures",
        {}, {}},
@@ -235,7 +236,7 @@ std::vector<OptionRow> MakeOptionRows() {
        "texts, the figures of --method and the error, if any",
        {"fit"}, {}},
       {"jobs", OptionKind::Value, "N", [](CommandLine& line, std::string_view value) { line.Jobs = ReadJobs(value); },
-       "run a batch on N threads (default: one per core)", {}, {"batch"}},
+       "run a batch, or the fits of several files, on N threads (default: one per core)", {}, {"batch|fit"}},
       {"plot", OptionKind::Value, "FILE.png",
        [](CommandLine& line, std::string_view value) { line.PlotFile = FileName("plot", value, ""); },
        "also draw the run's points on the window's chart and write "
@@ -251,7 +252,9 @@ std::vector<OptionRow> MakeOptionRows() {
        "the window's chart)",
        {}, {"plot"}},
       {"fit", OptionKind::Value, "FILE",
-       [](CommandLine& line, std::string_view value) { line.FitInput = FileName("fit", value, "standard input"); },
+       [](CommandLine& line, std::string_view value) {
+         line.FitInputs.push_back(FileName("fit", value, "standard input"));
+       },
        "fit Jph, Rs, Rsh, n and Jo to the measured curve in a "
        "delimited text file (- for standard input) as instruments "
        "write it, for the S, T and Ns given; prints the parameters "
@@ -262,7 +265,14 @@ std::vector<OptionRow> MakeOptionRows() {
        "the file's currents; or one JSON object with --format=json. "
        "A fit that misses the curve by more than 2 % of its current "
        "is refused. With --plot, the chart shows the measured points "
-       "and the fitted cell's exact curve",
+       "and the fitted cell's exact curve. Several files (--fit "
+       "a.csv b.csv, or a pattern the shell expands) are fitted on "
+       "--jobs threads and give a CSV table, or one JSON object per "
+       "line with --format=json, of one row per file in the order "
+       "given: file, S to Ns, RMSE, NAME_ci95_low and NAME_ci95_high "
+       "of each fitted parameter, notes, current and error (empty "
+       "when the file fitted); a file that fails gets its error in "
+       "its row and the others go on",
        {"format=csv"}, {}},
       {"measured-current", OptionKind::Value, "auto|forward|generated",
        [](CommandLine& line, std::string_view value) { line.MeasuredCurrent = ReadCurrentConvention(value); },
@@ -327,12 +337,26 @@ bool Holds(const GivenOptions& given, std::string_view condition) {
   return found != given.end() && (equals == std::string_view::npos || found->second == condition.substr(equals + 1));
 }
 
+// Whether any of the conditions separated by "|" holds: "batch|fit".
+bool HoldsAny(const GivenOptions& given, std::string_view alternatives) {
+  for (;;) {
+    const std::size_t bar = alternatives.find('|');
+    if (Holds(given, alternatives.substr(0, bar))) return true;
+    if (bar == std::string_view::npos) return false;
+    alternatives.remove_prefix(bar + 1);
+  }
+}
+
 // Takes the option at arguments[next] and, for "--name value", the value
 // after it, and moves next past what it took.
 void TakeOption(CommandLine& line, const std::vector<std::string>& arguments, std::size_t& next, GivenOptions& given) {
   const std::string_view argument = arguments[next++];
   std::string_view name;
   const OptionRow* row = SpelledOption(argument, name);
+  if (!row && (argument == "-" || argument.substr(0, 1) != "-")) {
+    line.FitInputs.emplace_back(argument);  // a file to fit, once --fit is found among the arguments
+    return;
+  }
   if (!row && argument.substr(0, OptionPrefix.size()) != OptionPrefix) {
     throw UsageError("unexpected argument " + Quoted(argument));
   }
@@ -362,8 +386,27 @@ void CheckCombination(const GivenOptions& given) {
       if (Holds(given, excluded)) throw UsageError(option + " cannot be used with " + std::string(OptionPrefix) + excluded);
     }
     for (const std::string& needed : row.Needs) {
-      if (!Holds(given, needed)) throw UsageError(option + " needs " + std::string(OptionPrefix) + needed);
+      if (!HoldsAny(given, needed)) {
+        std::string alternatives = needed;
+        for (std::size_t bar = 0; (bar = alternatives.find('|', bar)) != std::string::npos;) {
+          alternatives.replace(bar, 1, " or " + std::string(OptionPrefix));
+        }
+        throw UsageError(option + " needs " + std::string(OptionPrefix) + alternatives);
+      }
     }
+  }
+}
+
+// What the table's rows cannot say: how many files --fit was given.
+void CheckFitInputs(const CommandLine& line, const GivenOptions& given) {
+  if (given.count("fit") == 0 && !line.FitInputs.empty()) {
+    throw UsageError("unexpected argument " + Quoted(line.FitInputs.front()));
+  }
+  if (std::count(line.FitInputs.begin(), line.FitInputs.end(), "-") > 1) {
+    throw UsageError("--fit reads standard input (-) once");
+  }
+  if (line.FitInputs.size() > 1 && line.PlotFile) {
+    throw UsageError("--plot draws the fit of one file, not of " + std::to_string(line.FitInputs.size()));
   }
 }
 
@@ -428,6 +471,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   GivenOptions given;
   for (std::size_t next = 0; next < arguments.size();) TakeOption(line, arguments, next, given);
   CheckCombination(given);
+  CheckFitInputs(line, given);
   try {
     ValidateVoltageRange(line.Tool.Range);
   } catch (const EInvalidVoltageRange& refused) {
@@ -453,8 +497,9 @@ std::string UsageText() {
   return text +
          "\n"
          "Exit status: 0 done (in a batch, also when sets failed); 1 the run failed (its\n"
-         "message on standard error), the batch file cannot be read or the picture\n"
-         "cannot be written; 2 a usage mistake.\n"
+         "message on standard error), the batch file cannot be read, the picture\n"
+         "cannot be written or a --fit file of several failed (after every row);\n"
+         "2 a usage mistake.\n"
          "Messages are in English, or in Japanese when the first of LC_ALL, LC_MESSAGES\n"
          "and LANG that is set begins with \"ja\".\n";
 }

@@ -45,9 +45,11 @@ struct CommandLine {
   std::optional<std::string> BatchInput;  // a file name, or "-" for standard input
   std::optional<std::string> PlotFile;    // the PNG file to draw the run's chart into
   PlotSize PlotPixels;
-  std::optional<int> Jobs;             // a batch's threads; by default one per core
+  std::optional<int> Jobs;             // the threads of a batch or of many fits; by default one per core
   std::optional<OutputFormat> Format;  // by default "name text" lines for figures, else CSV
-  std::optional<std::string> FitInput;  // a measured curve file, or "-" for standard input
+  // The measured curve files of --fit and the arguments after it, in the order
+  // given, "-" for standard input; empty without --fit.
+  std::vector<std::string> FitInputs;
   std::optional<CurrentConvention> MeasuredCurrent;  // by default told from the curve
   std::optional<ColumnChoice> Columns;               // by default recognised by name
   HeldParameters Held;                               // --hold: fitted parameters held at values
@@ -72,7 +74,8 @@ struct OptionRow {
   // Options that cannot be given with this one. "method=exact" is --method with
   // the value exact.
   std::vector<std::string> Excludes;
-  std::vector<std::string> Needs;  // options that must be given with this one
+  // Options that must be given with this one; "batch|fit" is either of them.
+  std::vector<std::string> Needs;
   char ShortName = 0;              // -h for --help; 0 for none
 };
 
@@ -88,7 +91,8 @@ class UsageError : public Exception {
 
 // Reads the arguments after the program name. An option's value follows
 // "=" in the same argument (--Rs=10) or is the next argument whole (--Rs 10,
-// --Rs -1). "--help" (or "-h") anywhere wins over everything else, then
+// --Rs -1). With --fit, the arguments that are not options are more files to
+// fit (--fit a.csv b.csv, as a shell expands --fit *.csv). "--help" (or "-h") anywhere wins over everything else, then
 // "--version"; otherwise a mistake raises UsageError. The default texts of the
 // fields not given are written with the decimal separator given.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

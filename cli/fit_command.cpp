@@ -41,10 +41,6 @@ std::vector<SweepSample> ExactCurveOf(const CellParameters& cell) {
   return curve;
 }
 
-std::string ConventionName(CurrentConvention convention) {
-  return convention == CurrentConvention::Generated ? "generated" : "forward";
-}
-
 std::string FitJson(const FitResult& fit, CurrentConvention convention) {
   std::string json = "{";
   for (const CellField& field : CellFieldRows) {
@@ -63,24 +59,47 @@ std::string FitJson(const FitResult& fit, CurrentConvention convention) {
 
 }  // namespace
 
+FittedFile FitFile(const FitRequest& request, const CellParameters& given, std::istream& standardInput,
+                   std::vector<std::string>& warnings) {
+  const std::string text = ReadWhole(request.Input, standardInput);
+  FittedFile fitted;
+  fitted.Curve = ReadMeasuredCurve(text, {{request.Columns, given.S}, request.Current});
+  warnings.insert(warnings.end(), fitted.Curve.Warnings.begin(), fitted.Curve.Warnings.end());
+  try {
+    fitted.Fit = FitMeasuredCurve(fitted.Curve.Points, given.S, given.T, given.Ns, request.Held);
+  } catch (const EFitError& error) {
+    throw EFitError(error.Details().Reason + " (" + ConventionSentence(fitted.Curve) + ")");
+  }
+  warnings.insert(warnings.end(), fitted.Fit.Warnings.begin(), fitted.Fit.Warnings.end());
+  return fitted;
+}
+
+std::string ConventionName(CurrentConvention convention) {
+  return convention == CurrentConvention::Generated ? "generated" : "forward";
+}
+
 void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
             FitCurves* curves) {
-  const std::string text = ReadWhole(request.Input, standardInput);
   const CellParameters given =
       ParseToolCellParameters(request.Parameters, request.CellsInSeries, request.DecimalSeparator);
   const std::string source = BatchSourceName(request.Input);
-  MeasuredCurve curve;
-  CheckedFit fit;
+  std::vector<std::string> warnings;
+  const auto printWarnings = [&] {
+    for (const std::string& warning : warnings) err << source << ": warning: " << warning << '\n';
+  };
+  FittedFile fitted;
   try {
-    curve = ReadMeasuredCurve(text, {{request.Columns, given.S}, request.Current});
-    for (const std::string& warning : curve.Warnings) err << source << ": warning: " << warning << '\n';
-    fit = FitMeasuredCurve(curve.Points, given.S, given.T, given.Ns, request.Held);
+    fitted = FitFile(request, given, standardInput, warnings);
   } catch (const EMeasuredCurveError& error) {
+    printWarnings();
     throw EMeasuredCurveError(source + ": " + error.Details().Reason);
   } catch (const EFitError& error) {
-    throw EFitError(source + ": " + error.Details().Reason + " (" + ConventionSentence(curve) + ")");
+    printWarnings();
+    throw EFitError(source + ": " + error.Details().Reason);
   }
-  for (const std::string& warning : fit.Warnings) err << source << ": warning: " << warning << '\n';
+  printWarnings();
+  const MeasuredCurve& curve = fitted.Curve;
+  const CheckedFit& fit = fitted.Fit;
   const char separator = request.DecimalSeparator;
   if (request.Json) {
     out << FitJson(fit.Result, curve.Convention);

@@ -15,6 +15,8 @@
 #include "fit/current_sign.h"
 #include "fit/fit_cell.h"
 #include "io/measured_curve_file.h"
+#include "run/fit_run.h"
+#include "run/measured_curve.h"
 #include "run/simulation.h"
 
 namespace ivcurve::cli {
@@ -40,6 +42,23 @@ struct FitCurves {
   std::vector<SweepSample> Measured;
   std::vector<SweepSample> Fitted;
 };
+
+// A file's curve and its fit.
+struct FittedFile {
+  MeasuredCurve Curve;
+  CheckedFit Fit;
+};
+
+// Reads the request's file and fits the cell given (its S, T and Ns) to it,
+// adding the warnings (units, temperature) to warnings as they are found, also
+// when the fit then fails. Raises BatchFileError naming the file when it
+// cannot be read, and the errors of the curve reader and of the fit, the
+// fit's message ending with how the current was read, without the file's name.
+FittedFile FitFile(const FitRequest& request, const CellParameters& given, std::istream& standardInput,
+                   std::vector<std::string>& warnings);
+
+// How a curve counts its current, as the report and the rows write it: "forward", "generated".
+std::string ConventionName(CurrentConvention convention);
 
 // Reads the file, fits the cell and prints the report to out, warnings (units,
 // temperature) to err, each prefixed by the file's name. Raises

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/fit_command.h"
+#include "cli/fit_many_command.h"
 #include "core/errors.h"
 #include "core/field_text.h"
 #include "core/exact_curve.h"
@@ -172,11 +173,21 @@ void RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartP
 
 int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
-  FitRequest request{*line.FitInput, line.MeasuredCurrent, line.Columns, line.Held, line.Parameters,
+void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng,
+                   ProgressLine& progress) {
+  FitRequest request{line.FitInputs.front(), line.MeasuredCurrent, line.Columns, line.Held, line.Parameters,
                      line.DecimalSeparator};
   request.CellsInSeries = line.Tool.CellsInSeries;
   request.Json = line.Format == OutputFormat::Json;
+  if (line.FitInputs.size() > 1) {
+    const FitManySettings settings{request, line.Jobs.value_or(DefaultJobs()), streams.Language};
+    const std::size_t failed = RunFitMany(line.FitInputs, settings, streams.In, streams.Out, streams.Err, progress);
+    if (failed > 0) {
+      throw Exception(std::to_string(failed) + " of " + std::to_string(line.FitInputs.size()) +
+                      " files could not be fitted; the error column of their rows says why");
+    }
+    return;
+  }
   FitCurves curves;
   RunFit(request, streams.In, streams.Out, streams.Err, line.PlotFile ? &curves : nullptr);
   if (line.PlotFile) {
@@ -209,13 +220,15 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
   if (line.PlotFile && !writeChartPng) {
     throw UsageError("--plot needs the window's chart, and this ivcurve-cli was built without the window");
   }
-  ProgressLine progress(streams.Err, streams.ErrIsTerminal && line.BatchInput.has_value());
+  const bool manyFits = line.FitInputs.size() > 1;
+  ProgressLine progress(streams.Err, streams.ErrIsTerminal && (line.BatchInput.has_value() || manyFits),
+                        ProgressLine::Clock::now, manyFits ? "files" : "parameter sets");
   const ScopedMathErrorReport report([&](std::string_view function, std::string_view condition) {
     progress.Clear();
     streams.Err << function << ": " << condition << " error\n";
   });
-  if (line.FitInput) {
-    RunFitCommand(line, streams, writeChartPng);
+  if (!line.FitInputs.empty()) {
+    RunFitCommand(line, streams, writeChartPng, progress);
   } else if (line.BatchInput) {
     RunBatchCommand(line, streams, progress);
   } else {

@@ -1,12 +1,20 @@
 #include <pybind11/numpy.h>
 
+#include <algorithm>
+#include <climits>
+#include <limits>
+#include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "fit/fit_cell.h"
 #include "fit/fit_report.h"
 #include "python/bindings.h"
 #include "python/cell_arguments.h"
+#include "python/core_errors.h"
+#include "python/parallel_cells.h"
+#include "run/fit_row.h"
 #include "run/fit_run.h"
 #include "run/simulation.h"
 
@@ -18,16 +26,21 @@ namespace {
 
 using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-// The points in the model's convention, forward positive.
-std::vector<SweepSample> MeasuredPoints(const Column& V, const Column& I,
-                                          const std::string& current) {
+// The sign that turns the currents given into forward currents.
+double CurrentSign(const std::string& current) {
   if (current != "forward" && current != "generated") {
     throw py::value_error("current must be \"forward\" or \"generated\", not \"" + current + "\"");
   }
+  return current == "generated" ? -1 : 1;
+}
+
+// The points in the model's convention, forward positive.
+std::vector<SweepSample> MeasuredPoints(const Column& V, const Column& I,
+                                          const std::string& current) {
+  const double sign = CurrentSign(current);
   if (V.ndim() != 1 || I.ndim() != 1 || V.size() != I.size()) {
     throw py::value_error("V and I must be one-dimensional and of one length");
   }
-  const double sign = current == "generated" ? -1 : 1;
   std::vector<SweepSample> points;
   for (py::ssize_t i = 0; i < V.size(); ++i) points.push_back({V.at(i), sign * I.at(i)});
   return points;
@@ -84,6 +97,139 @@ py::dict Fit(const Column& V, const Column& I, const py::object& S, const py::ob
   return FitResultOf(fit.Result);
 }
 
+// A curve of fit_many: its points, or why they cannot be read.
+struct ManyCurve {
+  std::vector<SweepSample> Points;
+  std::string Error;
+};
+
+ManyCurve ReadManyCurve(const py::handle& V, const py::handle& I, const std::string& current) {
+  ManyCurve curve;
+  try {
+    curve.Points = MeasuredPoints(V.cast<Column>(), I.cast<Column>(), current);
+  } catch (const std::exception& unreadable) {
+    curve.Error = unreadable.what();
+  }
+  return curve;
+}
+
+// The curves of a DataFrame, one per value of its column `by`, in the order
+// they first appear, and those values as the index of the result.
+std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::string& by, const std::string& current,
+                                       py::object& index) {
+  const py::object columns = frame.attr("columns");
+  for (const std::string column : {by, std::string("V"), std::string("I")}) {
+    if (!columns.contains(column)) {
+      throw py::value_error("fit_many needs the columns V, I and '" + by +
+                            "', the by= column that tells the curves apart; the DataFrame has no '" + column + "'");
+    }
+  }
+  std::vector<ManyCurve> curves;
+  py::list keys;
+  for (const py::handle group : frame.attr("groupby")(by, "sort"_a = false)) {
+    const py::tuple keyAndPart = py::reinterpret_borrow<py::tuple>(group);
+    keys.append(keyAndPart[0]);
+    const py::object part = keyAndPart[1];
+    curves.push_back(ReadManyCurve(part[py::str("V")], part[py::str("I")], current));
+  }
+  index = py::module_::import("pandas").attr("Index")(keys, "name"_a = by);
+  return curves;
+}
+
+std::vector<ManyCurve> PairCurves(const py::iterable& pairs, const std::string& current) {
+  std::vector<ManyCurve> curves;
+  for (const py::handle pair : pairs) {
+    if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2) {
+      curves.push_back({{}, "a curve is a (V, I) pair of arrays"});
+      continue;
+    }
+    const py::sequence VI = py::reinterpret_borrow<py::sequence>(pair);
+    curves.push_back(ReadManyCurve(VI[0], VI[1], current));
+  }
+  return curves;
+}
+
+bool IsDataFrame(const py::handle& value) {
+  PyObject* pandas = PyDict_GetItemString(PyImport_GetModuleDict(), "pandas");
+  return pandas != nullptr && py::isinstance(value, py::handle(pandas).attr("DataFrame"));
+}
+
+py::array TextArray(const std::vector<std::string>& texts) {
+  py::list list;
+  for (const std::string& text : texts) list.append(py::str(text));
+  return py::module_::import("numpy").attr("array")(list, "dtype"_a = "O");
+}
+
+// The rows' columns by FitRowNames, then "error": numbers as arrays (NaN where
+// a curve has none), the notes and the errors as arrays of texts.
+py::dict ManyColumns(const std::vector<OutputRecord>& rows, const std::vector<std::string>& errors) {
+  const std::vector<std::string_view>& names = FitRowNames();
+  const auto count = static_cast<py::ssize_t>(rows.size());
+  py::dict columns;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    const py::str name(names[c].data(), names[c].size());
+    if (names[c] == FitNotesName) {
+      std::vector<std::string> notes;
+      for (const OutputRecord& row : rows) {
+        const auto* text = std::get_if<std::string>(&row[c].Value);
+        notes.push_back(text ? *text : std::string());
+      }
+      columns[name] = TextArray(notes);
+      continue;
+    }
+    py::array_t<double> values(count);
+    double* out = values.mutable_data();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const auto* number = std::get_if<double>(&rows[r][c].Value);
+      out[r] = number ? *number : std::numeric_limits<double>::quiet_NaN();
+    }
+    columns[name] = values;
+  }
+  columns["error"] = TextArray(errors);
+  return columns;
+}
+
+py::object FitMany(const py::object& curves, const py::object& S, const py::object& T, const py::object& Ns,
+                   const std::string& current, const py::dict& hold, const std::string& by, long long threads) {
+  if (threads < 0) throw py::value_error("threads must be 0 (one per core) or a count, not " + std::to_string(threads));
+  const double area = ParameterValue("S", S);
+  const double temperature = ParameterValue("T", T);
+  const double cellsInSeries = ParameterValue("Ns", Ns);
+  const HeldParameters held = HeldOf(hold);
+  CurrentSign(current);  // an unknown convention is a mistake of the call, not of a curve
+  py::object index = py::none();
+  const std::vector<ManyCurve> read = IsDataFrame(curves) ? DataFrameCurves(curves, by, current, index)
+                                                          : PairCurves(py::reinterpret_borrow<py::iterable>(curves), current);
+  std::vector<OutputRecord> rows(read.size());
+  std::vector<std::string> errors(read.size());
+  std::vector<std::vector<std::string>> warnings(read.size());
+  const unsigned workers = WorkerCount(static_cast<unsigned>(std::min<long long>(threads, UINT_MAX)), read.size(), 1);
+  ForEachBlock(read.size(), 1, workers, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      rows[i] = EmptyFitRow();
+      errors[i] = read[i].Error;
+      if (!errors[i].empty()) continue;
+      try {
+        const CheckedFit fit = FitMeasuredCurve(read[i].Points, area, temperature, cellsInSeries, held);
+        rows[i] = FitRow(fit.Result);
+        warnings[i] = fit.Warnings;
+      } catch (const Exception& error) {
+        errors[i] = ShownMessage(error);
+      }
+    }
+  });
+  std::set<std::string> warned;
+  for (const std::vector<std::string>& curveWarnings : warnings) {
+    for (const std::string& warning : curveWarnings) {
+      if (!warned.insert(warning).second) continue;
+      if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
+    }
+  }
+  py::dict columns = ManyColumns(rows, errors);
+  if (index.is_none()) return std::move(columns);
+  return py::module_::import("pandas").attr("DataFrame")(columns, "index"_a = index);
+}
+
 }  // namespace
 
 void BindFit(py::module_& module) {
@@ -110,6 +256,31 @@ each parameter the data do not determine, why (its estimate and interval are
 still given), and "held at the value given" for a held one (interval NaN).
 Raises ivcurve.FitError when no single-diode cell reproduces the curve, for S
 or T not positive, or for fewer than five distinct voltages.)");
+
+  module.def("fit_many", &FitMany, "curves"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
+             "current"_a = "forward", "hold"_a = py::dict(), "by"_a = "curve", "threads"_a = 0,
+             R"(fit() of many measured curves at once, shared among the cores.
+
+curves is a list of (V, I) pairs of arrays, one per curve, or a pandas
+DataFrame of columns V, I and the column named by `by` (default "curve") whose
+value tells which curve a point belongs to. S, T, Ns, current and hold are
+fit()'s, the same for every curve. The curves are fitted on `threads` threads
+(0, the default: one per core, never more than there are curves) with the GIL
+released.
+
+Returns one row per curve, in the order given (for a DataFrame, the order in
+which each curve first appears): a dict of arrays for a list, a DataFrame
+indexed by the curve's value for a DataFrame. The columns:
+  S, Jph, Rs, Rsh, n, T, Jo, Ns: the fitted cell, as fit()'s cell;
+  RMSE: of the exact current, in A;
+  Jph_ci95_low, Jph_ci95_high, ... Jo_ci95_high: the 95 % interval of each
+    fitted parameter (NaN for a held one);
+  notes: "Rsh: the shunt current at open circuit is below the noise; ...",
+    "" when the data determine every parameter;
+  error: "" for a curve that fitted, else the message fit() would raise (a
+    curve that is not a (V, I) pair of one length, or that no cell
+    reproduces), its numbers NaN.
+A bad curve never fails the others. fit()'s warnings are issued once each.)");
 }
 
 }  // namespace ivcurve::python

@@ -54,6 +54,13 @@ TEST_F(ProgressLineTest, AfterTheDelayRewritesTheLineAtMostEveryInterval) {
   EXPECT_EQ(Take(), std::string(Erase) + "ivcurve-cli: 5 parameter sets done");
 }
 
+TEST_F(ProgressLineTest, NamesWhatItCounts) {
+  ProgressLine progress(terminal_, true, [this] { return now_; }, "files");
+  now_ += ProgressDelay;
+  progress.Report(7);
+  EXPECT_EQ(Take(), std::string(Erase) + "ivcurve-cli: 7 files done");
+}
+
 TEST_F(ProgressLineTest, ClearErasesAShownLineOnceAndTheNextReportShowsAgain) {
   ProgressLine progress = Make(true);
   now_ += ProgressDelay;

@@ -97,6 +97,15 @@ TEST(ParseCommandLineTest, ReadsTheBatchOptionsAndTheFormat) {
   EXPECT_EQ(ParseCommandLine({"--samples", "--format=json"}).Format, OutputFormat::Json);
 }
 
+TEST(ParseCommandLineTest, TheArgumentsBesideFitAreMoreFilesInTheOrderGiven) {
+  const CommandLine line = ParseCommandLine({"a.csv", "--fit", "b.csv", "c d.csv", "--jobs=2", "-", "--T", "e.csv"});
+  EXPECT_EQ(line.FitInputs, (std::vector<std::string>{"a.csv", "b.csv", "c d.csv", "-"}));
+  EXPECT_EQ(line.Parameters[5], "e.csv");
+  EXPECT_EQ(line.Jobs, 2);
+  EXPECT_EQ(ParseCommandLine({"--fit=-"}).FitInputs, std::vector<std::string>{"-"});
+  EXPECT_TRUE(ParseCommandLine({"--Rs=1"}).FitInputs.empty());
+}
+
 TEST(ParseCommandLineTest, HelpWinsOverEverythingElseThenVersion) {
   EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
   EXPECT_TRUE(ParseCommandLine({"-h"}).Help);
@@ -136,7 +145,8 @@ TEST(OptionRowsTest, EveryRowIsInTheHelpAndParsesWithWhatItNeeds) {
     EXPECT_TRUE(help.find(" " + spelled + " ") != std::string::npos ||
                 help.find(" " + spelled + "\n") != std::string::npos);
     Arguments arguments = {row.Kind == OptionKind::Value ? "--" + row.Name + "=" + SampleValue(row) : "--" + row.Name};
-    for (const std::string& needed : row.Needs) {
+    for (const std::string& alternatives : row.Needs) {
+      const std::string needed = alternatives.substr(0, alternatives.find('|'));
       arguments.push_back("--" + needed + (needed.find('=') == std::string::npos ? "=a" : ""));
     }
     EXPECT_NO_THROW(ParseCommandLine(arguments));
@@ -236,7 +246,11 @@ TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
       {{"--batch=a.csv", "--jobs", "257"}, "--jobs takes a whole number from 1 to 256, not '257'"},
       {{"--batch=a.csv", "--jobs=two"}, "--jobs takes a whole number from 1 to 256, not 'two'"},
       {{"--batch=a.csv", "--jobs=+2"}, "--jobs takes a whole number from 1 to 256, not '+2'"},
-      {{"--jobs=2"}, "--jobs needs --batch"},
+      {{"--jobs=2"}, "--jobs needs --batch or --fit"},
+      {{"a.csv", "--Rs=1"}, "unexpected argument 'a.csv'"},
+      {{"--fit", "-", "a.csv", "-"}, "--fit reads standard input (-) once"},
+      {{"--fit", "a.csv", "b.csv", "--plot=fit.png"}, "--plot draws the fit of one file, not of 2"},
+      {{"--fit", "a.csv", "b.csv", "--format=csv"}, "--fit cannot be used with --format=csv"},
       {{"--format=xml"}, "--format takes csv or json, not 'xml'"},
       {{"--format", "JSON"}, "--format takes csv or json, not 'JSON'"},
       {{"--plot=a.png", "--size=99999999999x6"},

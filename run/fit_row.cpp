@@ -1,0 +1,67 @@
+#include "run/fit_row.h"
+
+#include "core/catalogue.h"
+
+namespace ivcurve {
+namespace {
+
+constexpr std::string_view LowSuffix = "_ci95_low";
+constexpr std::string_view HighSuffix = "_ci95_high";
+
+std::vector<std::string> IntervalNames() {
+  std::vector<std::string> names;
+  for (int p = 0; p < FittedParameterCount; ++p) {
+    const std::string parameter = FittedParameterName(static_cast<FittedParameter>(p));
+    names.push_back(parameter + std::string(LowSuffix));
+    names.push_back(parameter + std::string(HighSuffix));
+  }
+  return names;
+}
+
+std::string NotesText(const FitResult& fit) {
+  std::string notes;
+  for (int p = 0; p < FittedParameterCount; ++p) {
+    const ParameterEstimate& estimate = fit.Estimates[p];
+    if (estimate.Note.empty()) continue;
+    notes += (notes.empty() ? "" : "; ") + FittedParameterName(static_cast<FittedParameter>(p)) + ": " + estimate.Note;
+  }
+  return notes;
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& FitRowNames() {
+  static const std::vector<std::string> intervals = IntervalNames();
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all;
+    for (const CellField& field : CellFieldRows) all.push_back(field.Name);
+    all.push_back("RMSE");
+    all.insert(all.end(), intervals.begin(), intervals.end());
+    all.push_back(FitNotesName);
+    return all;
+  }();
+  return names;
+}
+
+OutputRecord FitRow(const FitResult& fit) {
+  const std::vector<std::string_view>& names = FitRowNames();
+  OutputRecord row;
+  row.reserve(names.size());
+  std::size_t name = 0;
+  for (const CellField& field : CellFieldRows) row.push_back({names[name++], fit.Cell.*field.Member});
+  row.push_back({names[name++], fit.Rmse});
+  for (const ParameterEstimate& estimate : fit.Estimates) {
+    row.push_back({names[name++], estimate.Held ? OutputValue() : estimate.Low});
+    row.push_back({names[name++], estimate.Held ? OutputValue() : estimate.High});
+  }
+  row.push_back({names[name], NotesText(fit)});
+  return row;
+}
+
+OutputRecord EmptyFitRow() {
+  OutputRecord row;
+  for (const std::string_view name : FitRowNames()) row.push_back({name, {}});
+  return row;
+}
+
+}  // namespace ivcurve

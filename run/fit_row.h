@@ -1,0 +1,33 @@
+#pragma once
+
+// A fit as one row of a table, for the front ends that fit many curves at
+// once: the cell's fields by the catalogue's names, RMSE (A), both ends of each
+// fitted parameter's 95 % interval and the notes, in this order:
+//   S,Jph,Rs,Rsh,n,T,Jo,Ns,RMSE,Jph_ci95_low,Jph_ci95_high,...,Jo_ci95_high,notes
+// A held parameter has no interval (empty ends); a fit without intervals (no
+// more points than parameters) has NaN ends. The notes are one text,
+//   "Rsh: the shunt current at open circuit is below the noise; n: held at the value given"
+// empty when every parameter is determined.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fit/fit_cell.h"
+#include "io/output_record.h"
+
+namespace ivcurve {
+
+// The one column of a fit's row that holds a text; the others hold numbers.
+constexpr std::string_view FitNotesName = "notes";
+
+// The names of a fit's row, in order; they live as long as the program.
+const std::vector<std::string_view>& FitRowNames();
+
+// The row of a fit, named by FitRowNames.
+OutputRecord FitRow(const FitResult& fit);
+
+// The row of a curve that could not be fitted: every value empty.
+OutputRecord EmptyFitRow();
+
+}  // namespace ivcurve
