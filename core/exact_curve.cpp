@@ -129,6 +129,12 @@ double ExactCurrent(const CellParameters& params, double V) {
   return exact::SolvedCurrent(cell, V, std::nullopt).Current;
 }
 
+double ExactCurrent(const exact::Cell& cell, double V) {
+  const FastCell fast(exact::ValidatedCell(cell));
+  exact::Require(std::isfinite(V), "V", V);
+  return exact::SolvedCurrent(fast, V, std::nullopt).Current;
+}
+
 double ExactVoltage(const CellParameters& params, double I) {
   const Cell c = exact::ValidatedCell(params);
   exact::Require(std::isfinite(I), "I", I);

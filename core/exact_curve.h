@@ -42,6 +42,10 @@
 
 namespace ivcurve {
 
+namespace exact {
+struct Cell;
+}
+
 // Signs: the currents Isc and Imp are generated currents (-I), positive for an
 // illuminated cell; the cell carries -Isc at V = 0 and -Imp at Vmp. The two
 // slope resistances carry the signs of the window's figures, so that the two
@@ -75,6 +79,12 @@ struct ExactFigures {
 // within a few units of extended precision around a rounding boundary, or
 // where the current is so nearly zero that the terms of the equation cancel.
 double ExactCurrent(const CellParameters& params, double V);
+
+// ExactCurrent of a cell given in the equation's own terms (exact_root.h), as
+// the fit moves it: photocurrent and saturation current of the whole device,
+// the shunt as a conductance. Raises EInvalidParameter outside the domain of
+// exact::ValidatedCell, and EOverflow as ExactCurrent does.
+double ExactCurrent(const exact::Cell& cell, double V);
 
 // The terminal voltage at which the cell carries current I (forward positive),
 // V = d + I*Rs with h(d) = I solved in extended precision and rounded once:

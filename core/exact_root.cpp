@@ -42,6 +42,15 @@ Cell ValidatedCell(const CellParameters& p) {
               static_cast<Real>(p.n) * p.Ns * BoltzmannConstant * p.T / ElementaryCharge};
 }
 
+Cell ValidatedCell(const Cell& c) {
+  Require(std::isfinite(c.Iph), "Iph", static_cast<double>(c.Iph));
+  Require(std::isfinite(c.I0) && c.I0 >= 0, "I0", static_cast<double>(c.I0));
+  Require(std::isfinite(c.Rs) && c.Rs >= 0, "Rs", static_cast<double>(c.Rs));
+  Require(std::isfinite(c.Gsh) && c.Gsh >= 0, "Gsh", static_cast<double>(c.Gsh));
+  Require(std::isfinite(c.Vt) && c.Vt > 0, "Vt", static_cast<double>(c.Vt));
+  return c;
+}
+
 Junction JunctionAt(const Cell& c, Real d) {
   if (c.I0 == 0) return Junction{d * c.Gsh - c.Iph, c.Gsh, 0};
   const Real grown = std::expm1(d / c.Vt);

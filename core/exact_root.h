@@ -31,6 +31,12 @@ void Require(bool inDomain, const char* field, double value);
 // The cell, or EInvalidParameter for the first field outside the domain.
 Cell ValidatedCell(const CellParameters& p);
 
+// A cell given in the equation's own terms, as the fit moves it, or
+// EInvalidParameter for the first quantity outside the domain (named "Iph",
+// "I0", "Rs", "Gsh", "Vt"): all finite, I0, Rs and Gsh at or above zero, Vt
+// above zero.
+Cell ValidatedCell(const Cell& c);
+
 // What flows through the junction at junction voltage d: the current
 // h(d) = I0*(exp(d/Vt) - 1) - Iph + d*Gsh (the cell current, forward positive),
 // its conductance g = dh/dd and g' = dg/dd.

@@ -12,6 +12,12 @@ CellParameters CellFromFit(const FitVector& x, double S, double T) {
                         x[IdealityX], T,                 std::exp(x[LogSaturationCurrentX]) / S};
 }
 
+exact::Cell SolverCellFromFit(const FitVector& x, double T) {
+  using exact::Real;
+  return exact::Cell{x[PhotocurrentX], std::exp(static_cast<Real>(x[LogSaturationCurrentX])), x[SeriesResistanceX],
+                     x[ShuntConductanceX], static_cast<Real>(x[IdealityX]) * BoltzmannConstant * T / ElementaryCharge};
+}
+
 FitVector FitFromCell(const CellParameters& cell) {
   return FitVector{cell.Jph * cell.S, std::log(cell.Jo * cell.S), cell.Rs, 1 / cell.Rsh, cell.n};
 }

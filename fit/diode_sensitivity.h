@@ -20,6 +20,7 @@
 #include <array>
 
 #include "core/cell_model.h"
+#include "core/exact_root.h"
 
 namespace ivcurve {
 
@@ -35,6 +36,11 @@ constexpr int IdealityX = 4;
 
 // The cell of area S at temperature T whose unknowns are x.
 CellParameters CellFromFit(const FitVector& x, double S, double T);
+
+// The cell at temperature T whose unknowns are x, in the exact solver's own
+// terms: the solver takes x's currents as they are, with no division by an
+// area to undo, and I0 = exp(ln I0) in extended precision.
+exact::Cell SolverCellFromFit(const FitVector& x, double T);
 
 // The fit coordinates of a cell (its S and T are the frame, not coordinates).
 FitVector FitFromCell(const CellParameters& cell);

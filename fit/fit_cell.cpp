@@ -250,7 +250,7 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   Validate(points, S, T);
   const HeldCoordinates heldX = CoordinatesHeld(held, S);
   const ResidualFunction implicit = Holding(ImplicitEquationResiduals(points, T), heldX);
-  const ResidualFunction exact = Holding(ExactCurrentResiduals(points, S, T), heldX);
+  const ResidualFunction exact = Holding(ExactCurrentResiduals(points, T), heldX);
   const std::vector<SweepSample> distinct = DistinctVoltagePoints(points);
   const double count = static_cast<double>(points.size());
 

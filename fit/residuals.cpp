@@ -19,9 +19,9 @@ ResidualFunction ImplicitEquationResiduals(const std::vector<SweepSample>& point
   };
 }
 
-ResidualFunction ExactCurrentResiduals(const std::vector<SweepSample>& points, double S, double T) {
-  return [&points, S, T](const FitVector& x, Residuals& r) {
-    const CellParameters cell = CellFromFit(x, S, T);
+ResidualFunction ExactCurrentResiduals(const std::vector<SweepSample>& points, double T) {
+  return [&points, T](const FitVector& x, Residuals& r) {
+    const exact::Cell cell = SolverCellFromFit(x, T);
     r.Values.resize(points.size());
     r.Rows.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {

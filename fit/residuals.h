@@ -23,7 +23,7 @@ constexpr FitVector FitLowerBounds{-std::numeric_limits<double>::infinity(),
                                    -std::numeric_limits<double>::infinity(), 0, 0, LowestFitIdeality};
 
 // Both keep a reference to points, which must outlive them.
-ResidualFunction ExactCurrentResiduals(const std::vector<SweepSample>& points, double S, double T);
+ResidualFunction ExactCurrentResiduals(const std::vector<SweepSample>& points, double T);
 ResidualFunction ImplicitEquationResiduals(const std::vector<SweepSample>& points, double T);
 
 }  // namespace ivcurve

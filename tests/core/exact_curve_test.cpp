@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/exact_root.h"
 #include "core/figures_of_merit.h"
 #include "support/default_cell.h"
 #include "support/expect_error.h"
@@ -262,6 +263,31 @@ TEST(ExactCurve, ParametersOutsideTheDomainAreNamedInTheError) {
   }
   EXPECT_ERROR(ExactCurrent(DefaultCell, Infinity), EInvalidParameter,
                "厳密解の定義域外のパラメータです (V = inf)");
+}
+
+// A cell handed over in the equation's own terms gives the current of the
+// same cell given by its fields, bit for bit; outside the domain the quantity
+// is named.
+TEST(ExactCurve, ACellInTheEquationsTermsGivesTheSameCurrents) {
+  const CellParameters cells[] = {DefaultCell, {100, 1, 1e-3, Infinity, 3, 400, 1e-6}, {0.5, 0, 0, 1e3, 1, 300, 1e-20}};
+  for (const CellParameters& cell : cells) {
+    const exact::Cell solverCell = exact::ValidatedCell(cell);
+    for (const double V : {-0.2, 0.0, 0.45, 0.9, 1.3}) {
+      EXPECT_EQ(ExactCurrent(solverCell, V), ExactCurrent(cell, V)) << "V " << V;
+    }
+  }
+  const exact::Cell good = exact::ValidatedCell(DefaultCell);
+  const struct {
+    exact::Cell cell;
+    const char* message;
+  } outside[] = {
+      {{Infinity, good.I0, good.Rs, good.Gsh, good.Vt}, "厳密解の定義域外のパラメータです (Iph = inf)"},
+      {{good.Iph, Infinity, good.Rs, good.Gsh, good.Vt}, "厳密解の定義域外のパラメータです (I0 = inf)"},
+      {{good.Iph, good.I0, -1, good.Gsh, good.Vt}, "厳密解の定義域外のパラメータです (Rs = -1)"},
+      {{good.Iph, good.I0, good.Rs, -1, good.Vt}, "厳密解の定義域外のパラメータです (Gsh = -1)"},
+      {{good.Iph, good.I0, good.Rs, good.Gsh, 0}, "厳密解の定義域外のパラメータです (Vt = 0)"},
+  };
+  for (const auto& c : outside) EXPECT_ERROR(ExactCurrent(c.cell, 0.5), EInvalidParameter, c.message);
 }
 
 TEST(ExactCurve, CellsThatNeverReachOpenCircuitAreReported) {

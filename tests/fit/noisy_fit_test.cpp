@@ -86,7 +86,7 @@ TEST_F(NoisyCurves, WithoutAGuessTheFitIsAsGoodAsAPlainFitStartedAtTheTruth) {
   // parameters. The fit that starts from the curve must end no worse.
   for (const Draw& d : draws_) {
     const std::optional<MinimumFound> plain = MinimiseSumOfSquares(
-        ExactCurrentResiduals(d.Points, d.Truth.S, d.Truth.T), FitFromCell(d.Truth), FitLowerBounds, 100);
+        ExactCurrentResiduals(d.Points, d.Truth.T), FitFromCell(d.Truth), FitLowerBounds, 100);
     ASSERT_TRUE(plain);
     const double plainRmse = std::sqrt(static_cast<double>(plain->SumOfSquares) / CurvePoints);
     EXPECT_LE(d.Fit.Rmse, plainRmse * (1 + 1e-9));
