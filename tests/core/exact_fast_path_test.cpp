@@ -1,6 +1,6 @@
 // The fast exact solver against exact arithmetic in quadruple precision and
-// against the bracketed solver it replaced, over a fixed set of random
-// plausible cells; and the curve tracing call against ExactCurrent.
+// against the currents of the bracketed solver it replaced, over a fixed set
+// of random plausible cells; and the curve tracing call against ExactCurrent.
 
 #include <gtest/gtest.h>
 #include <quadmath.h>
@@ -162,30 +162,35 @@ TEST(ExactFastPath, FiguresAreTheNearestDoublesUpToExtendedPrecisionNoise) {
   }
 }
 
-TEST(ExactFastPath, FiguresMatchTheBracketedSolver) {
+// Relative, for a figure formed from others that are each within half a unit:
+// a few units in the last place.
+constexpr double FormedFigureTolerance = 4 * std::numeric_limits<double>::epsilon();
+
+double RelativeGap(double value, double reference) { return std::fabs(value - reference) / std::fabs(reference); }
+
+// The figures that the exact solver forms from its roots, held to what they
+// are: currents of the curve at their voltages (by the bracketed solver, which
+// shares nothing with the fast path but the equation), the power of the
+// maximum-power point, and the ratios. The roots themselves, Voc and Vmp, are
+// held to quadruple precision above and to 50-digit values in
+// exact_reference_test.
+TEST(ExactFastPath, FormedFiguresAreWhatTheirNamesSay) {
   std::vector<CellParameters> cells = PlausibleCells(CellCount);
   cells.insert(cells.end(), std::begin(EdgeCells), std::end(EdgeCells));
   for (const CellParameters& cell : cells) {
-    const ExactFigures fast = ComputeExactFigures(cell);
-    const ExactFigures slow = bracketed::ComputeExactFigures(cell);
-    const struct {
-      const char* name;
-      double fast;
-      double slow;
-    } figures[] = {
-        {"Isc", fast.Isc, slow.Isc}, {"Voc", fast.Voc, slow.Voc}, {"Pmax", fast.Pmax, slow.Pmax},
-        {"Vmp", fast.Vmp, slow.Vmp}, {"Imp", fast.Imp, slow.Imp}, {"FF", fast.FF, slow.FF},
-        {"Efficiency", fast.Efficiency, slow.Efficiency}, {"Roc", fast.Roc, slow.Roc}, {"Rsc", fast.Rsc, slow.Rsc},
-    };
-    for (const auto& f : figures) {
-      // Both end within the rounding noise of the same root; one unit apart
-      // where a rounding boundary lies within it.
-      EXPECT_LE(Ulps(f.fast, f.slow), 1)
-          << f.name << " of S " << cell.S << " Jph " << cell.Jph << " Rs " << cell.Rs << " Rsh " << cell.Rsh
-          << " n " << cell.n << " T " << cell.T << " Jo " << cell.Jo << ": " << testing::PrintToString(f.fast)
-          << " against " << testing::PrintToString(f.slow);
-    }
-    EXPECT_EQ(fast.Isc, -ExactCurrent(cell, 0));
+    SCOPED_TRACE(testing::Message() << "S " << cell.S << " Jph " << cell.Jph << " Rs " << cell.Rs << " Rsh "
+                                    << cell.Rsh << " n " << cell.n << " T " << cell.T << " Jo " << cell.Jo);
+    const ExactFigures f = ComputeExactFigures(cell);
+    EXPECT_EQ(f.Isc, -ExactCurrent(cell, 0));
+    EXPECT_LE(Ulps(f.Isc, -bracketed::ExactCurrent(cell, 0)), 1);
+    // At the maximum power point V*dI/dV = -I, so rounding Vmp moves the
+    // current there by at most half a unit of its own.
+    EXPECT_LE(Ulps(f.Imp, -bracketed::ExactCurrent(cell, f.Vmp)), 2);
+    EXPECT_LE(RelativeGap(f.Pmax, f.Vmp * f.Imp), FormedFigureTolerance);
+    EXPECT_LE(RelativeGap(f.FF, f.Pmax / (f.Isc * f.Voc)), FormedFigureTolerance);
+    EXPECT_LE(RelativeGap(f.Efficiency, f.Pmax / (IncidentPowerDensity * cell.Ns * cell.S) * 100),
+              FormedFigureTolerance);
+    EXPECT_LE(Ulps(f.Ix, -bracketed::ExactCurrent(cell, f.Voc / 2)), 2);
   }
 }
 
