@@ -14,11 +14,10 @@
 
 namespace ivcurve::cli {
 
-enum ExitStatus : int {
-  ExitSuccess = 0,      // the run completed; in a batch, every set ran
-  ExitRunFailed = 1,    // the run failed, or the batch input cannot be used
-  ExitUsageError = 2,   // a mistake in the arguments
-};
+// The tool's exit statuses.
+constexpr int ExitSuccess = 0;     // the run completed; in a batch, every set ran
+constexpr int ExitRunFailed = 1;   // the run failed, or the batch input cannot be used
+constexpr int ExitUsageError = 2;  // a mistake in the arguments
 
 struct ToolStreams {
   std::istream& In;
