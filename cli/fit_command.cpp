@@ -68,7 +68,8 @@ FittedFile FitFile(const FitRequest& request, const CellParameters& given, std::
   try {
     fitted.Fit = FitMeasuredCurve(fitted.Curve.Points, given.S, given.T, given.Ns, request.Held);
   } catch (const EFitError& error) {
-    throw EFitError(error.Details().Reason + " (" + ConventionSentence(fitted.Curve) + ")");
+    throw EFitError(error.Details().Reason + " (" + ConventionSentence(fitted.Curve) +
+                    "; --measured-current=forward|generated sets the sign, --columns=V_NAME,I_NAME the columns)");
   }
   warnings.insert(warnings.end(), fitted.Fit.Warnings.begin(), fitted.Fit.Warnings.end());
   return fitted;

@@ -66,7 +66,7 @@ CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, do
     throw EFitError("no single-diode cell reproduces the curve: the best fit misses it by " +
                     ShortNumber(fit.Result.Rmse) + " A (RMSE), " + ShortNumber(100 * fit.Result.Rmse / scale) +
                     " % of its current " + ShortNumber(scale) +
-                    " A; check the current's sign (--measured-current), its unit and the columns read");
+                    " A; check the current's sign, its unit and the columns read");
   }
   if (T < LowestLikelyTemperature) {
     fit.Warnings.push_back("T = " + ShortNumber(T) + " K: the temperature is in kelvin (300 K is 27 degrees Celsius)");

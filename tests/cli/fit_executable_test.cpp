@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 1: the header names 2 voltage columns that it recognises among 'V', 'Vmeas', 'I'; "
                    "pick them with --columns=V_NAME,I_NAME"},
         LayoutCase{"WrongSignForced", "tracer_semicolon_mA.csv", {"--measured-current=forward"}, {},
-                   "check the current's sign (--measured-current), its unit and the columns read"},
+                   "check the current's sign, its unit and the columns read (the current is read as forward "
+                   "current (negative for a lit cell), as asked; --measured-current=forward|generated sets the "
+                   "sign, --columns=V_NAME,I_NAME the columns)"},
         LayoutCase{"DensityWithoutTheRightArea", "density_mA_cm2.csv", {"--S=1"}, {{"Jph", 25e-3}, {"Rs", 0.5}},
                    "forward"}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
