@@ -31,8 +31,8 @@ constexpr int kChartWidth = 409;
 constexpr int kChartHeight = 401;
 
 struct Point {
-  double x;
-  double y;
+  double X;
+  double Y;
 };
 
 // Run number k draws a curve of its own when distinct, or the default curve.
@@ -48,7 +48,7 @@ std::vector<Point> Run(int k, bool distinct) {
 
 template <typename Series>
 void AddRun(Series& series, const std::vector<Point>& run) {
-  for (const Point& p : run) series.AddXY(p.x, p.y);
+  for (const Point& p : run) series.AddXY(p.X, p.Y);
 }
 
 void BM_AddRunToEmptySeries(benchmark::State& state) {
@@ -72,7 +72,7 @@ void FillHundredRuns(ivcurve::TPointSeries& series, const std::vector<Point>& ru
 // their final order, which spares the quadratic cost of adding them.
 void FillHundredRuns(ivcurve::LiteralPointSeries& series, const std::vector<Point>& run) {
   for (const Point& p : run) {
-    for (int k = 0; k < kOverlaidRuns; ++k) series.AddXY(p.x, p.y);
+    for (int k = 0; k < kOverlaidRuns; ++k) series.AddXY(p.X, p.Y);
   }
 }
 

@@ -73,14 +73,14 @@ TEST(IvcurveCliFitTest, TheExactCurveComesBackAsItsCellInEitherConvention) {
 // default cell from 0 to 0.89 V, or the GaAs-like one (Jph 25e-3, Jo 1e-19,
 // n 1, Rs 1) from 0 to 0.9 V.
 struct LayoutCase {
-  const char* name;
-  const char* file;
-  Arguments arguments;
-  std::map<std::string, double> cell;  // empty: the fit must fail
-  std::string current;                 // the convention read, or a part of standard error
+  const char* Name;
+  const char* File;
+  Arguments Options;
+  std::map<std::string, double> Cell;  // empty: the fit must fail
+  std::string Current;                 // the convention read, or a part of standard error
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
 
 class FitsFile : public testing::TestWithParam<LayoutCase> {};
 
@@ -89,19 +89,19 @@ const std::map<std::string, double> GaasFitted = {{"Jph", 25e-3}, {"Rs", 1}, {"R
 
 TEST_P(FitsFile, AsItsCellOrWithItsMessage) {
   const LayoutCase& c = GetParam();
-  Arguments arguments = {"--fit", std::string(IVCURVE_CLI_DATA_DIR) + "/" + c.file};
-  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  Arguments arguments = {"--fit", std::string(IVCURVE_CLI_DATA_DIR) + "/" + c.File};
+  arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
   const Finished fit = RunCli(arguments);
-  if (c.cell.empty()) {
+  if (c.Cell.empty()) {
     EXPECT_EQ(fit.Status, 1);
     EXPECT_EQ(fit.Out, "");
-    EXPECT_NE(fit.Err.find(c.current), std::string::npos) << fit.Err;
+    EXPECT_NE(fit.Err.find(c.Current), std::string::npos) << fit.Err;
     return;
   }
   ASSERT_EQ(fit.Status, 0) << fit.Err;
   const std::map<std::string, std::string> lines = ReportLines(fit.Out);
-  for (const auto& [name, value] : c.cell) EXPECT_NEAR(std::stod(lines.at(name)) / value, 1, 1e-4) << name;
-  EXPECT_EQ(lines.at("current"), c.current);
+  for (const auto& [name, value] : c.Cell) EXPECT_NEAR(std::stod(lines.at(name)) / value, 1, 1e-4) << name;
+  EXPECT_EQ(lines.at("current"), c.Current);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "sign, --columns=V_NAME,I_NAME the columns)"},
         LayoutCase{"DensityWithoutTheRightArea", "density_mA_cm2.csv", {"--S=1"}, {{"Jph", 25e-3}, {"Rs", 0.5}},
                    "forward"}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.Name); });
 
 TEST(IvcurveCliFitTest, ATemperatureOfDegreesCelsiusIsWarnedAbout) {
   const Finished fit = RunCli({"--fit", std::string(IVCURVE_CLI_DATA_DIR) + "/quoted_tab.txt", "--T=27"});
@@ -167,26 +167,26 @@ TEST(IvcurveCliFitTest, HeldParametersAreMarkedAndHaveNoInterval) {
 }
 
 struct BadFitCase {
-  const char* name;
-  Arguments arguments;  // "FILE" stands for the scratch file
-  std::string content;
-  int status;
-  std::string message;  // a part of standard error
+  const char* Name;
+  Arguments Options;  // "FILE" stands for the scratch file
+  std::string Content;
+  int Status;
+  std::string Message;  // a part of standard error
 };
 
-void PrintTo(const BadFitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadFitCase& c, std::ostream* os) { *os << c.Name; }
 
 class BadFit : public testing::TestWithParam<BadFitCase> {};
 
 TEST_P(BadFit, SaysWhatIsWrongAndPrintsNoReport) {
   const BadFitCase& c = GetParam();
-  const ScratchFile file(c.content);
+  const ScratchFile file(c.Content);
   Arguments arguments;
-  for (const std::string& argument : c.arguments) arguments.push_back(argument == "FILE" ? file.Path() : argument);
+  for (const std::string& argument : c.Options) arguments.push_back(argument == "FILE" ? file.Path() : argument);
   const Finished run = RunCli(arguments);
-  EXPECT_EQ(run.Status, c.status);
+  EXPECT_EQ(run.Status, c.Status);
   EXPECT_EQ(run.Out, "");
-  EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "--measured-current needs --fit"},
         BadFitCase{"UnknownConvention", {"--fit", "FILE", "--measured-current=up"}, "", 2,
                    "--measured-current takes auto, forward or generated, not 'up'"}),
-    [](const testing::TestParamInfo<BadFitCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadFitCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace ivcurve

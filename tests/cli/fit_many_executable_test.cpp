@@ -83,18 +83,18 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 struct ManyCase {
-  const char* name;
-  std::vector<std::string> files;  // in the data folder; "BAD" is a curve of too few voltages, "MISSING" no file
-  Arguments options;
+  const char* Name;
+  std::vector<std::string> Files;  // in the data folder; "BAD" is a curve of too few voltages, "MISSING" no file
+  Arguments Options;
 };
 
-void PrintTo(const ManyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ManyCase& c, std::ostream* os) { *os << c.Name; }
 
 class FitsManyFiles : public testing::TestWithParam<ManyCase> {
  protected:
   // The case's file paths, and each file's own run with the case's options.
   void SetUp() override {
-    for (const std::string& file : GetParam().files) {
+    for (const std::string& file : GetParam().Files) {
       paths_.push_back(file == "BAD" ? bad_.Path() : file == "MISSING" ? "/nonexistent/curve.csv" : DataFile(file));
       for (const bool json : {false, true}) {
         Finished single = RunCli(With(OneFile(paths_.back()), json ? Arguments{"--format=json"} : Arguments{}));
@@ -104,11 +104,11 @@ class FitsManyFiles : public testing::TestWithParam<ManyCase> {
       failed_ += single_.back().Status == 0 ? 0 : 1;
     }
   }
-  Arguments OneFile(const std::string& path) const { return With({"--fit", path}, GetParam().options); }
+  Arguments OneFile(const std::string& path) const { return With({"--fit", path}, GetParam().Options); }
   Arguments FitArguments(const Arguments& more) const {
     Arguments arguments = {"--fit"};
     arguments.insert(arguments.end(), paths_.begin(), paths_.end());
-    return With(With(arguments, GetParam().options), more);
+    return With(With(arguments, GetParam().Options), more);
   }
   void ExpectStatusAndSummary(const Finished& run) const {
     EXPECT_EQ(run.Status, failed_ > 0 ? 1 : 0) << run.Err;
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"noisy_no_shunt.csv", "density_mA_cm2.csv", "noisy_no_shunt.csv"},
                  {"--hold=Rsh=inf,n=1.5"}},
         ManyCase{"DecimalCommas", {"quoted_tab.txt", "ambiguous_columns.csv"}, {"--decimal-separator=,"}}),
-    [](const testing::TestParamInfo<ManyCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ManyCase>& info) { return std::string(info.param.Name); });
 
 TEST(IvcurveCliFitManyTest, TwoThreadsPrintByteForByteWhatOneThreadPrints) {
   const ScratchFile bad(TooFewVoltages);

@@ -32,9 +32,9 @@ class CapturedReports {
 };
 
 struct GuardedExpCase {
-  double x;
-  long double expected;  // NaN: compare only the order of magnitude below
-  bool reported;
+  double X;
+  long double Expected;  // NaN: compare only the order of magnitude below
+  bool Reported;
 };
 
 TEST(GuardedExp, RangeLimitsAreDecidedByTheUpperWordOfX) {
@@ -53,15 +53,15 @@ TEST(GuardedExp, RangeLimitsAreDecidedByTheUpperWordOfX) {
   };
   for (const GuardedExpCase& c : cases) {
     CapturedReports reports;
-    const long double result = GuardedExp(c.x);
-    if (std::isinf(c.expected) || c.expected == 0) {
-      EXPECT_EQ(result, c.expected) << "x = " << c.x;
+    const long double result = GuardedExp(c.X);
+    if (std::isinf(c.Expected) || c.Expected == 0) {
+      EXPECT_EQ(result, c.Expected) << "x = " << c.X;
     } else {
-      EXPECT_NEAR(static_cast<double>(result / c.expected), 1.0, 1e-15) << "x = " << c.x;
+      EXPECT_NEAR(static_cast<double>(result / c.Expected), 1.0, 1e-15) << "x = " << c.X;
     }
     const std::vector<std::string> expectedCalls =
-        c.reported ? std::vector<std::string>{"exp: OVERFLOW"} : std::vector<std::string>{};
-    EXPECT_EQ(reports.calls, expectedCalls) << "x = " << c.x;
+        c.Reported ? std::vector<std::string>{"exp: OVERFLOW"} : std::vector<std::string>{};
+    EXPECT_EQ(reports.calls, expectedCalls) << "x = " << c.X;
   }
 }
 

@@ -17,7 +17,7 @@ constexpr long double Inf = std::numeric_limits<long double>::infinity();
 constexpr long double LargeExtended = LDBL_MAX;
 
 struct FaultCase {
-  const char* name;
+  const char* Name;
   std::function<void()> operation;
   enum { None, InvalidOp, ZeroDivide, Overflow } fault;
 };
@@ -45,7 +45,7 @@ TEST(Extended, EachFaultingOperationRaisesItsError) {
       {"NaN compare", [] { (void)(Extended(std::nanl("")) > Extended(0)); }, FaultCase::InvalidOp},
   };
   for (const FaultCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     switch (c.fault) {
       case FaultCase::None: EXPECT_NO_THROW(c.operation()); break;
       case FaultCase::InvalidOp: EXPECT_ERROR(c.operation(), EInvalidOp, "不正な浮動小数点数演算命令"); break;

@@ -21,11 +21,11 @@ namespace ivcurve {
 namespace {
 
 struct ReferenceRow {
-  std::string cellName;
-  CellParameters cell;
-  std::string quantity;
-  double argument;       // V of a current, I of a voltage
-  long double reference;  // 50 digits, read to extended precision
+  std::string CellName;
+  CellParameters Cell;
+  std::string Quantity;
+  double Argument;       // V of a current, I of a voltage
+  long double Reference;  // 50 digits, read to extended precision
 };
 
 std::vector<ReferenceRow> ReadReferenceRows() {
@@ -59,9 +59,9 @@ double Figure(const ExactFigures& f, const std::string& name) {
 }
 
 double Computed(const ReferenceRow& row) {
-  if (row.quantity == "current") return ExactCurrent(row.cell, row.argument);
-  if (row.quantity == "voltage") return ExactVoltage(row.cell, row.argument);
-  return Figure(ComputeExactFigures(row.cell), row.quantity);
+  if (row.Quantity == "current") return ExactCurrent(row.Cell, row.Argument);
+  if (row.Quantity == "voltage") return ExactVoltage(row.Cell, row.Argument);
+  return Figure(ComputeExactFigures(row.Cell), row.Quantity);
 }
 
 // One unit in the last place of the double nearest value (0 for 0).
@@ -74,19 +74,19 @@ TEST(ExactReference, EveryQuantityLiesWithinOneUnitInTheLastPlace) {
   const std::vector<ReferenceRow> rows = ReadReferenceRows();
   ASSERT_FALSE(rows.empty());
   for (const ReferenceRow& row : rows) {
-    SCOPED_TRACE(row.cellName + ": " + row.quantity + " at " + std::to_string(row.argument));
+    SCOPED_TRACE(row.CellName + ": " + row.Quantity + " at " + std::to_string(row.Argument));
     const double computed = Computed(row);
-    const long double tolerance = row.reference == 0 ? 0 : UnitInLastPlace(row.reference);
-    EXPECT_LE(std::fabs(computed - row.reference), tolerance)
-        << "computed " << computed << ", reference " << static_cast<double>(row.reference);
+    const long double tolerance = row.Reference == 0 ? 0 : UnitInLastPlace(row.Reference);
+    EXPECT_LE(std::fabs(computed - row.Reference), tolerance)
+        << "computed " << computed << ", reference " << static_cast<double>(row.Reference);
   }
 }
 
 TEST(ExactReference, DarkCellsLeaveFillFactorAndEfficiencyUndefined) {
   for (const ReferenceRow& row : ReadReferenceRows()) {
-    if (row.cell.Jph != 0) continue;
-    SCOPED_TRACE(row.cellName);
-    const ExactFigures f = ComputeExactFigures(row.cell);
+    if (row.Cell.Jph != 0) continue;
+    SCOPED_TRACE(row.CellName);
+    const ExactFigures f = ComputeExactFigures(row.Cell);
     EXPECT_TRUE(std::isnan(f.FF));
     EXPECT_TRUE(std::isnan(f.Efficiency));
     EXPECT_EQ(f.Pmax, 0);

@@ -12,8 +12,8 @@ namespace ivcurve {
 namespace {
 
 struct WriteCase {
-  double value;
-  const char* text;  // with "." as the separator
+  double Value;
+  const char* Text;  // with "." as the separator
 };
 
 const WriteCase WriteCases[] = {
@@ -78,7 +78,7 @@ class FormatFieldNumberUnder : public testing::TestWithParam<char> {};
 TEST_P(FormatFieldNumberUnder, WritesEveryValue) {
   const char separator = GetParam();
   for (const WriteCase& c : WriteCases) {
-    EXPECT_EQ(FormatFieldNumber(c.value, separator), WithSeparator(c.text, separator)) << c.text;
+    EXPECT_EQ(FormatFieldNumber(c.Value, separator), WithSeparator(c.Text, separator)) << c.Text;
   }
 }
 

@@ -18,8 +18,8 @@ std::string NotANumberMessage(const std::string& text) { return "'" + text + "' 
 constexpr double SmallestSubnormal = std::numeric_limits<double>::denorm_min();
 
 struct ReadCase {
-  const char* text;
-  double value;
+  const char* Text;
+  double Value;
 };
 
 // Texts written with "." as the separator; "," stands for a foreign character.
@@ -85,8 +85,8 @@ class ParseFieldNumberUnder : public testing::TestWithParam<char> {
 
 TEST_P(ParseFieldNumberUnder, ReadsEveryNumberText) {
   for (const ReadCase& c : ReadCases) {
-    const std::string text = Text(c.text);
-    EXPECT_EQ(ParseFieldNumber(text, Separator()), c.value) << '"' << text << '"';
+    const std::string text = Text(c.Text);
+    EXPECT_EQ(ParseFieldNumber(text, Separator()), c.Value) << '"' << text << '"';
   }
 }
 

@@ -14,16 +14,16 @@ namespace ivcurve {
 namespace {
 
 struct RecordedSweep {
-  std::vector<SweepSample> samples;
-  std::vector<SearchCount> counts;
-  SweepResult result;
+  std::vector<SweepSample> Samples;
+  std::vector<SearchCount> Counts;
+  SweepResult Result;
 };
 
 RecordedSweep SweepLiterally(const CellParameters& cell) {
   RecordedSweep sweep;
-  sweep.result = RunSweep(
-      cell, [&](const SweepSample& sample) { sweep.samples.push_back(sample); }, SearchMethod::Literal,
-      &sweep.counts);
+  sweep.Result = RunSweep(
+      cell, [&](const SweepSample& sample) { sweep.Samples.push_back(sample); }, SearchMethod::Literal,
+      &sweep.Counts);
   return sweep;
 }
 
@@ -40,7 +40,7 @@ class DefaultSweep : public testing::Test {
 RecordedSweep* DefaultSweep::sweep_ = nullptr;
 
 TEST_F(DefaultSweep, HasElevenHundredSamplesOnTheRunningVoltageSum) {
-  const std::vector<SweepSample>& samples = Sweep().samples;
+  const std::vector<SweepSample>& samples = Sweep().Samples;
   ASSERT_EQ(samples.size(), 1100u);
   EXPECT_EQ(samples.front().V, -0.2);
   EXPECT_EQ(samples.front().I, -5e-3 + 1e-9);
@@ -56,7 +56,7 @@ TEST_F(DefaultSweep, HasElevenHundredSamplesOnTheRunningVoltageSum) {
 
 TEST_F(DefaultSweep, SamplesStandOnTheSweepVoltagesBitForBit) {
   const std::vector<double> voltages = SweepVoltages();
-  const std::vector<SweepSample>& samples = Sweep().samples;
+  const std::vector<SweepSample>& samples = Sweep().Samples;
   ASSERT_EQ(voltages.size(), samples.size());
   for (size_t i = 0; i < samples.size(); ++i) {
     ASSERT_EQ(std::memcmp(&voltages[i], &samples[i].V, sizeof(double)), 0) << i;
@@ -64,8 +64,8 @@ TEST_F(DefaultSweep, SamplesStandOnTheSweepVoltagesBitForBit) {
 }
 
 TEST_F(DefaultSweep, SearchLagsAtTheStartThenClimbsTwentyStepsPerSample) {
-  const std::vector<SearchCount>& counts = Sweep().counts;
-  const std::vector<SweepSample>& samples = Sweep().samples;
+  const std::vector<SearchCount>& counts = Sweep().Counts;
+  const std::vector<SweepSample>& samples = Sweep().Samples;
   for (int i = 0; i < 158; ++i) ASSERT_EQ(counts[i].Steps, 1) << "sample " << i + 1;
   EXPECT_EQ(counts[158].Steps, 2);
   EXPECT_NEAR(samples[158].V, -0.042, 1e-12);
@@ -79,12 +79,12 @@ TEST_F(DefaultSweep, SearchLagsAtTheStartThenClimbsTwentyStepsPerSample) {
 }
 
 TEST_F(DefaultSweep, EvaluatesTheModelAboutFiveMillionTimes) {
-  EXPECT_EQ(Sweep().result.Evaluations, 5337478);
+  EXPECT_EQ(Sweep().Result.Evaluations, 5337478);
 }
 
 TEST_F(DefaultSweep, CapturesTheCrossingsAndTheMaximumPower) {
-  const SweepResult& r = Sweep().result;
-  const std::vector<SweepSample>& samples = Sweep().samples;
+  const SweepResult& r = Sweep().Result;
+  const std::vector<SweepSample>& samples = Sweep().Samples;
   const CrossingSamples& c = r.Crossings;
   EXPECT_EQ(c.ScBefore.V, samples[199].V);
   EXPECT_EQ(c.ScBefore.I, samples[199].I);
@@ -106,7 +106,7 @@ TEST(Sweep, DarkCellLagsAboveZeroAndNeverCrossesOpenCircuit) {
   CellParameters cell = DefaultCell;
   cell.Jph = 0;
   const RecordedSweep sweep = SweepLiterally(cell);
-  const CrossingSamples& c = sweep.result.Crossings;
+  const CrossingSamples& c = sweep.Result.Crossings;
   EXPECT_FALSE(c.HasOcBefore);
   EXPECT_EQ(c.OcBefore.V, 0);
   EXPECT_EQ(c.OcBefore.I, 0);
@@ -114,25 +114,25 @@ TEST(Sweep, DarkCellLagsAboveZeroAndNeverCrossesOpenCircuit) {
   EXPECT_EQ(c.OcAfter.V, -0.2);
   EXPECT_EQ(c.OcAfter.I, 1e-9);
   EXPECT_NEAR(c.ScAfter.I, 2.0e-7, 0.02e-7);
-  EXPECT_NEAR(sweep.result.Pmax, 1.0e-8, 0.01e-8);
+  EXPECT_NEAR(sweep.Result.Pmax, 1.0e-8, 0.01e-8);
 }
 
 TEST(Sweep, ZeroAreaLeavesOnlyTheShuntAndCapturesLikeADarkCell) {
   CellParameters cell = DefaultCell;
   cell.S = 0;
   const RecordedSweep sweep = SweepLiterally(cell);
-  EXPECT_EQ(sweep.samples.size(), 1100u);
-  EXPECT_FALSE(sweep.result.Crossings.HasOcBefore);
-  EXPECT_EQ(sweep.result.Crossings.OcAfter.I, 1e-9);
+  EXPECT_EQ(sweep.Samples.size(), 1100u);
+  EXPECT_FALSE(sweep.Result.Crossings.HasOcBefore);
+  EXPECT_EQ(sweep.Result.Crossings.OcAfter.I, 1e-9);
 }
 
 TEST(Sweep, OpenCircuitAboveTheSweepLeavesOcAfterEmpty) {
   CellParameters cell = DefaultCell;
   cell.Jo = 1e-14;
   const RecordedSweep sweep = SweepLiterally(cell);
-  const CrossingSamples& c = sweep.result.Crossings;
+  const CrossingSamples& c = sweep.Result.Crossings;
   EXPECT_TRUE(c.HasOcBefore);
-  EXPECT_EQ(c.OcBefore.V, sweep.samples.back().V);
+  EXPECT_EQ(c.OcBefore.V, sweep.Samples.back().V);
   EXPECT_FALSE(c.HasOcAfter);
   EXPECT_EQ(c.OcAfter.V, 0);
   EXPECT_EQ(c.OcAfter.I, 0);
