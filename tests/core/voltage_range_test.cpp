@@ -41,9 +41,9 @@ TEST(VoltageRange, OtherRangesWalkTheirOwnRunningSum) {
 TEST(VoltageRange, UnusableRangesAreRefusedWithTheirReason) {
   constexpr double Infinity = std::numeric_limits<double>::infinity();
   const struct {
-    const char* name;
-    VoltageRange range;
-    Reason reason;
+    const char* Name;
+    VoltageRange Range;
+    Reason Expected;
   } cases[] = {
       {"reversed", {0.9, -0.2, 0.001}, Reason::Reversed},
       {"step backwards", {-0.2, 0.9, -0.001}, Reason::NoAdvance},
@@ -54,12 +54,12 @@ TEST(VoltageRange, UnusableRangesAreRefusedWithTheirReason) {
       {"eleven million samples", {0, 11, 1e-6}, Reason::TooManySamples},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     try {
-      SweepVoltages(c.range);
+      SweepVoltages(c.Range);
       ADD_FAILURE() << "accepted";
     } catch (const EInvalidVoltageRange& refused) {
-      EXPECT_EQ(refused.Why(), c.reason);
+      EXPECT_EQ(refused.Why(), c.Expected);
     }
   }
   // Ten million samples exactly are allowed.
