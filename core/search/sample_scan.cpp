@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/search/literal_scan.h"
+#include "core/search/plain_model.h"
 
 namespace ivcurve {
 namespace {
@@ -59,7 +60,7 @@ SampleScan::KnownStep& SampleScan::Known(std::int64_t k) {
   nextKept_ = (nextKept_ + 1) % KeptSteps;
   step.K = -1;  // unknown, should the exponent fault
   const double I = Trials.At(k);
-  step = {k, I, JunctionExponent(params_, V_, I)};
+  step = {k, I, PlainJunctionExponent(params_, V_, I)};
   return step;
 }
 
@@ -92,7 +93,7 @@ ScanStep SampleScan::At(std::int64_t k) {
     const double I = known.I;
     step.Overflows = ExpOverflows(known.X);
     const long double e = step.Overflows ? std::numeric_limits<long double>::infinity() : Exponential(k);
-    const double model = ModelCurrentFrom(params_, V_, I, e);
+    const double model = PlainModelCurrentFrom(params_, V_, I, e);
     step.GoesOn = ScanGoesOn(model, I);
     step.Margin = static_cast<long double>(model) - SearchTolerance - I;
   } catch (const EMathError&) {
@@ -192,7 +193,7 @@ bool SampleScan::BlockGoesOn(std::int64_t a, std::int64_t b) {
   long double exponential = 1;
   if (saturation_ > 0) exponential = ExponentialFloor(kLow);
   if (saturation_ < 0) exponential = Exponential(kHigh) * HighExpFactor;
-  if (ScanGoesOn(ModelCurrentFrom(params_, V_, shuntLowI, exponential), Ib)) return true;
+  if (ScanGoesOn(PlainModelCurrentFrom(params_, V_, shuntLowI, exponential), Ib)) return true;
   return !shuntFalls && LinearMarginHolds(Ia, Ib, exponential);
 }
 
@@ -204,7 +205,7 @@ bool SampleScan::LinearMarginHolds(double Ia, double Ib, long double exponential
                             std::fabs(params_.Rsh);
   const long double rounding = MarginRoundingPerMagnitude * (constantTerms + shunt + SearchTolerance + largestI);
   auto margin = [&](double I) {
-    return static_cast<long double>(ModelCurrentFrom(params_, V_, I, exponential)) - SearchTolerance - I;
+    return static_cast<long double>(PlainModelCurrentFrom(params_, V_, I, exponential)) - SearchTolerance - I;
   };
   return std::min(margin(Ia), margin(Ib)) > 2 * rounding;
 }
