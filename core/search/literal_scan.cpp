@@ -1,12 +1,6 @@
 #include "core/search/literal_scan.h"
 
-#include "core/checked_float.h"
-
 namespace ivcurve {
-
-double RaisedTrialCurrent(double I) { return ToDouble(Extended(SearchStep) + I); }
-
-bool ScanGoesOn(double model, double I) { return Extended(model) - SearchTolerance > I; }
 
 SearchOutcome SearchCurrentLiteral(const CellParameters& params, double V, double previousI,
                                    std::int64_t evaluationBudget) {

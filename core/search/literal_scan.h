@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/cell_model.h"
+#include "core/checked_float.h"
 #include "core/errors.h"
 
 namespace ivcurve {
@@ -31,11 +32,12 @@ struct SearchOutcome {
 };
 
 // One step of the scan: SearchStep + I, rounded to extended, then to double.
-double RaisedTrialCurrent(double I);
+inline double RaisedTrialCurrent(double I) { return ToDouble(Extended(SearchStep) + I); }
 
 // The stop test of the scan, false where it stops: model - SearchTolerance > I
-// in extended precision.
-bool ScanGoesOn(double model, double I);
+// in extended precision. Inline: the fast search makes it at every probe and
+// block it proves.
+inline bool ScanGoesOn(double model, double I) { return Extended(model) - SearchTolerance > I; }
 
 // The upward scan at one voltage, from the previous sample's current: raise I by
 // SearchStep and evaluate the model until ModelCurrent - SearchTolerance <= I.

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/search/literal_scan.h"
+#include "core/search/plain_model.h"
 
 namespace ivcurve {
 namespace {
@@ -25,6 +26,13 @@ constexpr long double MarginRoundingPerMagnitude = 0x1p-50L;
 // How far apart two exponents may be for one's exponential to bound the
 // other's from below.
 constexpr long double LargestDerivedDistance = 0x1p-10L;
+// An exponent bounded below this in magnitude cannot overflow GuardedExp.
+constexpr long double SafeExponent = 700;
+
+// q / (n * Ns) / k / T, the exponent per volt across the junction.
+long double ExponentPerVolt(const CellParameters& p) {
+  return static_cast<long double>(ElementaryCharge) / (static_cast<long double>(p.n) * p.Ns) / BoltzmannConstant / p.T;
+}
 
 // Every field finite, but for an infinite shunt resistance: its shunt term
 // (V - I * Rs) / Rsh is then zero at every step, which the proof below takes
@@ -43,7 +51,9 @@ SampleScan::SampleScan(const CellParameters& params, double V, double start)
       params_(params),
       V_(V),
       provable_(Provable(params)),
-      saturation_(static_cast<long double>(params.Jo) * params.S) {}
+      saturation_(static_cast<long double>(params.Jo) * params.S),
+      exponentPerVoltBound_(2 * std::fabs(ExponentPerVolt(params))),
+      exponentRises_((params.Rs < 0) == (ExponentPerVolt(params) > 0)) {}
 
 void SampleScan::Restart(double V) {
   V_ = V;
@@ -59,7 +69,7 @@ SampleScan::KnownStep& SampleScan::Known(std::int64_t k) {
   nextKept_ = (nextKept_ + 1) % KeptSteps;
   step.K = -1;  // unknown, should the exponent fault
   const double I = Trials.At(k);
-  step = {k, I, JunctionExponent(params_, V_, I)};
+  step = {k, I, PlainJunctionExponent(params_, V_, I)};
   return step;
 }
 
@@ -92,7 +102,7 @@ ScanStep SampleScan::At(std::int64_t k) {
     const double I = known.I;
     step.Overflows = ExpOverflows(known.X);
     const long double e = step.Overflows ? std::numeric_limits<long double>::infinity() : Exponential(k);
-    const double model = ModelCurrentFrom(params_, V_, I, e);
+    const double model = PlainModelCurrentFrom(params_, V_, I, e);
     step.GoesOn = ScanGoesOn(model, I);
     step.Margin = static_cast<long double>(model) - SearchTolerance - I;
   } catch (const EMathError&) {
@@ -153,24 +163,25 @@ ScanStep SampleScan::At(std::int64_t k) {
 bool SampleScan::BlockGoesOn(std::int64_t a, std::int64_t b) {
   if (a == b) return At(a).GoesOn;
   if (!provable_) return false;
-  double Ia;
-  double Ib;
-  double xa;
-  double xb;
-  try {
-    const KnownStep& atA = Known(a);
-    Ia = atA.I;
-    xa = atA.X;
-    const KnownStep& atB = Known(b);  // may drop a's entry
-    Ib = atB.I;
-    xb = atB.X;
-  } catch (const EMathError&) {
-    return false;
+  const double Ia = Trials.At(a);
+  const double Ib = Trials.At(b);
+  // Ends whose exponents are shown safe need no exponent computed here: the
+  // exponent moves one way with I, so its direction tells which end is low,
+  // and only the ends the bounds below use are evaluated.
+  bool lowAtA = exponentRises_;
+  if (!ExponentSafe(Ia) || !ExponentSafe(Ib)) {
+    double xa;
+    double xb;
+    try {
+      xa = Known(a).X;
+      xb = Known(b).X;  // may drop a's entry
+    } catch (const EMathError&) {
+      return false;
+    }
+    const bool overflowA = ExpOverflows(xa);
+    if (overflowA || ExpOverflows(xb)) return overflowA && ExpOverflows(xb) && At(a).GoesOn && At(b).GoesOn;
+    lowAtA = xa <= xb;
   }
-  const bool overflowA = ExpOverflows(xa);
-  if (overflowA || ExpOverflows(xb)) return overflowA && ExpOverflows(xb) && At(a).GoesOn && At(b).GoesOn;
-
-  const bool lowAtA = xa <= xb;
   const std::int64_t kLow = lowAtA ? a : b;
   const std::int64_t kHigh = lowAtA ? b : a;
 
@@ -192,8 +203,22 @@ bool SampleScan::BlockGoesOn(std::int64_t a, std::int64_t b) {
   long double exponential = 1;
   if (saturation_ > 0) exponential = ExponentialFloor(kLow);
   if (saturation_ < 0) exponential = Exponential(kHigh) * HighExpFactor;
-  if (ScanGoesOn(ModelCurrentFrom(params_, V_, shuntLowI, exponential), Ib)) return true;
+  if (ScanGoesOn(PlainModelCurrentFrom(params_, V_, shuntLowI, exponential), Ib)) return true;
   return !shuntFalls && LinearMarginHolds(Ia, Ib, exponential);
+}
+
+// The exponent is J * q / (n * Ns) / k / T rounded at each of its four
+// operations to extended and then to double, J = V - I * Rs as the model
+// forms it. Each rounding is within a relative 2^-64 (2^-53 for the double),
+// or far below 700 in absolute terms where it underflows, and the bound's own
+// three roundings are as small, so |J| times twice the computed exponent per
+// volt exceeds the exponent's magnitude. Below 700 it cannot overflow
+// GuardedExp. Nor does it fault: with the bound finite, n * Ns, k and T are
+// non-zero, each quotient of finite doubles stays far inside the extended
+// range, and the double store is below 700.
+bool SampleScan::ExponentSafe(double I) const {
+  const long double junction = V_ - static_cast<long double>(I) * params_.Rs;
+  return std::fabs(junction) * exponentPerVoltBound_ < SafeExponent;
 }
 
 bool SampleScan::LinearMarginHolds(double Ia, double Ib, long double exponential) const {
@@ -204,7 +229,7 @@ bool SampleScan::LinearMarginHolds(double Ia, double Ib, long double exponential
                             std::fabs(params_.Rsh);
   const long double rounding = MarginRoundingPerMagnitude * (constantTerms + shunt + SearchTolerance + largestI);
   auto margin = [&](double I) {
-    return static_cast<long double>(ModelCurrentFrom(params_, V_, I, exponential)) - SearchTolerance - I;
+    return static_cast<long double>(PlainModelCurrentFrom(params_, V_, I, exponential)) - SearchTolerance - I;
   };
   return std::min(margin(Ia), margin(Ib)) > 2 * rounding;
 }

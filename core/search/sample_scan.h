@@ -75,11 +75,19 @@ class SampleScan {
   // Whether the margin, with the diode term from exponential, is proven
   // positive for every current from Ia to Ib by its linear form.
   bool LinearMarginHolds(double Ia, double Ib, long double exponential) const;
+  // Whether the exponent at trial current I is shown, without computing it,
+  // to lie well below the overflow of GuardedExp and to come from arithmetic
+  // that does not fault.
+  bool ExponentSafe(double I) const;
 
   CellParameters params_;
   double V_;
   bool provable_;  // false where a parameter is not finite (but Rsh): no block of more than one step is proven
   long double saturation_;  // Jo * S as the model forms it
+  // Twice |q / (n * Ns) / k / T|: what bounds the exponent's magnitude per volt
+  // across the junction; not finite where the exponent's divisions fault.
+  long double exponentPerVoltBound_;
+  bool exponentRises_;  // the exponent does not fall as the trial current rises
   static constexpr int KeptSteps = 4;
   KnownStep known_[KeptSteps];
   int nextKept_ = 0;
