@@ -1,8 +1,8 @@
-// The exact solver beside the bracketed one it replaced: the nine figures of
-// a fixed set of random plausible cells, as the mean over the set ("per_cell",
-// median over repetitions) and as the median cell (each cell timed on its
-// own); and the curve of the default cell at the sweep's 1100 voltages, by the
-// tracing call and by one call per voltage.
+// The exact solver: the figures of a fixed set of random plausible cells, as
+// the mean over the set ("per_cell", median over repetitions) and as the median
+// cell (each cell timed on its own); and the curve of the default cell at the
+// sweep's 1100 voltages, by the tracing call, by one call per voltage, and by
+// the bracketed solver it replaced.
 
 #include <benchmark/benchmark.h>
 
@@ -26,11 +26,10 @@ constexpr int Repetitions = 5;
 // the set thousands of times.
 constexpr int MedianCellIterations = 20;
 
-template <ExactFigures (*Compute)(const CellParameters&)>
 void Figures(benchmark::State& state) {
   const std::vector<CellParameters> cells = PlausibleCells(CellCount);
   for (auto _ : state) {
-    for (const CellParameters& cell : cells) benchmark::DoNotOptimize(Compute(cell));
+    for (const CellParameters& cell : cells) benchmark::DoNotOptimize(ComputeExactFigures(cell));
   }
   state.SetItemsProcessed(state.iterations() * CellCount);
   state.counters["per_cell"] = benchmark::Counter(static_cast<double>(state.iterations() * CellCount),
@@ -39,7 +38,6 @@ void Figures(benchmark::State& state) {
 
 // The time of the median cell of the set: a cell's figures take a few
 // microseconds, long beside the clock's own cost of a few tens of nanoseconds.
-template <ExactFigures (*Compute)(const CellParameters&)>
 void MedianCellFigures(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const std::vector<CellParameters> cells = PlausibleCells(CellCount);
@@ -47,7 +45,7 @@ void MedianCellFigures(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const Clock::time_point start = Clock::now();
-      benchmark::DoNotOptimize(Compute(cells[i]));
+      benchmark::DoNotOptimize(ComputeExactFigures(cells[i]));
       seconds[i] = std::chrono::duration<double>(Clock::now() - start).count();
     }
     std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
@@ -68,13 +66,9 @@ void CurveByVoltage(benchmark::State& state) {
   }
 }
 
-BENCHMARK(Figures<bracketed::ComputeExactFigures>)->Name("Figures/Bracketed")->Unit(benchmark::kMillisecond)
+BENCHMARK(Figures)->Name("Figures/Fast")->Unit(benchmark::kMillisecond)
     ->Repetitions(Repetitions)->ReportAggregatesOnly();
-BENCHMARK(Figures<ComputeExactFigures>)->Name("Figures/Fast")->Unit(benchmark::kMillisecond)
-    ->Repetitions(Repetitions)->ReportAggregatesOnly();
-BENCHMARK(MedianCellFigures<bracketed::ComputeExactFigures>)->Name("FiguresMedianCell/Bracketed")
-    ->UseManualTime()->Iterations(MedianCellIterations)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MedianCellFigures<ComputeExactFigures>)->Name("FiguresMedianCell/Fast")
+BENCHMARK(MedianCellFigures)->Name("FiguresMedianCell/Fast")
     ->UseManualTime()->Iterations(MedianCellIterations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CurveByVoltage<bracketed::ExactCurrent>)->Name("Curve1100/Bracketed")->Unit(benchmark::kMicrosecond);
 BENCHMARK(CurveByVoltage<ExactCurrent>)->Name("Curve1100/FastEachVoltage")->Unit(benchmark::kMicrosecond);
