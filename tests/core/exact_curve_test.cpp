@@ -98,9 +98,9 @@ double RelativeError(double value, Real reference) {
 TEST(ExactCurve, DefaultCellMeetsTheFiftyDigitValues) {
   const ExactFigures f = ComputeExactFigures(DefaultCell);
   const struct {
-    const char* name;
-    double value;
-    double expected;
+    const char* Name;
+    double Value;
+    double Expected;
   } anchors[] = {
       {"Isc", f.Isc, 4.9990001986463037e-3},
       {"Voc", f.Voc, 0.89308308737396966},
@@ -115,8 +115,8 @@ TEST(ExactCurve, DefaultCellMeetsTheFiftyDigitValues) {
       {"I(0.899 V)", ExactCurrent(DefaultCell, 0.899), 3.3747738087653685e-4},
   };
   for (const auto& a : anchors) {
-    EXPECT_LE(RelativeError(a.value, a.expected), AnchorTolerance)
-        << a.name << " = " << testing::PrintToString(a.value);
+    EXPECT_LE(RelativeError(a.Value, a.Expected), AnchorTolerance)
+        << a.Name << " = " << testing::PrintToString(a.Value);
   }
   // The 50-digit values take the decimal inputs exactly. Near open circuit the
   // rounding of 0.899, 1.602e-19, ... to doubles moves the current by 7e-15;
@@ -154,8 +154,8 @@ TEST(ExactCurve, CurrentMatchesBisectionOverOrdersOfMagnitude) {
 
 TEST(ExactCurve, FiguresMatchTheSlowReference) {
   const struct {
-    const char* name;
-    CellParameters cell;
+    const char* Name;
+    CellParameters Cell;
   } cells[] = {
       {"default", DefaultCell},
       {"no series resistance", {0.5, 10e-3, 0, 50e3, 1.5, 300, 10e-13}},
@@ -215,8 +215,8 @@ TEST(ExactCurve, WithoutDiodeTheCurveIsTheResistiveLine) {
 // peaks at Voc/2.
 TEST(ExactCurve, SeriesResistanceDominatedCellsFollowTheStraightLine) {
   const struct {
-    const char* name;
-    CellParameters cell;
+    const char* Name;
+    CellParameters Cell;
   } cells[] = {
       {"Rs 1e15", {0.5, 10e-3, 1e15, 50e3, 1.5, 300, 10e-13}},
       {"n 1e-100", {0.5, 10e-3, 10, 50e3, 1e-100, 300, 10e-13}},
@@ -244,8 +244,8 @@ TEST(ExactCurve, WithoutSeriesResistanceTheCurrentIsTheExplicitFormula) {
 TEST(ExactCurve, ParametersOutsideTheDomainAreNamedInTheError) {
   const double NotANumber = std::numeric_limits<double>::quiet_NaN();
   const struct {
-    CellParameters cell;
-    const char* message;
+    CellParameters Cell;
+    const char* Message;
   } cases[] = {
       {{-0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13}, "厳密解の定義域外のパラメータです (S = -0.5)"},
       {{0.5, NotANumber, 10, 50e3, 1.5, 300, 10e-13}, "厳密解の定義域外のパラメータです (Jph = nan)"},
@@ -258,8 +258,8 @@ TEST(ExactCurve, ParametersOutsideTheDomainAreNamedInTheError) {
       {{0.5, 10e-3, 10, 50e3, 1.5, 300, -1e-12}, "厳密解の定義域外のパラメータです (Jo = -1e-12)"},
   };
   for (const auto& c : cases) {
-    EXPECT_ERROR(ExactCurrent(c.cell, 0.5), EInvalidParameter, c.message);
-    EXPECT_ERROR(ComputeExactFigures(c.cell), EInvalidParameter, c.message);
+    EXPECT_ERROR(ExactCurrent(c.Cell, 0.5), EInvalidParameter, c.Message);
+    EXPECT_ERROR(ComputeExactFigures(c.Cell), EInvalidParameter, c.Message);
   }
   EXPECT_ERROR(ExactCurrent(DefaultCell, Infinity), EInvalidParameter,
                "厳密解の定義域外のパラメータです (V = inf)");
@@ -278,8 +278,8 @@ TEST(ExactCurve, ACellInTheEquationsTermsGivesTheSameCurrents) {
   }
   const exact::Cell good = exact::ValidatedCell(DefaultCell);
   const struct {
-    exact::Cell cell;
-    const char* message;
+    exact::Cell Cell;
+    const char* Message;
   } outside[] = {
       {{Infinity, good.I0, good.Rs, good.Gsh, good.Vt}, "厳密解の定義域外のパラメータです (Iph = inf)"},
       {{good.Iph, Infinity, good.Rs, good.Gsh, good.Vt}, "厳密解の定義域外のパラメータです (I0 = inf)"},
@@ -287,13 +287,13 @@ TEST(ExactCurve, ACellInTheEquationsTermsGivesTheSameCurrents) {
       {{good.Iph, good.I0, good.Rs, -1, good.Vt}, "厳密解の定義域外のパラメータです (Gsh = -1)"},
       {{good.Iph, good.I0, good.Rs, good.Gsh, 0}, "厳密解の定義域外のパラメータです (Vt = 0)"},
   };
-  for (const auto& c : outside) EXPECT_ERROR(ExactCurrent(c.cell, 0.5), EInvalidParameter, c.message);
+  for (const auto& c : outside) EXPECT_ERROR(ExactCurrent(c.Cell, 0.5), EInvalidParameter, c.Message);
 }
 
 TEST(ExactCurve, CellsThatNeverReachOpenCircuitAreReported) {
   const struct {
-    const char* name;
-    CellParameters cell;
+    const char* Name;
+    CellParameters Cell;
   } cells[] = {
       {"reversed photocurrent", {0.5, -10e-3, 10, 50e3, 1.5, 300, 10e-13}},
       {"neither diode nor shunt", {0.5, 10e-3, 10, Infinity, 1.5, 300, 0}},

@@ -144,20 +144,20 @@ TEST(ExactFastPath, FiguresAreTheNearestDoublesUpToExtendedPrecisionNoise) {
     const ExactFigures f = ComputeExactFigures(cell);
     const QuadFigures q = QuadFiguresNear(c, f);
     const struct {
-      const char* name;
-      double figure;
-      Quad root;
-      double noise;
+      const char* Name;
+      double Figure;
+      Quad Root;
+      double Noise;
     } figures[] = {
         {"Voc", f.Voc, q.Voc, RootNoise},   {"Vmp", f.Vmp, q.Vmp, RootNoise},
         {"Imp", f.Imp, q.Imp, RootNoise},   {"Pmax", f.Pmax, q.Pmax, RootNoise},
         {"Roc", f.Roc, q.Roc, ResistanceNoise}, {"Rsc", f.Rsc, q.Rsc, ResistanceNoise},
     };
     for (const auto& x : figures) {
-      const Quad miss = fabsq(x.figure - x.root) - static_cast<Quad>(Gap(x.figure)) / 2;
-      EXPECT_LE(static_cast<double>(miss), x.noise * static_cast<double>(fabsq(x.root)))
-          << x.name << " of S " << cell.S << " Jph " << cell.Jph << " Rs " << cell.Rs << " Rsh " << cell.Rsh
-          << " n " << cell.n << " T " << cell.T << " Jo " << cell.Jo << ": " << testing::PrintToString(x.figure);
+      const Quad miss = fabsq(x.Figure - x.Root) - static_cast<Quad>(Gap(x.Figure)) / 2;
+      EXPECT_LE(static_cast<double>(miss), x.Noise * static_cast<double>(fabsq(x.Root)))
+          << x.Name << " of S " << cell.S << " Jph " << cell.Jph << " Rs " << cell.Rs << " Rsh " << cell.Rsh
+          << " n " << cell.n << " T " << cell.T << " Jo " << cell.Jo << ": " << testing::PrintToString(x.Figure);
     }
   }
 }
@@ -251,12 +251,12 @@ TEST(ExactFastPath, ATraceEndsAtItsFirstErrorWithTheSamplesBeforeIt) {
   const CellParameters steepDiode{0.5, 10e-3, 0, 50e3, 1e-3, 300, 10e-13};
   const double NotANumber = std::numeric_limits<double>::quiet_NaN();
   const struct {
-    const char* name;
-    CellParameters cell;
-    std::vector<double> voltages;
-    std::size_t samplesBefore;
-    bool overflows;  // else the voltage is outside the domain
-    const char* message;
+    const char* Name;
+    CellParameters Cell;
+    std::vector<double> Voltages;
+    std::size_t SamplesBefore;
+    bool Overflows;  // else the voltage is outside the domain
+    const char* Message;
   } cases[] = {
       {"voltage not a number", EdgeCells[0], {0, 0.5, NotANumber, 0.6}, 2, false,
        "厳密解の定義域外のパラメータです (V = nan)"},
@@ -264,20 +264,20 @@ TEST(ExactFastPath, ATraceEndsAtItsFirstErrorWithTheSamplesBeforeIt) {
       {"current beyond the double range", steepDiode, {-0.1, 0, 0.1, 0.2}, 2, true, "浮動小数点数のオーバーフロー"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     std::vector<double> received;
     const auto trace = [&] {
-      TraceExactCurve(c.cell, c.voltages, [&](double V, double I) {
-        EXPECT_EQ(I, ExactCurrent(c.cell, V));
+      TraceExactCurve(c.Cell, c.Voltages, [&](double V, double I) {
+        EXPECT_EQ(I, ExactCurrent(c.Cell, V));
         received.push_back(V);
       });
     };
-    if (c.overflows) {
-      EXPECT_ERROR(trace(), EOverflow, c.message);
+    if (c.Overflows) {
+      EXPECT_ERROR(trace(), EOverflow, c.Message);
     } else {
-      EXPECT_ERROR(trace(), EInvalidParameter, c.message);
+      EXPECT_ERROR(trace(), EInvalidParameter, c.Message);
     }
-    EXPECT_EQ(received, std::vector<double>(c.voltages.begin(), c.voltages.begin() + c.samplesBefore));
+    EXPECT_EQ(received, std::vector<double>(c.Voltages.begin(), c.Voltages.begin() + c.SamplesBefore));
   }
   EXPECT_ERROR(ExactCurrents(EdgeCells[0], {0, NotANumber}), EInvalidParameter,
                "厳密解の定義域外のパラメータです (V = nan)");

@@ -22,10 +22,10 @@ Polishing SquareLessTwo(Real x) { return Polishing{x * x - 2, 2 * x, 2}; }
 TEST(PolishedRoot, FinishesAGoodEstimateAndGivesUpOnTheRest) {
   const Real root = std::sqrt(Real{2});
   const struct {
-    const char* name;
-    Real estimate;
-    double reach;
-    bool settles;
+    const char* Name;
+    Real Estimate;
+    double Reach;
+    bool Settles;
   } cases[] = {
       {"estimate rounded to double", std::sqrt(2.0), 1, true},
       {"estimate within 1e-9", 1.414213562, 1, true},
@@ -35,9 +35,9 @@ TEST(PolishedRoot, FinishesAGoodEstimateAndGivesUpOnTheRest) {
       {"estimate not a number", NotANumber, 1, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::optional<Real> polished = PolishedRoot(SquareLessTwo, c.reach, c.estimate);
-    ASSERT_EQ(polished.has_value(), c.settles);
+    SCOPED_TRACE(c.Name);
+    const std::optional<Real> polished = PolishedRoot(SquareLessTwo, c.Reach, c.Estimate);
+    ASSERT_EQ(polished.has_value(), c.Settles);
     // Within a unit or two of the extended format: the rounding of x*x - 2.
     if (polished) EXPECT_LE(std::fabs(*polished - root), 2 * std::numeric_limits<Real>::epsilon() * root);
   }

@@ -41,14 +41,14 @@ std::string ErrorText(const Exception& error) { return std::string(typeid(error)
 
 // Everything a sweep and the figures after it let a caller see.
 struct ObservedRun {
-  std::vector<SweepSample> samples;
-  std::vector<SearchCount> counts;
-  std::int64_t reports = 0;
-  SweepResult sweep;
-  std::string sweepError;  // empty when the sweep completed
-  FiguresOfMerit figures{};
-  std::string figuresError;
-  std::int64_t evaluations = 0;
+  std::vector<SweepSample> Samples;
+  std::vector<SearchCount> Counts;
+  std::int64_t Reports = 0;
+  SweepResult Sweep;
+  std::string SweepError;  // empty when the sweep completed
+  FiguresOfMerit Figures{};
+  std::string FiguresError;
+  std::int64_t Evaluations = 0;
 };
 
 enum class Search { Literal, Fast };
@@ -56,25 +56,25 @@ enum class Search { Literal, Fast };
 ObservedRun Observe(const CellParameters& cell, Search search, std::int64_t budget = MaxSweepEvaluations) {
   ObservedRun run;
   const MathErrorReport outer =
-      InstallMathErrorReport([&](std::string_view, std::string_view) { ++run.reports; });
-  const SampleSink sink = [&](const SweepSample& sample) { run.samples.push_back(sample); };
+      InstallMathErrorReport([&](std::string_view, std::string_view) { ++run.Reports; });
+  const SampleSink sink = [&](const SweepSample& sample) { run.Samples.push_back(sample); };
   try {
     switch (search) {
       case Search::Literal:
-        run.sweep = RunSweep(cell, sink, SearchMethod::Literal, &run.counts, budget);
+        run.Sweep = RunSweep(cell, sink, SearchMethod::Literal, &run.Counts, budget);
         break;
       case Search::Fast:
-        run.sweep = RunSweep(cell, sink, SearchMethod::Fast, &run.counts, budget);
+        run.Sweep = RunSweep(cell, sink, SearchMethod::Fast, &run.Counts, budget);
         break;
     }
-    run.evaluations = run.sweep.Evaluations;
+    run.Evaluations = run.Sweep.Evaluations;
     try {
-      run.figures = ComputeFiguresOfMerit(cell.S, run.sweep);
+      run.Figures = ComputeFiguresOfMerit(cell.S, run.Sweep);
     } catch (const Exception& error) {
-      run.figuresError = ErrorText(error);
+      run.FiguresError = ErrorText(error);
     }
   } catch (const Exception& error) {
-    run.sweepError = ErrorText(error);
+    run.SweepError = ErrorText(error);
   }
   InstallMathErrorReport(outer);
   return run;
@@ -86,28 +86,28 @@ void ExpectSameSample(const SweepSample& expected, const SweepSample& actual, co
 }
 
 void ExpectSameRun(const ObservedRun& literal, const ObservedRun& fast) {
-  ASSERT_EQ(literal.samples.size(), fast.samples.size());
-  for (size_t i = 0; i < literal.samples.size(); ++i) {
-    ExpectSameSample(literal.samples[i], fast.samples[i], "sample " + std::to_string(i + 1));
-    ASSERT_EQ(literal.counts[i].Steps, fast.counts[i].Steps) << "sample " << i + 1;
+  ASSERT_EQ(literal.Samples.size(), fast.Samples.size());
+  for (size_t i = 0; i < literal.Samples.size(); ++i) {
+    ExpectSameSample(literal.Samples[i], fast.Samples[i], "sample " + std::to_string(i + 1));
+    ASSERT_EQ(literal.Counts[i].Steps, fast.Counts[i].Steps) << "sample " << i + 1;
     if (testing::Test::HasFailure()) return;
   }
-  EXPECT_EQ(literal.reports, fast.reports);
-  EXPECT_EQ(literal.sweepError, fast.sweepError);
-  const CrossingSamples& a = literal.sweep.Crossings;
-  const CrossingSamples& b = fast.sweep.Crossings;
+  EXPECT_EQ(literal.Reports, fast.Reports);
+  EXPECT_EQ(literal.SweepError, fast.SweepError);
+  const CrossingSamples& a = literal.Sweep.Crossings;
+  const CrossingSamples& b = fast.Sweep.Crossings;
   ExpectSameSample(a.ScBefore, b.ScBefore, "ScBefore");
   ExpectSameSample(a.ScAfter, b.ScAfter, "ScAfter");
   ExpectSameSample(a.OcBefore, b.OcBefore, "OcBefore");
   ExpectSameSample(a.OcAfter, b.OcAfter, "OcAfter");
   EXPECT_EQ(a.HasOcBefore, b.HasOcBefore);
   EXPECT_EQ(a.HasOcAfter, b.HasOcAfter);
-  EXPECT_EQ(Bits(literal.sweep.Pmax), Bits(fast.sweep.Pmax));
-  EXPECT_EQ(literal.figuresError, fast.figuresError);
-  const double expected[] = {literal.figures.Pmax, literal.figures.Isc, literal.figures.Voc, literal.figures.FF,
-                             literal.figures.Efficiency, literal.figures.Roc, literal.figures.Rsc};
-  const double actual[] = {fast.figures.Pmax, fast.figures.Isc, fast.figures.Voc, fast.figures.FF,
-                           fast.figures.Efficiency, fast.figures.Roc, fast.figures.Rsc};
+  EXPECT_EQ(Bits(literal.Sweep.Pmax), Bits(fast.Sweep.Pmax));
+  EXPECT_EQ(literal.FiguresError, fast.FiguresError);
+  const double expected[] = {literal.Figures.Pmax, literal.Figures.Isc, literal.Figures.Voc, literal.Figures.FF,
+                             literal.Figures.Efficiency, literal.Figures.Roc, literal.Figures.Rsc};
+  const double actual[] = {fast.Figures.Pmax, fast.Figures.Isc, fast.Figures.Voc, fast.Figures.FF,
+                           fast.Figures.Efficiency, fast.Figures.Roc, fast.Figures.Rsc};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(Bits(expected[i]), Bits(actual[i])) << "figure " << i;
 }
 
@@ -118,12 +118,12 @@ CellParameters With(double CellParameters::*field, double value) {
 }
 
 struct NamedCell {
-  const char* name;
-  CellParameters cell;
+  const char* Name;
+  CellParameters Cell;
 };
 
 // Names the case in test listings.
-void PrintTo(const NamedCell& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const NamedCell& c, std::ostream* out) { *out << c.Name; }
 
 const NamedCell NamedCells[] = {
     {"Defaults", DefaultCell},
@@ -153,18 +153,18 @@ const NamedCell NamedCells[] = {
 class NamedCellDifferential : public testing::TestWithParam<NamedCell> {};
 
 TEST_P(NamedCellDifferential, FastSearchGivesTheLiteralRunBitForBit) {
-  const ObservedRun literal = Observe(GetParam().cell, Search::Literal);
-  const ObservedRun fast = Observe(GetParam().cell, Search::Fast);
+  const ObservedRun literal = Observe(GetParam().Cell, Search::Literal);
+  const ObservedRun fast = Observe(GetParam().Cell, Search::Fast);
   ExpectSameRun(literal, fast);
-  EXPECT_LE(fast.evaluations, literal.evaluations);
+  EXPECT_LE(fast.Evaluations, literal.Evaluations);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, NamedCellDifferential, testing::ValuesIn(NamedCells),
-                         [](const testing::TestParamInfo<NamedCell>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<NamedCell>& info) { return info.param.Name; });
 
 const NamedCell& Named(const std::string& name) {
   for (const NamedCell& named : NamedCells) {
-    if (name == named.name) return named;
+    if (name == named.Name) return named;
   }
   throw std::invalid_argument(name);
 }
@@ -174,8 +174,8 @@ TEST(FastSearch, SweepsNeedFarFewerEvaluations) {
   constexpr std::int64_t SpeedUp = 1000;
   constexpr std::int64_t TinyShuntSpeedUp = 100;
   const struct {
-    const char* name;
-    std::int64_t speedUp;
+    const char* Name;
+    std::int64_t SpeedUp;
   } cases[] = {{"Defaults", SpeedUp},
                {"TinyShuntResistance", TinyShuntSpeedUp},
                {"NegativeIdealityAndTemperature", SpeedUp},
@@ -183,11 +183,11 @@ TEST(FastSearch, SweepsNeedFarFewerEvaluations) {
                {"NegativeSeriesResistance", SpeedUp},
                {"HugeSaturationCurrent", SpeedUp}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ObservedRun fast = Observe(Named(c.name).cell, Search::Fast);
+    SCOPED_TRACE(c.Name);
+    const ObservedRun fast = Observe(Named(c.Name).Cell, Search::Fast);
     std::int64_t steps = 0;
-    for (const SearchCount& count : fast.counts) steps += count.Steps;
-    EXPECT_GE(steps, c.speedUp * fast.evaluations) << steps << " steps, " << fast.evaluations << " evaluations";
+    for (const SearchCount& count : fast.Counts) steps += count.Steps;
+    EXPECT_GE(steps, c.SpeedUp * fast.Evaluations) << steps << " steps, " << fast.Evaluations << " evaluations";
   }
 }
 
@@ -197,8 +197,8 @@ TEST(FastSearch, SweepsNeedFarFewerEvaluations) {
 // through probes and ever shorter blocks.
 TEST(FastSearch, CellsWithoutBlockProofsStillGiveTheLiteralRun) {
   for (const NamedCell& named : {Named("Defaults"), Named("OpenCircuitAboveTheSweep")}) {
-    SCOPED_TRACE(named.name);
-    CellParameters cell = named.cell;
+    SCOPED_TRACE(named.Name);
+    CellParameters cell = named.Cell;
     cell.T = std::numeric_limits<double>::infinity();
     SampleScan scan(cell, 0.5, -1e-2);
     ASSERT_TRUE(scan.At(1).GoesOn && scan.At(2).GoesOn);
@@ -211,14 +211,14 @@ TEST(FastSearch, CellsWithoutBlockProofsStillGiveTheLiteralRun) {
 // and blocks are proven as for any cell: the literal run, with few evaluations.
 TEST(FastSearch, CellsWithoutShuntAreProvenAsAnyOther) {
   for (const NamedCell& named : {Named("Defaults"), Named("OpenCircuitAboveTheSweep")}) {
-    SCOPED_TRACE(named.name);
-    CellParameters cell = named.cell;
+    SCOPED_TRACE(named.Name);
+    CellParameters cell = named.Cell;
     cell.Rsh = std::numeric_limits<double>::infinity();
     SampleScan scan(cell, 0.5, -1e-2);
     ASSERT_TRUE(scan.BlockGoesOn(1, 2));
     const ObservedRun fast = Observe(cell, Search::Fast);
     ExpectSameRun(Observe(cell, Search::Literal), fast);
-    EXPECT_LT(fast.evaluations, 100000);
+    EXPECT_LT(fast.Evaluations, 100000);
   }
 }
 
@@ -238,10 +238,10 @@ TEST(FastSearch, OverflowOutlastingTheBudgetDivergesWhereTheScanDoes) {
   for (const std::int64_t budget : {overflowingSteps - 1, overflowingSteps}) {
     SCOPED_TRACE(budget);
     const ObservedRun literal = Observe(cell, Search::Literal, budget);
-    EXPECT_EQ(literal.sweepError, ErrorText(ESearchDiverged(V)));
-    EXPECT_EQ(literal.reports, budget);
+    EXPECT_EQ(literal.SweepError, ErrorText(ESearchDiverged(V)));
+    EXPECT_EQ(literal.Reports, budget);
     ObservedRun expected = literal;
-    expected.reports = 1;
+    expected.Reports = 1;
     ExpectSameRun(expected, Observe(cell, Search::Fast, budget));
   }
 }
@@ -251,11 +251,11 @@ TEST(FastSearch, OverflowOutlastingTheBudgetDivergesWhereTheScanDoes) {
 // the last one delivered could take every evaluation left.
 bool UsedWholeBudget(const CellParameters& cell, const ObservedRun& literal, std::int64_t budget) {
   const std::vector<double> voltages = SweepVoltages();
-  if (literal.samples.size() >= voltages.size()) return false;
-  if (literal.sweepError != ErrorText(ESearchDiverged(voltages[literal.samples.size()]))) return false;
+  if (literal.Samples.size() >= voltages.size()) return false;
+  if (literal.SweepError != ErrorText(ESearchDiverged(voltages[literal.Samples.size()]))) return false;
   std::int64_t left = budget;
-  for (const SearchCount& count : literal.counts) left -= count.Evaluations;
-  TrialCurrents trials(literal.samples.empty() ? ToDouble(-Extended(cell.Jph) * cell.S) : literal.samples.back().I);
+  for (const SearchCount& count : literal.Counts) left -= count.Evaluations;
+  TrialCurrents trials(literal.Samples.empty() ? ToDouble(-Extended(cell.Jph) * cell.S) : literal.Samples.back().I);
   return trials.Reach(left) == left;
 }
 
@@ -292,7 +292,7 @@ TEST(FastSearch, GeneratedCellsGiveTheLiteralRunBitForBit) {
     if (ExpOverflows(JunctionExponent(cell, StartVoltage, -cell.Jph * cell.S))) continue;
     const ObservedRun fast = Observe(cell, Search::Fast);
     std::int64_t steps = 0;
-    for (const SearchCount& count : fast.counts) steps += count.Steps;
+    for (const SearchCount& count : fast.Counts) steps += count.Steps;
     if (steps > LiteralStepBudget) continue;
     SCOPED_TRACE(testing::Message() << "S=" << cell.S << " Jph=" << cell.Jph << " Rs=" << cell.Rs
                                     << " Rsh=" << cell.Rsh << " n=" << cell.n << " T=" << cell.T
@@ -355,7 +355,7 @@ TEST(FastSearch, RisingShuntTermsEndAsTheUnboundedScan) {
     double Rs;
     double Rsh;
     double Jo;
-    const std::string& error;
+    const std::string& Error;
   } const cases[] = {
       {0, 10e-3, 13, -13, 10e-13, diverges},    {0, 10e-3, 13, -1, 10e-13, diverges},
       {0, 10e-3, 13, -1e6, 10e-13, completes},  {0, 10e-3, 0, -13, 10e-13, completes},
@@ -370,7 +370,7 @@ TEST(FastSearch, RisingShuntTermsEndAsTheUnboundedScan) {
                                     << " Jo=" << c.Jo);
     const ObservedRun literal = Observe(cell, Search::Literal, RisingShuntBudget);
     const ObservedRun fast = Observe(cell, Search::Fast, RisingShuntBudget);
-    EXPECT_EQ(fast.sweepError, c.error);
+    EXPECT_EQ(fast.SweepError, c.Error);
     if (!UsedWholeBudget(cell, literal, RisingShuntBudget)) ExpectSameRun(literal, fast);
   }
 }
@@ -383,7 +383,7 @@ TEST(FastSearch, RisingShuntTermsEndAsTheUnboundedScan) {
 TEST(FastSearch, ProofsInNoiseEndWithTheBudget) {
   const CellParameters cell{0, 10e-3, 13, -13.0000001, 1.5, 300, 10e-13};
   const ObservedRun fast = Observe(cell, Search::Fast, RisingShuntBudget);
-  EXPECT_EQ(fast.sweepError, ErrorText(ESearchDiverged(StartVoltage)));
+  EXPECT_EQ(fast.SweepError, ErrorText(ESearchDiverged(StartVoltage)));
 }
 
 // Cells whose scans take millions of steps at some samples: a large series
@@ -410,14 +410,14 @@ TEST(FastSearch, RandomExpensiveSamplesGiveTheLiteralScanBitForBit) {
     }
     const ObservedRun fast = Observe(cell, Search::Fast);
     std::vector<size_t> expensive;
-    for (size_t i = 0; i < fast.counts.size(); ++i) {
-      const std::int64_t steps = fast.counts[i].Steps;
+    for (size_t i = 0; i < fast.Counts.size(); ++i) {
+      const std::int64_t steps = fast.Counts[i].Steps;
       if (steps >= FewestExpensiveSteps && steps <= MostExpensiveSteps) expensive.push_back(i);
     }
     if (expensive.empty()) continue;
     const size_t i = expensive[random() % expensive.size()];
-    const double V = fast.samples[i].V;
-    const double before = i == 0 ? ToDouble(-Extended(cell.Jph) * cell.S) : fast.samples[i - 1].I;
+    const double V = fast.Samples[i].V;
+    const double before = i == 0 ? ToDouble(-Extended(cell.Jph) * cell.S) : fast.Samples[i - 1].I;
     SCOPED_TRACE(testing::Message() << std::setprecision(17) << "sample " << i + 1 << " S=" << cell.S
                                     << " Jph=" << cell.Jph << " Rs=" << cell.Rs << " Rsh=" << cell.Rsh
                                     << " n=" << cell.n << " T=" << cell.T << " Jo=" << cell.Jo);
@@ -429,8 +429,8 @@ TEST(FastSearch, RandomExpensiveSamplesGiveTheLiteralScanBitForBit) {
     InstallMathErrorReport([&](std::string_view, std::string_view) { ++fastReports; });
     const SearchOutcome alone = FastCurrentSearch(cell).Search(V, before);
     InstallMathErrorReport(outer);
-    EXPECT_EQ(Bits(literal.I), Bits(fast.samples[i].I)) << literal.I << " vs " << fast.samples[i].I;
-    EXPECT_EQ(literal.Count.Steps, fast.counts[i].Steps);
+    EXPECT_EQ(Bits(literal.I), Bits(fast.Samples[i].I)) << literal.I << " vs " << fast.Samples[i].I;
+    EXPECT_EQ(literal.Count.Steps, fast.Counts[i].Steps);
     EXPECT_EQ(Bits(literal.I), Bits(alone.I)) << literal.I << " vs " << alone.I;
     EXPECT_EQ(literal.Count.Steps, alone.Count.Steps);
     EXPECT_EQ(literalReports, fastReports);

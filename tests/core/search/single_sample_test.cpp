@@ -45,41 +45,41 @@ std::uint64_t Bits(double value) {
 // What one sample's search ends with.
 struct SampleOutcome {
   double I = 0;
-  SearchCount count;
-  std::string error;  // class and message; empty when the search ended
-  int reports = 0;
+  SearchCount Count;
+  std::string Error;  // class and message; empty when the search ended
+  int Reports = 0;
 };
 
 template <typename Search>
 SampleOutcome Observe(Search search) {
   SampleOutcome outcome;
   const MathErrorReport outer =
-      InstallMathErrorReport([&](std::string_view, std::string_view) { ++outcome.reports; });
+      InstallMathErrorReport([&](std::string_view, std::string_view) { ++outcome.Reports; });
   try {
     const SearchOutcome found = search();
     outcome.I = found.I;
-    outcome.count = found.Count;
+    outcome.Count = found.Count;
   } catch (const Exception& error) {
-    outcome.error = std::string(typeid(error).name()) + ": " + WindowText(error);
+    outcome.Error = std::string(typeid(error).name()) + ": " + WindowText(error);
   }
   InstallMathErrorReport(outer);
   return outcome;
 }
 
 struct SampleCase {
-  const char* name;
-  CellParameters cell;
+  const char* Name;
+  CellParameters Cell;
   double V;
-  double start;  // the previous sample's current
-  bool fastPath;  // found without scanning literally (told only where the search ends with a current)
+  double Start;  // the previous sample's current
+  bool FastPath;  // found without scanning literally (told only where the search ends with a current)
   // For a scan that cannot end: the overflow reports of the fast search, which
   // stops at once, where the reference reports every overflowing step until
   // its budget runs out.
-  int endlessReports = ScanEnds;
+  int EndlessReports = ScanEnds;
 };
 
 // Names the case in test listings.
-void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.Name; }
 
 const SampleCase SampleCases[] = {
     // I0 is about 9e307 A: the model's rounding is far beyond 1 nA, and its
@@ -123,32 +123,32 @@ class SingleSample : public testing::TestWithParam<SampleCase> {};
 
 TEST_P(SingleSample, FastSearchEndsAsTheScan) {
   const SampleCase& c = GetParam();
-  const bool endless = c.endlessReports != ScanEnds;
+  const bool endless = c.EndlessReports != ScanEnds;
   const std::int64_t budget = endless ? EndlessSampleBudget : MaxSweepEvaluations;
-  const SampleOutcome literal = Observe([&] { return SearchCurrentLiteral(c.cell, c.V, c.start, budget); });
+  const SampleOutcome literal = Observe([&] { return SearchCurrentLiteral(c.Cell, c.V, c.Start, budget); });
   const SampleOutcome fast = Observe([&] {
-    FastCurrentSearch search(c.cell);
-    return search.Search(c.V, c.start);
+    FastCurrentSearch search(c.Cell);
+    return search.Search(c.V, c.Start);
   });
   if (endless) {
     const ESearchDiverged diverged = ESearchDiverged(c.V);
-    EXPECT_EQ(literal.error, std::string(typeid(diverged).name()) + ": " + WindowText(diverged));
-    EXPECT_EQ(fast.error, literal.error);
-    EXPECT_EQ(fast.reports, c.endlessReports);
+    EXPECT_EQ(literal.Error, std::string(typeid(diverged).name()) + ": " + WindowText(diverged));
+    EXPECT_EQ(fast.Error, literal.Error);
+    EXPECT_EQ(fast.Reports, c.EndlessReports);
     return;
   }
   EXPECT_EQ(Bits(fast.I), Bits(literal.I)) << fast.I << " vs " << literal.I;
-  EXPECT_EQ(fast.count.Steps, literal.count.Steps);
-  EXPECT_EQ(fast.error, literal.error);
-  EXPECT_EQ(fast.reports, literal.reports);
-  if (c.fastPath) {
-    EXPECT_GT(literal.count.Steps, 20);
-    EXPECT_LT(fast.count.Evaluations, literal.count.Steps / 2);
+  EXPECT_EQ(fast.Count.Steps, literal.Count.Steps);
+  EXPECT_EQ(fast.Error, literal.Error);
+  EXPECT_EQ(fast.Reports, literal.Reports);
+  if (c.FastPath) {
+    EXPECT_GT(literal.Count.Steps, 20);
+    EXPECT_LT(fast.Count.Evaluations, literal.Count.Steps / 2);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, SingleSample, testing::ValuesIn(SampleCases),
-                         [](const testing::TestParamInfo<SampleCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<SampleCase>& info) { return info.param.Name; });
 
 // Jo * S = -0.5 A: at V = 0.5 the diode term is about -2e5 A at step 1, which
 // stops; 1e8 steps on, at 0.1 A, it has fallen to nothing and the margin is
