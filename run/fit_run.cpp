@@ -6,36 +6,10 @@
 #include <cstdio>
 
 #include "core/exact_curve.h"
-#include "core/field_text.h"
 
 namespace ivcurve {
 
 namespace {
-
-// The number cut to at most count digits, or rounded half up to them; a carry
-// through all of them gives 0.1 x 10^(k + 1).
-FieldDecimal Shortened(FieldDecimal number, int count, bool cut) {
-  if (static_cast<int>(number.Digits.size()) <= count) return number;
-  const bool roundUp = !cut && number.Digits[count] >= '5';
-  number.Digits.resize(count);
-  if (roundUp) {
-    const std::size_t last = number.Digits.find_last_not_of('9');
-    if (last == std::string::npos) {
-      number.Digits = "1";
-      ++number.K;
-    } else {
-      number.Digits.resize(last + 1);
-      ++number.Digits[last];
-    }
-  }
-  number.Digits.erase(number.Digits.find_last_not_of('0') + 1);
-  return number;
-}
-
-bool MagnitudeExceeds(const FieldDecimal& a, const FieldDecimal& b) {
-  // Both are 0.d1...dm x 10^k with d1 not zero, so digits compare as strings.
-  return a.K > b.K || (a.K == b.K && a.Digits > b.Digits);
-}
 
 std::string ShortNumber(double value) {
   char text[32];
@@ -84,21 +58,5 @@ CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, do
   }
   return fit;
 }
-
-std::string FieldTextShownWhole(double value, char separator, const ShowsWhole& showsWhole) {
-  const std::string full = FormatFieldNumber(value, separator);
-  if (value == 0 || !std::isfinite(value) || showsWhole(full)) return full;
-  const FieldDecimal number = FieldDecimalOf(value);
-  const FieldDecimal largest = FieldDecimalOf(LargestFieldNumber);
-  std::string text;
-  for (int count = FieldSignificantDigits - 1; count >= FewestFittedDigits; --count) {
-    FieldDecimal shown = Shortened(number, count, /*cut=*/false);
-    if (MagnitudeExceeds(shown, largest)) shown = Shortened(number, count, /*cut=*/true);
-    text = WriteFieldDecimal(shown, count, separator);
-    if (showsWhole(text)) break;
-  }
-  return text;
-}
-
 
 }  // namespace ivcurve

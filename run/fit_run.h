@@ -1,13 +1,10 @@
 #pragma once
 
-// The road of one fit that every front end takes: a measured curve and the
-// texts of the S and T fields in, the texts of the five fitted fields out,
-// written as the result fields write numbers so that a run reads them back.
+// The road of one fit that every front end takes: a measured curve, the area,
+// temperature and cells in series in, the fitted cell out, refused where it
+// reproduces no single-diode cell and warned about where it is unlikely.
 
-#include <array>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "fit/fit_cell.h"
@@ -46,40 +43,5 @@ struct CheckedFit {
 // LargestLikelyIdeality, each warning with what to check.
 CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T, double Ns = 1,
                             const HeldParameters& held = {});
-
-// Jph, Rs, Rsh, n, Jo: the fields of the fitted parameters, in FittedParameter order.
-using FittedTexts = std::array<std::string, FittedParameterCount>;
-
-// The number of the largest result field text that a field reads back,
-// "1.79769313486231E308"; it writes as that text again. The next text of 15
-// digits, "1.79769313486232E308", lies beyond the largest double and reads as
-// an overflow. A fit that finds no shunt (Rsh = +infinity, whose text "INF" no
-// field reads) gets this resistance instead: its shunt current is below any
-// current the model resolves.
-constexpr double LargestFieldNumber = 1.79769313486231e308;
-
-// The fewest significant digits a fitted value is written with, however narrow
-// its field: fewer would hardly tell two fits apart. A field too narrow even for
-// these shows the text's start, as it does any long text.
-constexpr int FewestFittedDigits = 4;
-
-// Whether a field shows a text whole, from its first character to its last.
-using ShowsWhole = std::function<bool(std::string_view text)>;
-
-// The value written as the result fields write numbers, but with the most
-// significant digits, from 15 down to FewestFittedDigits, whose text the field
-// shows whole. The digits are those of the 15-digit text rounded half up, so
-// they agree with it (and with the fit that `ivcurve-cli --fit` prints) as far
-// as they go; fixed notation from 0.0001 up to, not including, 10 to the number
-// of digits, scientific otherwise. A number that would round up beyond
-// LargestFieldNumber is cut instead, so every text reads back.
-// Examples with '.' for a field of 11 characters: 1.23456789012345E-12 ->
-// "1.23457E-12", 123456789012.345 -> "1.234568E11", 0.0100063376012345 ->
-// "0.010006338", LargestFieldNumber -> "1.79769E308"; of 10 characters:
-// LargestFieldNumber -> "1.7976E308", as "1.7977E308" would overflow.
-std::string FieldTextShownWhole(double value, char separator, const ShowsWhole& showsWhole);
-
-// Whether the field of a fitted parameter shows a text whole.
-using FittedFieldShowsWhole = std::function<bool(FittedParameter field, std::string_view text)>;
 
 }  // namespace ivcurve
