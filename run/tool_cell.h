@@ -35,8 +35,5 @@ double ParseToolFieldNumber(std::string_view name, std::string_view text, char s
 // Ns must be a whole number from 1 to 2048, else EInvalidParameter names it.
 CellParameters ParseToolCellParameters(const InputTexts& texts, const std::string& cellsInSeries, char separator);
 
-// A number of an option: the whole text, in C notation with ".", finite; none
-// otherwise.
-std::optional<double> ReadOptionNumber(std::string_view text);
 
 }  // namespace ivcurve
