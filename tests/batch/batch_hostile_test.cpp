@@ -226,8 +226,8 @@ TEST(HostileBatchTest, MemoryThatRunsOutNamesTheSetWhereTheBatchStopped) {
 
 TEST(HostileBatchDeathTest, ThreadsThatCannotStartEndTheBatchWithTheReason) {
   EXPECT_EXIT(RunWithoutThreads(), ::testing::ExitedWithCode(0),
-              "^cannot start thread 1 of 8 \\(Resource temporarily unavailable\\); fewer threads \\(--jobs\\) or a "
-              "higher limit of processes \\(ulimit -u\\) lets it run$");
+              "^cannot start thread 1 of 8 \\(Resource temporarily unavailable\\); fewer threads \\(--jobs\\), or a "
+              "higher limit of processes \\(ulimit -u\\) or of memory \\(ulimit -v\\), lets it run$");
 }
 
 }  // namespace
