@@ -10,8 +10,8 @@ not matter to it. Other fenced blocks are shown to the reader and not run.
 
 Every example of a page runs in one fresh folder, in the page's order, with
 the files of the examples folder (docs/examples/) copied into it, ivcurve-cli first
-on PATH and the module first on PYTHONPATH, in the C locale unless a command
-sets another. A failure names the page, the line and the example.
+on PATH and the module first on PYTHONPATH, in the C locale (LANG, no LC_ variable) unless a
+command sets another. A failure names the page, the line and the example.
 """
 
 import argparse
@@ -140,15 +140,15 @@ def main():
 
     environment = dict(os.environ)
     environment["PATH"] = os.path.abspath(options.cli_folder) + os.pathsep + environment.get("PATH", "")
-    for name in ("LANGUAGE", "LC_MESSAGES", "LC_NUMERIC"):
-        environment.pop(name, None)
-    environment["LC_ALL"] = "C.UTF-8"
+    for name in [name for name in environment if name.startswith("LC_") or name == "LANGUAGE"]:
+        del environment[name]
     environment["LANG"] = "C.UTF-8"
     if options.python_folder:
         python_folder = os.path.abspath(options.python_folder)
         environment["PYTHONPATH"] = python_folder + os.pathsep + environment.get("PYTHONPATH", "")
         sys.path.insert(0, python_folder)
-    os.environ.update({key: environment[key] for key in ("PATH", "LC_ALL", "LANG")})
+    os.environ.clear()
+    os.environ.update(environment)
 
     failures = []
     with tempfile.TemporaryDirectory(prefix="ivcurve-docs-") as folder:
