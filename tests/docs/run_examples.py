@@ -122,6 +122,7 @@ def RunPycon(example, folder, globals_, failures, page):
         runner.run(test, out=report.append, clear_globs=False)
     finally:
         os.chdir(cwd)
+    globals_.update(test.globs)  # a page's blocks go on from each other, as a session would
     if runner.failures:
         failures.append(f"{page}:{example.line}: Python example\n" + "".join(report))
 
