@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <sstream>
 
+#include "io/decimal_number.h"
 #include "run/error_message.h"
 
 namespace ivcurve::cli {
@@ -70,13 +72,13 @@ PlotSize ReadPlotSize(std::string_view value) {
 }
 
 double ReadNumberOption(std::string_view name, std::string_view value) {
-  const std::optional<double> number = ReadOptionNumber(value);
+  const std::optional<double> number = ReadDecimalNumber(value);
   if (!number) throw UsageError("--" + std::string(name) + " takes a finite number, not " + Quoted(value));
   return *number;
 }
 
 double ReadIrradiance(std::string_view value) {
-  const std::optional<double> number = ReadOptionNumber(value);
+  const std::optional<double> number = ReadDecimalNumber(value);
   if (!number || !(*number > 0)) throw UsageError("--irradiance takes a positive number of W/m2, not " + Quoted(value));
   return *number;
 }
@@ -122,16 +124,16 @@ HeldParameters ReadHeld(std::string_view value) {
     const std::string_view pair = rest.substr(0, rest.find(','));
     const std::size_t equals = pair.find('=');
     const std::string_view name = pair.substr(0, equals);
-    const std::string number(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+    const std::string_view number = equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
     const std::optional<FittedParameter> parameter = FindFittedParameter(name);
-    char* end = nullptr;
-    const double parsed = number.empty() ? 0 : std::strtod(number.c_str(), &end);
-    if (!parameter || number.empty() || end != number.c_str() + number.size()) {
-      throw UsageError(mistake + Quoted(pair));
-    }
+    // A cell without shunt is held as the field writes it.
+    const bool noShunt = parameter == FittedParameter::Rsh && number == InfiniteText;
+    const std::optional<double> parsed =
+        noShunt ? std::numeric_limits<double>::infinity() : ReadDecimalNumber(number);
+    if (!parameter || !parsed) throw UsageError(mistake + Quoted(pair));
     std::optional<double>& slot = held[static_cast<int>(*parameter)];
     if (slot) throw UsageError("--hold holds " + std::string(name) + " twice");
-    slot = parsed;
+    slot = *parsed;
     if (pair.size() == rest.size()) return held;
     rest.remove_prefix(pair.size() + 1);
   }

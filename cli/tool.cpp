@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -28,6 +29,8 @@ namespace {
 
 constexpr std::string_view MessagePrefix = "ivcurve-cli: ";
 constexpr std::string_view OptionPrefix = "--";  // before a field's name in messages
+constexpr std::string_view OutOfMemoryText =
+    "out of memory; a smaller input, fewer --jobs or a higher memory limit (ulimit -v) lets it run";
 
 // The run's points for its chart; set once the curve has begun, so that a run
 // that fails after that still has the chart of the points it found.
@@ -252,6 +255,15 @@ int RunTool(const std::vector<std::string>& arguments, const ToolStreams& stream
     streams.Err << MessagePrefix << ShownErrorText(failure, style) << '\n';
     if (mistake) streams.Err << MessagePrefix << "see ivcurve-cli --help\n";
     status = mistake ? ExitUsageError : ExitRunFailed;
+  } catch (const std::bad_alloc&) {
+    // No words to build: the text is a constant.
+    streams.Out.flush();
+    streams.Err << MessagePrefix << OutOfMemoryText << '\n';
+    status = ExitRunFailed;
+  } catch (const std::exception& failure) {
+    streams.Out.flush();
+    streams.Err << MessagePrefix << failure.what() << '\n';
+    status = ExitRunFailed;
   }
   if (!streams.Out.flush()) {
     streams.Err << MessagePrefix << "cannot write standard output\n";
