@@ -1,6 +1,7 @@
 #include "fit/dense_linear_algebra.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ivcurve::dense {
 namespace {
@@ -8,6 +9,11 @@ namespace {
 // Each sweep squares the off-diagonal norm once convergence sets in; a few
 // dozen reach rounding from any start.
 constexpr int JacobiSweeps = 50;
+// An off-diagonal entry below this share of the geometric mean of its two
+// diagonal entries changes neither eigenvalue beyond rounding, however small
+// they are (Demmel and Veselic, SIAM J. Matrix Anal. Appl. 13, 1992): it is
+// left, and a sweep that leaves every one ends the iteration.
+constexpr Real NegligibleCoupling = std::numeric_limits<Real>::epsilon();
 
 }  // namespace
 
@@ -15,16 +21,25 @@ void NormalEquations(const std::vector<double>& jacobian, int columns, const std
                      Matrix& curvature, Vector& gradient) {
   curvature = Matrix(columns);
   gradient.assign(columns, 0);
-  for (std::size_t i = 0; i < residuals.size(); ++i) {
-    const double* row = &jacobian[i * columns];
-    for (int j = 0; j < columns; ++j) {
-      const Real rj = row[j];
-      gradient[j] += rj * residuals[i];
-      for (int k = 0; k <= j; ++k) curvature(j, k) += rj * row[k];
+  const std::size_t rows = residuals.size();
+  // Each sum in two halves, even and odd rows: two independent chains of
+  // additions keep the extended unit busy where one would wait on each add.
+  const auto dot = [&](const auto& entry) {
+    Real even = 0, odd = 0;
+    std::size_t i = 0;
+    for (; i + 1 < rows; i += 2) {
+      even += entry(i);
+      odd += entry(i + 1);
     }
-  }
+    if (i < rows) even += entry(i);
+    return even + odd;
+  };
   for (int j = 0; j < columns; ++j) {
-    for (int k = j + 1; k < columns; ++k) curvature(j, k) = curvature(k, j);
+    gradient[j] = dot([&](std::size_t i) { return static_cast<Real>(jacobian[i * columns + j]) * residuals[i]; });
+    for (int k = 0; k <= j; ++k) {
+      curvature(j, k) = curvature(k, j) = dot(
+          [&](std::size_t i) { return static_cast<Real>(jacobian[i * columns + j]) * jacobian[i * columns + k]; });
+    }
   }
 }
 
@@ -55,15 +70,13 @@ SymmetricEigen EigenOfSymmetric(Matrix a) {
   SymmetricEigen eigen{Vector(n), Matrix(n)};
   Matrix& v = eigen.Vectors;
   for (int i = 0; i < n; ++i) v(i, i) = 1;
-  for (int sweep = 0; sweep < JacobiSweeps; ++sweep) {
-    Real offDiagonal = 0;
-    for (int p = 0; p < n; ++p) {
-      for (int q = p + 1; q < n; ++q) offDiagonal += a(p, q) * a(p, q);
-    }
-    if (offDiagonal == 0) break;
+  bool rotated = true;
+  for (int sweep = 0; sweep < JacobiSweeps && rotated; ++sweep) {
+    rotated = false;
     for (int p = 0; p < n; ++p) {
       for (int q = p + 1; q < n; ++q) {
-        if (a(p, q) == 0) continue;
+        if (std::fabs(a(p, q)) <= NegligibleCoupling * std::sqrt(std::fabs(a(p, p) * a(q, q)))) continue;
+        rotated = true;
         const Real theta = (a(q, q) - a(p, p)) / (2 * a(p, q));
         const Real t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
         const Real c = 1 / std::sqrt(t * t + 1);

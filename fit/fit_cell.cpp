@@ -27,6 +27,11 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 // that takes hundreds.
 constexpr int ImplicitIterations = 1000;
 constexpr int ExactIterations = 1000;
+// The implicit equation's minimum only lies near the exact one, so its search
+// ends once a step would gain less than this share: the exact search goes on.
+constexpr long double RoughGain = 1e-6L;
+// From the implicit minimum the exact one is a few Gauss-Newton steps away.
+constexpr long double FineDamping = 1e-6L;
 // A first fit whose residuals exceed the curve's own point-to-point noise by
 // this factor has found a wrong valley; the fallback looks elsewhere.
 constexpr double BadFitFactor = 2;
@@ -56,14 +61,14 @@ void Validate(const std::vector<SweepSample>& points, double S, double T, Weight
   if (!(std::isfinite(T) && T > 0)) throw EFitError("the temperature T must be positive, not " + NumberText(T));
   for (std::size_t i = 0; i < points.size(); ++i) {
     const SweepSample& p = points[i];
-    const std::string which = "point " + std::to_string(i + 1) + " " + PointText(p);
-    if (!std::isfinite(p.V) || !std::isfinite(p.I)) throw EFitError("the " + which + " is not finite");
+    const auto which = [&] { return "the point " + std::to_string(i + 1) + " " + PointText(p); };
+    if (!std::isfinite(p.V) || !std::isfinite(p.I)) throw EFitError(which() + " is not finite");
     if (std::fabs(p.V) > LargestFitValue || std::fabs(p.I) > LargestFitValue) {
-      throw EFitError("the " + which + " lies beyond " + NumberText(LargestFitValue) +
+      throw EFitError(which() + " lies beyond " + NumberText(LargestFitValue) +
                       " V or A, far outside any cell: check its unit and the columns read");
     }
     if (weights != Weights::Absolute && p.I == 0) {
-      throw EFitError("the " + which + " has no current, which " + WeightsName(weights) +
+      throw EFitError(which() + " has no current, which " + WeightsName(weights) +
                       " weights cannot scale: leave it out, or fit with absolute weights");
     }
   }
@@ -147,9 +152,9 @@ LeastSquaresProblem Problem(ResidualFunction residuals) {
 // Steps 2 and 3 from one start.
 std::optional<SolverSummary> FitFrom(const FitVector& start, const LeastSquaresProblem& implicit,
                                      const LeastSquaresProblem& exact) {
-  const std::optional<SolverSummary> rough = MinimiseSumOfSquares(implicit, start, {ImplicitIterations});
+  const std::optional<SolverSummary> rough = MinimiseSumOfSquares(implicit, start, {ImplicitIterations, RoughGain});
   std::optional<SolverSummary> fine;
-  if (rough) fine = MinimiseSumOfSquares(exact, rough->X, {ExactIterations});
+  if (rough) fine = MinimiseSumOfSquares(exact, rough->X, {ExactIterations, NegligibleGain, FineDamping});
   if (!fine) fine = MinimiseSumOfSquares(exact, start, {ExactIterations});
   return fine;
 }

@@ -12,21 +12,12 @@ using dense::Matrix;
 using dense::Real;
 using dense::Vector;
 
-// The first damping, relative to each coordinate's curvature: nearly a
-// Gauss-Newton step, which is what a good start deserves.
-constexpr Real InitialDamping = 1e-3;
 // A step whose every coordinate moves less than this, relative, changes the
 // fit by less than a double can show.
 constexpr Real StepTolerance = 1e-14;
 // Damping past which a step is too short to lower the sum of squares at all:
 // the search stands at a minimum within rounding.
 constexpr Real DampingLimit = 1e32;
-// When the undamped Gauss-Newton step promises to lower the sum of squares by
-// less than this share of it, it would move the parameters by about the square
-// root (3e-8) of their statistical uncertainty: the search has converged. A
-// curve the model fits exactly is unaffected, as there every Gauss-Newton step
-// promises to remove most of what is left, down to rounding.
-constexpr Real NegligibleGain = 1e-15L;
 
 // How much lower the sum of squares is at after than at before, as the sum of
 // (b - a)(b + a) over the residuals: exact to rounding even where the two sums
@@ -106,7 +97,7 @@ std::optional<SolverSummary> MinimiseSumOfSquares(const LeastSquaresProblem& pro
   Vector gradient;
   dense::NormalEquations(current.Jacobian, dimension, current.Values, curvature, gradient);
   Vector scale(dimension, 0);
-  Real damping = InitialDamping;
+  Real damping = options.InitialDamping;
   Real growth = 2;
   Residuals trial;
   std::vector<bool> free(dimension);
@@ -130,7 +121,7 @@ std::optional<SolverSummary> MinimiseSumOfSquares(const LeastSquaresProblem& pro
     if (DampedStep(curvature, gradient, scale, 0, free, newton)) {
       Real newtonGain = 0;
       for (int j = 0; j < dimension; ++j) newtonGain -= gradient[j] * newton[j];
-      if (newtonGain < NegligibleGain * found.SumOfSquares) {
+      if (newtonGain < options.GainTolerance * found.SumOfSquares) {
         found.Reason = StopReason::GainBelowNoise;
         break;
       }

@@ -37,8 +37,22 @@ struct LeastSquaresProblem {
   int Dimension() const { return static_cast<int>(Lower.size()); }
 };
 
+// When the undamped Gauss-Newton step promises to lower the sum of squares by
+// less than this share of it, it would move the parameters by about the square
+// root (3e-8) of their statistical uncertainty: the search has converged. A
+// curve the model fits exactly is unaffected, as there every Gauss-Newton step
+// promises to remove most of what is left, down to rounding.
+constexpr long double NegligibleGain = 1e-15L;
+
 struct SolverOptions {
   int MaxIterations = 1000;
+  // The share of the sum of squares below which a Gauss-Newton step's gain
+  // ends the search (StopReason::GainBelowNoise); a search that only starts
+  // another can stop far earlier.
+  long double GainTolerance = NegligibleGain;
+  // The first damping, relative to each coordinate's curvature: nearly a
+  // Gauss-Newton step, which is what a good start deserves.
+  long double InitialDamping = 1e-3L;
 };
 
 // Why the search stopped.

@@ -12,6 +12,7 @@ using exact::Real;
 // From the neighbour's solution Newton needs two or three steps; past this
 // many the start was far off and the bracketed solver is quicker.
 constexpr int NewtonSteps = 30;
+constexpr Real HalfE = 1.3591409142295226L;  // e/2
 
 }  // namespace
 
@@ -24,8 +25,14 @@ SolvedJunction SolveJunction(const exact::Cell& c, Real V, Real guess) {
     const Real slope = 1 + c.Rs * j.Conductance;
     const Real step = f / slope;
     if (!std::isfinite(step)) break;
-    if (std::fabs(step) <= exact::Resolution(d)) {
-      // The step is below rounding: the terms at d, moved along it to first order.
+    // Newton's error after the step is at most step^2 * f''(xi)/(2 f'(d)) for
+    // some xi within the step of d. f''/f' <= h''/h' <= 1/Vt at d for diodes
+    // and shunt, and the diode's h'' grows by exp(|step|/Vt) at most along the
+    // step, by e for a step within Vt: such a step with e step^2/(2 Vt) below
+    // rounding lands on the root. The terms at d are then moved along the
+    // step to first order.
+    const Real error = std::fabs(step) <= c.Vt ? HalfE * step * step / c.Vt : std::fabs(step);
+    if (error <= exact::Resolution(d)) {
       return {d - step, exact::Junction{j.Current - j.Conductance * step, j.Conductance, j.ConductanceSlope}};
     }
     d -= step;

@@ -56,9 +56,21 @@ ResidualFunction ImplicitEquationResiduals(const std::vector<SweepSample>& point
   };
 }
 
+namespace {
+
+// What the last evaluation of the current residuals left for the next one to
+// start from: its coordinates, and at each point the junction voltage and the
+// current's slopes along the coordinates.
+struct LastSolution {
+  FitVector X;
+  std::vector<Real> D;
+  std::vector<double> Slopes;  // dI/dx_j, row after row
+};
+
+}  // namespace
+
 ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double T, Weights weights) {
-  // The junction voltages of the last evaluation start the next one's Newton.
-  auto last = std::make_shared<std::vector<Real>>(points.size(), std::numeric_limits<Real>::quiet_NaN());
+  auto last = std::make_shared<LastSolution>();
   return [&points, T, weights, last](const FitVector& x, Residuals& r) {
     exact::Cell cell;
     try {
@@ -69,11 +81,26 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
     const std::size_t dimension = x.size();
     r.Values.resize(points.size());
     r.Jacobian.assign(points.size() * dimension, 0);
-    std::vector<Real>& guesses = *last;
+    // Newton starts from the last solution moved to first order along the step
+    // from its coordinates to x, which leaves it a second-order error: one
+    // step, as a rule, lands on the root. The first evaluation starts each
+    // point from its neighbour's current.
+    const bool warm = last->X.size() == dimension;
+    FitVector step(dimension, 0);
+    for (std::size_t j = 0; warm && j < dimension; ++j) step[j] = x[j] - last->X[j];
+    LastSolution next{x, std::vector<Real>(points.size()), std::vector<double>(points.size() * dimension)};
     Real neighbourCurrent = -cell.Iph;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const Real V = points[i].V;
-      const Real guess = std::isfinite(guesses[i]) ? guesses[i] : V - neighbourCurrent * cell.Rs;
+      Real guess = V - neighbourCurrent * cell.Rs;
+      if (warm) {
+        const Real lastRs = last->X[SeriesResistanceX];
+        Real lastCurrent = lastRs > 0 ? (V - last->D[i]) / lastRs : std::numeric_limits<Real>::quiet_NaN();
+        if (std::isfinite(lastCurrent)) {
+          for (std::size_t j = 0; j < dimension; ++j) lastCurrent += last->Slopes[i * dimension + j] * step[j];
+          guess = V - lastCurrent * cell.Rs;
+        }
+      }
       SolvedJunction solved;
       try {
         solved = SolveJunction(cell, V, guess);
@@ -81,16 +108,20 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
         return false;
       }
       const Real I = solved.Terms.Current;
-      if (!std::isfinite(I) || !std::isfinite(solved.Terms.Conductance) || std::fabs(I) > std::numeric_limits<double>::max()) {
+      if (!std::isfinite(I) || !std::isfinite(solved.Terms.Conductance) ||
+          std::fabs(I) > std::numeric_limits<double>::max()) {
         return false;  // a current beyond the double range
       }
-      guesses[i] = solved.D;
       neighbourCurrent = I;
       // The current as a double, as the exact solver gives it: a curve the model
       // meets to within rounding fits with residuals of zero.
       const Real current = static_cast<double>(I);
       const Real measured = points[i].I;
       const Real spread = 1 + cell.Rs * solved.Terms.Conductance;
+      double* row = &r.Jacobian[i * dimension];
+      EquationGradient(x, cell, solved.D, I, solved.Terms, row);
+      for (std::size_t j = 0; j < dimension; ++j) next.Slopes[i * dimension + j] = static_cast<double>(row[j] / spread);
+      next.D[i] = solved.D;
       Real slopeWeight;
       if (weights == Weights::Log) {
         if (!(current / measured > 0)) return false;
@@ -101,10 +132,9 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
         r.Values[i] = static_cast<double>((current - measured) * weight);
         slopeWeight = weight / spread;
       }
-      double* row = &r.Jacobian[i * dimension];
-      EquationGradient(x, cell, solved.D, I, solved.Terms, row);
       for (std::size_t j = 0; j < dimension; ++j) row[j] = static_cast<double>(row[j] * slopeWeight);
     }
+    *last = std::move(next);
     return true;
   };
 }
