@@ -114,6 +114,11 @@ ColumnChoice ReadColumns(std::string_view value) {
   return {std::string(value.substr(0, comma)), std::string(value.substr(comma + 1))};
 }
 
+Weights ReadWeights(std::string_view value) {
+  if (const std::optional<Weights> weights = FindWeights(value)) return *weights;
+  throw UsageError("--weights takes absolute, relative or log, not " + Quoted(value));
+}
+
 // "n=1.3,Rsh=inf": each named fitted parameter held at its number.
 HeldParameters ReadHeld(std::string_view value) {
   HeldParameters held;
@@ -290,6 +295,13 @@ std::vector<OptionRow> MakeOptionRows() {
        [](CommandLine& line, std::string_view value) { line.Held = ReadHeld(value); },
        "fit the other parameters with these held at the values given "
        "(of Jph, Rs, Rsh, n, Jo; Rsh=inf for no shunt)",
+       {}, {"fit"}},
+      {"weights", OptionKind::Value, "absolute|relative|log",
+       [](CommandLine& line, std::string_view value) { line.FitWeights = ReadWeights(value); },
+       "scale each residual of the fit: in A (absolute, the default), "
+       "over the measured current (relative) or as the logarithm of "
+       "the model's over the measured current (log), for dark curves "
+       "over decades",
        {}, {"fit"}},
       {"help", OptionKind::Answer, "", [](CommandLine& line, std::string_view) { line.Help = true; },
        "print this help", {}, {}, 'h'},

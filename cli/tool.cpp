@@ -179,6 +179,7 @@ void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const Ch
                      line.DecimalSeparator};
   request.CellsInSeries = line.Tool.CellsInSeries;
   request.Json = line.Format == OutputFormat::Json;
+  request.Weighting = line.FitWeights;
   if (line.FitInputs.size() > 1) {
     const FitManySettings settings{request, line.Jobs.value_or(DefaultJobs()), streams.Language};
     const std::size_t failed = RunFitMany(line.FitInputs, settings, streams.In, streams.Out, streams.Err, progress);

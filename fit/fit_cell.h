@@ -41,6 +41,9 @@ namespace ivcurve {
 // The fit needs at least this many distinct voltages: one per fitted parameter.
 constexpr int MinDistinctVoltages = 5;
 
+// The model the fit reports having fitted.
+constexpr const char* SingleDiodeModelName = "single-diode";
+
 // The fitted parameters, in the order of the window's fields.
 enum class FittedParameter { Jph, Rs, Rsh, n, Jo };
 constexpr int FittedParameterCount = 5;

@@ -26,6 +26,13 @@ std::string WeightsName(Weights weights) {
   return {};
 }
 
+std::optional<Weights> FindWeights(std::string_view name) {
+  for (const Weights w : {Weights::Absolute, Weights::Relative, Weights::Log}) {
+    if (WeightsName(w) == name) return w;
+  }
+  return std::nullopt;
+}
+
 double WeightedResidual(double I, double measured, Weights weights) {
   if (weights == Weights::Log) {
     return I / measured > 0 ? static_cast<double>(std::log(static_cast<Real>(I) / measured))

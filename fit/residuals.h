@@ -15,7 +15,9 @@
 //   log       ln(I/Im), refused where the model's current has the other sign.
 // Relative and log need measured currents other than zero.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/sweep.h"
@@ -27,6 +29,9 @@ enum class Weights { Absolute, Relative, Log };
 
 // "absolute", "relative", "log".
 std::string WeightsName(Weights weights);
+
+// The weights of a name, exactly as WeightsName writes it.
+std::optional<Weights> FindWeights(std::string_view name);
 
 // Each keeps a reference to points, sorted by voltage, which must outlive it.
 ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double T, Weights weights);
