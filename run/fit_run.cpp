@@ -27,7 +27,9 @@ double CurrentScale(const std::vector<SweepSample>& points, const CellParameters
     isc = std::fabs(ExactCurrent(cell, 0));
   } catch (const Exception&) {
   }
-  return isc < DarkShare * span ? span : isc;
+  const double scale = isc < DarkShare * span ? span : isc;
+  // A flat curve has no span: its own current is the scale.
+  return scale > 0 ? scale : std::max(std::fabs(lowest->I), std::fabs(highest->I));
 }
 
 }  // namespace
