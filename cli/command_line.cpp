@@ -197,6 +197,20 @@ std::vector<OptionRow> MakeOptionRows() {
        "the current search: the literal upward scan, or the fast "
        "search that finds the same currents (default fast)",
        {"method=exact", "fit"}, {}},
+      {"constants", OptionKind::Value, "tool|codata",
+       [](CommandLine& line, std::string_view value) {
+         const PhysicalConstants* constants = FindConstants(value);
+         if (constants == nullptr) {
+           throw UsageError("--constants takes " + ConstantsNames("") + ", not " + Quoted(value));
+         }
+         line.Tool.Constants = *constants;
+       },
+       "the constants of the thermal voltages: tool, k = 1.381e-23 J/K "
+       "and q = 1.602e-19 C, as the window always takes them (default); "
+       "codata, the exact SI values k = 1.380649e-23 J/K and "
+       "q = 1.602176634e-19 C, as other cell models take them. Only "
+       "--method=exact models them",
+       {"fit"}, {}},
       {"method", OptionKind::Value, "sweep|exact",
        [](CommandLine& line, std::string_view value) { line.Method = ReadCurveMethod(value); },
        "sweep: the window's sweep on its 1 nA search grid and its "

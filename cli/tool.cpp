@@ -142,8 +142,8 @@ void RunExactMethod(const CommandLine& line, const CellParameters& params, const
 }
 
 void RunOnce(const CommandLine& line, const ToolStreams& streams, ChartPoints& chartPoints) {
-  const CellParameters params =
-      ParseToolCellParameters(line.Parameters, line.Tool.Fields, line.DecimalSeparator);
+  CellParameters params = ParseToolCellParameters(line.Parameters, line.Tool.Fields, line.DecimalSeparator);
+  params.Constants = line.Tool.Constants;
   std::optional<CurvePrinter> printer;
   if (line.Samples) printer.emplace(streams.Out, line.Format == OutputFormat::Json);
   const SampleSink sink = BeginCurve(line, printer, chartPoints);
