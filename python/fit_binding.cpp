@@ -54,7 +54,10 @@ Weights WeightsOf(const std::string& weights) {
 py::dict FitResultOf(const FitResult& fit) {
   const CellParameters& c = fit.Cell;
   py::dict cell;
-  for (const CellField& field : CellFieldRows) cell[py::str(field.Name.data(), field.Name.size())] = c.*field.Member;
+  for (int i = 0; i < SingleDiodeFieldCount; ++i) {
+    const CellField& field = CellFieldRows[i];
+    cell[py::str(field.Name.data(), field.Name.size())] = c.*field.Member;
+  }
   py::dict intervals;
   py::dict notes;
   for (int p = 0; p < FittedParameterCount; ++p) {
