@@ -53,6 +53,7 @@ struct CommandLine {
   std::optional<CurrentConvention> MeasuredCurrent;  // by default told from the curve
   std::optional<ColumnChoice> Columns;               // by default recognised by name
   HeldParameters Held;                               // --hold: fitted parameters held at values
+  Weights FitWeights = Weights::Absolute;            // --weights: how each residual of the fit is scaled
   ToolSettings Tool;              // --Ns, --V-start/--V-stop/--V-step, --irradiance
   std::optional<double> Current;  // --current: print the exact voltage at this current
 };

@@ -43,10 +43,16 @@ std::vector<SweepSample> ExactCurveOf(const CellParameters& cell) {
 
 std::string FitJson(const FitResult& fit, CurrentConvention convention) {
   std::string json = "{";
-  for (const CellField& field : CellFieldRows) {
-    json += JsonString(field.Name) + ":" + JsonNumber(fit.Cell.*field.Member) + ",";
+  for (int i = 0; i < SingleDiodeFieldCount; ++i) {
+    json += JsonString(CellFieldRows[i].Name) + ":" + JsonNumber(fit.Cell.*CellFieldRows[i].Member) + ",";
   }
-  json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",\"ci95\":{";
+  json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",";
+  if (fit.Weighting != Weights::Absolute) {
+    json += "\"weights\":" + JsonString(WeightsName(fit.Weighting)) + ",\"RMSE_weighted\":" +
+            JsonNumber(fit.WeightedRmse) + ",";
+  }
+  json += "\"model\":" + JsonString(SingleDiodeModelName) + ",\"stop\":" + JsonString(StopReasonName(fit.Stop)) +
+          ",\"ci95\":{";
   std::string notes;
   for (int p = 0; p < FittedParameterCount; ++p) {
     const ParameterEstimate& e = fit.Estimates[p];
@@ -54,6 +60,7 @@ std::string FitJson(const FitResult& fit, CurrentConvention convention) {
     json += (p == 0 ? "" : ",") + name + ":[" + JsonNumber(e.Low) + "," + JsonNumber(e.High) + "]";
     if (!e.Note.empty()) notes += (notes.empty() ? "" : ",") + name + ":" + JsonString(e.Note);
   }
+  if (!fit.ModelNote.empty()) notes += (notes.empty() ? "" : ",") + JsonString("model") + ":" + JsonString(fit.ModelNote);
   return json + "},\"notes\":{" + notes + "},\"current\":" + JsonString(ConventionName(convention)) + "}\n";
 }
 
@@ -66,7 +73,7 @@ FittedFile FitFile(const FitRequest& request, const CellParameters& given, std::
   fitted.Curve = ReadMeasuredCurve(text, {{request.Columns, given.S}, request.Current});
   warnings.insert(warnings.end(), fitted.Curve.Warnings.begin(), fitted.Curve.Warnings.end());
   try {
-    fitted.Fit = FitMeasuredCurve(fitted.Curve.Points, given.S, given.T, given.Ns, request.Held);
+    fitted.Fit = FitMeasuredCurve(fitted.Curve.Points, given.S, given.T, given.Ns, request.Held, request.Weighting);
   } catch (const EFitError& error) {
     throw EFitError(error.Details().Reason + " (" + ConventionSentence(fitted.Curve) +
                     "; --measured-current=forward|generated sets the sign, --columns=V_NAME,I_NAME the columns)");
@@ -82,7 +89,7 @@ std::string ConventionName(CurrentConvention convention) {
 void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
             FitCurves* curves) {
   const CellParameters given =
-      ParseToolCellParameters(request.Parameters, request.CellsInSeries, request.DecimalSeparator);
+      ParseToolCellParameters(request.Parameters, request.ToolFields, request.DecimalSeparator);
   const std::string source = BatchSourceName(request.Input);
   std::vector<std::string> warnings;
   const auto printWarnings = [&] {

@@ -4,7 +4,9 @@
 // lines ready to type into the window's fields (fit/fit_report.h), or as one
 // JSON object of the same figures:
 //   {"S":0.5,"Jph":0.01,...,"Jo":1e-12,"RMSE":4.6e-19,
+//    "model":"single-diode","stop":"gain-below-noise",
 //    "ci95":{"Jph":[0.0099,0.0101],...},"notes":{"Rsh":"..."},"current":"forward"}
+// with relative or log weights "weights":"log","RMSE_weighted":0.0012 after RMSE.
 
 #include <optional>
 #include <ostream>
@@ -17,6 +19,7 @@
 #include "io/measured_curve_file.h"
 #include "run/fit_run.h"
 #include "run/measured_curve.h"
+#include "run/tool_cell.h"
 #include "run/simulation.h"
 
 namespace ivcurve::cli {
@@ -32,8 +35,9 @@ struct FitRequest {
   HeldParameters Held;
   InputTexts Parameters;  // S and T are read from here as the window reads them
   char DecimalSeparator = '.';
-  std::string CellsInSeries = "1";  // Ns of a module
+  ToolFieldTexts ToolFields;  // Ns of a module and the further fields, where given
   bool Json = false;  // one JSON object instead of "name text" lines
+  Weights Weighting = Weights::Absolute;  // --weights
 };
 
 // What a fit leaves for its chart: the measured points and the fitted cell's

@@ -106,7 +106,7 @@ TEST(HostileBatchTest, EachEndsWithItsMessageAfterTheRowsBeforeItWhole) {
   const std::string bound = std::to_string(MaxCsvRecordBytes);
   const std::string skipped = std::to_string(MaxCsvSkippedBytes);
   const std::string all = std::to_string(MaxCsvRecordBytes + MaxCsvSkippedBytes);
-  const std::string names = "S, Jph, Rs, Rsh, n, T, Jo, Ns";
+  const std::string names = "S, Jph, Rs, Rsh, n, T, Jo, Ns, Jo2, n2, d2mutau, Vbi, abr, Vbr, mbr";
   const std::string endlessRecord = "the record is longer than " + bound + " bytes and has no line end in the " +
                                     skipped + " bytes after them; the input is read no further";
   const std::string cutShort =

@@ -129,7 +129,7 @@ TEST_P(FitsManyFiles, OneCsvRowPerFileInOrderAsEachFilesOwnRunReportsIt) {
   ExpectStatusAndSummary(many);
   EXPECT_EQ(Lines(many.Out).front(),
             "file,S,Jph,Rs,Rsh,n,T,Jo,Ns,RMSE,Jph_ci95_low,Jph_ci95_high,Rs_ci95_low,Rs_ci95_high,Rsh_ci95_low,"
-            "Rsh_ci95_high,n_ci95_low,n_ci95_high,Jo_ci95_low,Jo_ci95_high,notes,current,error");
+            "Rsh_ci95_high,n_ci95_low,n_ci95_high,Jo_ci95_low,Jo_ci95_high,notes,model,stop,current,error");
   const auto rows = CsvRows(many.Out);
   ASSERT_EQ(rows.size(), paths_.size()) << many.Out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
