@@ -111,12 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "generated"},
         LayoutCase{"QuotedTabsWithUnits", "quoted_tab.txt", {}, DefaultFitted, "forward"},
         LayoutCase{"NoHeaderBlanks", "no_header_blanks.dat", {}, GaasFitted, "generated"},
-        LayoutCase{"DensityBesideATimeColumn", "density_mA_cm2.csv", {}, GaasFitted, "forward"},
+        LayoutCase{"DensityBesideATimeColumn", "density_mA_cm2.csv", {"--S=0.5"}, GaasFitted, "forward"},
+        LayoutCase{"DensityWithoutAnArea", "density_mA_cm2.csv", {}, {},
+                   "line 1: column 'J (mA/cm2)' holds a current density, which needs the cell area to become a "
+                   "current: give it as S (--S=AREA in cm2) or in a line above the header, as in 'Area: 0.09 cm2'"},
         LayoutCase{"AmbiguousColumnsPicked", "ambiguous_columns.csv", {"--columns=vmeas,I"}, DefaultFitted,
                    "forward"},
         LayoutCase{"AmbiguousColumns", "ambiguous_columns.csv", {}, {},
                    "line 1: the header names 2 voltage columns that it recognises among 'V', 'Vmeas', 'I'; "
-                   "pick them with --columns=V_NAME,I_NAME"},
+                   "pick them with --columns=V_NAME,I_NAME or --columns=1,2"},
         LayoutCase{"WrongSignForced", "tracer_semicolon_mA.csv", {"--measured-current=forward"}, {},
                    "check the current's sign, its unit and the columns read (the current is read as forward "
                    "current (negative for a lit cell), as asked; --measured-current=forward|generated sets the "
@@ -149,7 +152,7 @@ TEST(IvcurveCliFitTest, AnUndeterminedParameterGetsANoteBesideItsValueInLinesAnd
   EXPECT_EQ(json.Out.substr(0, 41), "{\"S\":0.5,\"Jph\":0.010002762290331983,\"Rs\":");
   EXPECT_NE(json.Out.find("\"Rsh\":null,"), std::string::npos) << json.Out;
   EXPECT_NE(json.Out.find(",\"notes\":{\"Rsh\":\"the shunt current at open circuit is below the noise\"},"
-                          "\"current\":\"forward\"}\n"),
+                          "\"current\":\"forward\",\"measured\":{"),
             std::string::npos)
       << json.Out;
 }
@@ -194,23 +197,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadFitCase{"NoSuchFile", {"--fit=/nonexistent/curve.csv"}, "", 1,
                    "cannot read '/nonexistent/curve.csv': No such file or directory"},
-        BadFitCase{"NotANumber", {"--fit", "FILE"}, "V,I\n0,-1\n0.1,-1\nx,-1\n", 1, "line 4: "},
+        BadFitCase{"NotANumber", {"--fit", "FILE"}, "V,I\n0,-1\n0.1,-1\nx,-1\n0.3,-1\n", 1,
+                   "line 4: 'x' in column V is not a finite number"},
         BadFitCase{"MissingCurrentColumn", {"--fit", "FILE"}, "V,A\n0,1\n", 1, "no current column"},
         BadFitCase{"WrongFieldCount", {"--fit", "FILE"}, "V,I\n0,-1,7\n", 1, "line 2: "},
         BadFitCase{"TooFewVoltages", {"--fit", "FILE"}, "V,I\n0,-1\n0.1,-1\n0.2,-0.9\n0.2,-0.9\n", 1, "5"},
         BadFitCase{"EmptyFile", {"--fit", "FILE"}, "", 1, ""},
         BadFitCase{"WithBatch", {"--fit", "FILE", "--batch=-"}, "", 2, "--batch cannot be used with --fit"},
         BadFitCase{"CsvFormat", {"--fit", "FILE", "--format=csv"}, "", 2, "--fit cannot be used with --format=csv"},
-        BadFitCase{"ColumnsWithoutFit", {"--columns=V,I"}, "", 2, "--columns needs --fit"},
+        BadFitCase{"ColumnsWithoutFit", {"--columns=V,I"}, "", 2, "--columns needs --fit or --measured"},
         BadFitCase{"OneColumnName", {"--fit", "FILE", "--columns=V"}, "", 2,
-                   "--columns takes the voltage and the current column's names, V_NAME,I_NAME, not 'V'"},
+                   "--columns takes the voltage and the current column's names or numbers, V_NAME,I_NAME or 1,2, "
+                   "not 'V'"},
         BadFitCase{"HoldUnknownName", {"--fit", "FILE", "--hold=n=1,Rp=3"}, "", 2,
                    "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, separated by commas, not 'Rp=3'"},
         BadFitCase{"HoldTwice", {"--fit", "FILE", "--hold=n=1,n=2"}, "", 2, "--hold holds n twice"},
         BadFitCase{"HoldWithoutFit", {"--hold=n=1"}, "", 2, "--hold needs --fit"},
         BadFitCase{"WithSamples", {"--fit", "FILE", "--samples"}, "", 2, "--samples cannot be used with --fit"},
         BadFitCase{"ConventionWithoutFit", {"--measured-current=generated"}, "", 2,
-                   "--measured-current needs --fit"},
+                   "--measured-current needs --fit or --measured"},
         BadFitCase{"UnknownConvention", {"--fit", "FILE", "--measured-current=up"}, "", 2,
                    "--measured-current takes auto, forward or generated, not 'up'"}),
     [](const testing::TestParamInfo<BadFitCase>& info) { return std::string(info.param.Name); });

@@ -25,7 +25,9 @@ std::map<std::string, std::string> ReportLines(const std::string& out) {
     const std::size_t space = line.find(' ');
     const std::string name = line.substr(0, space);
     const std::string text = line.substr(space + 1);
-    if (name == "note") {
+    if (name == "missing") {
+      continue;  // why a measured figure is undefined: its column says only that
+    } else if (name == "note") {
       lines["notes"] += (lines["notes"].empty() ? "" : "; ") + text;
     } else if (name.size() > 5 && name.substr(name.size() - 5) == "_ci95") {
       const std::string parameter = name.substr(0, name.size() - 5);
@@ -128,8 +130,10 @@ TEST_P(FitsManyFiles, OneCsvRowPerFileInOrderAsEachFilesOwnRunReportsIt) {
   const Finished many = RunCli(FitArguments({"--jobs=2"}));
   ExpectStatusAndSummary(many);
   EXPECT_EQ(Lines(many.Out).front(),
-            "file,S,Jph,Rs,Rsh,n,T,Jo,Ns,RMSE,Jph_ci95_low,Jph_ci95_high,Rs_ci95_low,Rs_ci95_high,Rsh_ci95_low,"
-            "Rsh_ci95_high,n_ci95_low,n_ci95_high,Jo_ci95_low,Jo_ci95_high,notes,current,error");
+            "file,scan,S,Jph,Rs,Rsh,n,T,Jo,Ns,RMSE,Jph_ci95_low,Jph_ci95_high,Rs_ci95_low,Rs_ci95_high,Rsh_ci95_low,"
+            "Rsh_ci95_high,n_ci95_low,n_ci95_high,Jo_ci95_low,Jo_ci95_high,notes,measured_Isc,measured_Voc,"
+            "measured_Pmax,measured_Vmp,measured_Imp,measured_FF,measured_Jsc,measured_Efficiency,hysteresis,"
+            "current,error");
   const auto rows = CsvRows(many.Out);
   ASSERT_EQ(rows.size(), paths_.size()) << many.Out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
