@@ -15,6 +15,7 @@ constexpr double Percent = 100;
 // Golden-section steps that bring the maximum-power point's bracket below a
 // double's resolution of the window.
 constexpr int GoldenSteps = 80;
+constexpr int BisectionSteps = 80;
 constexpr int PowerSamples = 64;  // first pass over the window, before the golden section
 
 // A point with the generated current, as the figures count it.
@@ -23,7 +24,8 @@ struct GeneratedPoint {
   double G;  // A, -I
 };
 
-using Coefficients = std::array<long double, MaxPowerDegree + 1>;
+constexpr int MaxDegree = std::max(MaxPowerDegree, OpenCircuitDegree);
+using Coefficients = std::array<long double, MaxDegree + 1>;
 
 // The least squares polynomial of degree d of y in x, x taken as
 // (x - centre) / scale so that the normal equations stay well conditioned.
@@ -47,10 +49,10 @@ Polynomial FitPolynomial(const std::vector<long double>& x, const std::vector<lo
   p.Centre = (*low + *high) / 2;
   p.Scale = *high > *low ? (*high - *low) / 2 : 1;
   const int m = p.Degree + 1;
-  std::array<std::array<long double, MaxPowerDegree + 2>, MaxPowerDegree + 1> a{};
+  std::array<std::array<long double, MaxDegree + 2>, MaxDegree + 1> a{};
   for (std::size_t i = 0; i < x.size(); ++i) {
     const long double t = (x[i] - p.Centre) / p.Scale;
-    std::array<long double, MaxPowerDegree + 1> powers{};
+    std::array<long double, MaxDegree + 1> powers{};
     powers[0] = 1;
     for (int k = 1; k < m; ++k) powers[k] = powers[k - 1] * t;
     for (int r = 0; r < m; ++r) {
@@ -118,12 +120,20 @@ double ShortCircuitCurrent(const std::vector<GeneratedPoint>& points, double sca
 double OpenCircuitVoltage(const std::vector<GeneratedPoint>& points, double crude) {
   std::vector<double> voltages;
   for (const GeneratedPoint& p : points) voltages.push_back(p.V);
-  std::vector<long double> g, v;
-  for (const std::size_t i : Nearest(voltages, crude, OpenCircuitWindowShare * crude, MinLocalPoints)) {
-    g.push_back(points[i].G);
+  std::vector<long double> v, g;
+  for (const std::size_t i : Nearest(voltages, crude, OpenCircuitWindowShare * crude, MinOpenCircuitPoints)) {
     v.push_back(points[i].V);
+    g.push_back(points[i].G);
   }
-  return static_cast<double>(FitPolynomial(g, v, OpenCircuitDegree)(0));
+  const Polynomial current = FitPolynomial(v, g, OpenCircuitDegree);
+  // The zero between the window's ends where the fit changes sign there, else the crude one.
+  long double low = *std::min_element(v.begin(), v.end()), high = *std::max_element(v.begin(), v.end());
+  if ((current(low) > 0) == (current(high) > 0)) return crude;
+  for (int k = 0; k < BisectionSteps; ++k) {
+    const long double middle = (low + high) / 2;
+    ((current(middle) > 0) == (current(low) > 0) ? low : high) = middle;
+  }
+  return static_cast<double>((low + high) / 2);
 }
 
 struct PowerPoint {
@@ -136,21 +146,26 @@ PowerPoint MaximumPower(const std::vector<GeneratedPoint>& points, std::size_t l
   std::size_t first = largest, last = largest;
   while (first > 0 && points[first - 1].V * points[first - 1].G >= floor) --first;
   while (last + 1 < points.size() && points[last + 1].V * points[last + 1].G >= floor) ++last;
-  if (last - first + 1 < static_cast<std::size_t>(MinLocalPoints)) {
-    first = std::min(first, largest - 1);
-    last = std::max(last, largest + 1);
+  const auto power = [&](std::size_t i) { return points[i].V * points[i].G; };
+  while (last - first + 1 < static_cast<std::size_t>(MinPowerPoints) && (first > 0 || last + 1 < points.size())) {
+    const bool left = first > 0 && (last + 1 == points.size() || power(first - 1) >= power(last + 1));
+    if (left) {
+      --first;
+    } else {
+      ++last;
+    }
   }
   std::vector<long double> v, p;
   for (std::size_t i = first; i <= last; ++i) {
     v.push_back(points[i].V);
     p.push_back(static_cast<long double>(points[i].V) * points[i].G);
   }
-  const Polynomial power = FitPolynomial(v, p, MaxPowerDegree);
+  const Polynomial fitted = FitPolynomial(v, p, MaxPowerDegree);
   long double low = points[first].V, high = points[last].V;
   long double best = low;
   for (int k = 0; k <= PowerSamples; ++k) {
     const long double at = low + (high - low) * k / PowerSamples;
-    if (power(at) > power(best)) best = at;
+    if (fitted(at) > fitted(best)) best = at;
   }
   const long double step = (high - low) / PowerSamples;
   low = std::max(low, best - step);
@@ -158,14 +173,14 @@ PowerPoint MaximumPower(const std::vector<GeneratedPoint>& points, std::size_t l
   const long double ratio = (std::sqrt(5.0L) - 1) / 2;
   for (int k = 0; k < GoldenSteps; ++k) {
     const long double a = high - ratio * (high - low), b = low + ratio * (high - low);
-    if (power(a) < power(b)) {
+    if (fitted(a) < fitted(b)) {
       low = a;
     } else {
       high = b;
     }
   }
   const long double vmp = (low + high) / 2;
-  return {static_cast<double>(vmp), static_cast<double>(power(vmp))};
+  return {static_cast<double>(vmp), static_cast<double>(fitted(vmp))};
 }
 
 }  // namespace

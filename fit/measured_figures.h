@@ -19,13 +19,20 @@
 namespace ivcurve {
 
 // The points each local fit takes: those within these shares of the curve's
-// scale, and never fewer than MinLocalPoints (the nearest ones then).
-constexpr double ShortCircuitWindowShare = 0.1;  // of Voc (of the largest voltage without one)
-constexpr double OpenCircuitWindowShare = 0.05;  // of Voc
-constexpr double MaxPowerWindowShare = 0.8;      // the points of at least this share of the largest power
+// scale, and never fewer than their least counts (the nearest ones then).
+// The windows are narrow because a lit cell's curve bends exponentially near
+// open circuit and around the maximum-power point: on a curve sampled every
+// 5 to 20 mV they keep the fits' own error below 1e-4 of each figure
+// (tests/fit/measured_figures_test.cpp), while noise is averaged over the
+// points within them.
+constexpr double ShortCircuitWindowShare = 0.1;   // of Voc (of the largest voltage without one)
+constexpr double OpenCircuitWindowShare = 0.02;   // of Voc
+constexpr double MaxPowerWindowShare = 0.95;      // the points of at least this share of the largest power
 constexpr int MinLocalPoints = 3;
-constexpr int OpenCircuitDegree = 2;  // V(I) near open circuit
-constexpr int MaxPowerDegree = 4;     // P(V) around the maximum-power point
+constexpr int MinOpenCircuitPoints = 4;  // two each side of the current's zero, as a rule
+constexpr int MinPowerPoints = 5;        // the quartic's, so that a sparse curve is interpolated
+constexpr int OpenCircuitDegree = 3;     // I(V) near open circuit
+constexpr int MaxPowerDegree = 4;        // P(V) around the maximum-power point
 
 struct MeasuredFigures {
   double Isc = NAN;         // A, generated (positive for a lit cell)

@@ -299,7 +299,8 @@ class FileReader {
   MeasuredFile Read() {
     const std::optional<CsvRecord> first = FindHeader();
     if (first) Take(*first);
-    CsvReader reader(text_, TextLayout{layout_.Delimiter, /*CommentLines=*/true, lineOffset_ + 1});
+    // Comment lines among the data are told apart from a missing reading ("#N/A") row by row.
+    CsvReader reader(text_, TextLayout{layout_.Delimiter, /*CommentLines=*/false, lineOffset_ + 1});
     while (std::optional<CsvRecord> record = reader.Next()) Take(*record);
     return Finish();
   }
@@ -387,6 +388,8 @@ class FileReader {
 
   void Take(const CsvRecord& record) {
     if (record.Fields.size() == 1 && Trimmed(record.Fields.front(), Blanks).empty() && record.Problem.empty()) return;
+    const std::string_view first = Trimmed(record.Fields.front(), Blanks);
+    if (IsComment(first) && number_(first).Kind != Cell::Missing) return;
     if (!record.Problem.empty()) Refuse(Where(record.Line) + record.Problem);
     const std::size_t count = record.Fields.size();
     const bool text = HasText(record.Fields, number_);

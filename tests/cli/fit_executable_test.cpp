@@ -78,6 +78,8 @@ struct LayoutCase {
   Arguments Options;
   std::map<std::string, double> Cell;  // empty: the fit must fail
   std::string Current;                 // the convention read, or a part of standard error
+  std::string Err = "";                // a part of standard error, where the file gets a warning or note
+  std::vector<std::string> Lines = {};  // lines the report must hold, as printed
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
@@ -102,6 +104,8 @@ TEST_P(FitsFile, AsItsCellOrWithItsMessage) {
   const std::map<std::string, std::string> lines = ReportLines(fit.Out);
   for (const auto& [name, value] : c.Cell) EXPECT_NEAR(std::stod(lines.at(name)) / value, 1, 1e-4) << name;
   EXPECT_EQ(lines.at("current"), c.Current);
+  EXPECT_NE(fit.Err.find(c.Err), std::string::npos) << fit.Err;
+  for (const std::string& line : c.Lines) EXPECT_NE(("\n" + fit.Out).find("\n" + line + "\n"), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,7 +129,34 @@ INSTANTIATE_TEST_SUITE_P(
                    "current (negative for a lit cell), as asked; --measured-current=forward|generated sets the "
                    "sign, --columns=V_NAME,I_NAME the columns)"},
         LayoutCase{"DensityWithoutTheRightArea", "density_mA_cm2.csv", {"--S=1"}, {{"Jph", 25e-3}, {"Rs", 0.5}},
-                   "forward"}),
+                   "forward"},
+        LayoutCase{"LabviewExportBelowAPreamble", "labview_preamble.csv", {}, DefaultFitted, "generated", "",
+                   {"from_file S line 5: Area (cm2),0.5"}},
+        LayoutCase{"AreaGivenWinsOverTheFiles", "labview_preamble.csv", {"--S=0.25"}, {{"Jph", 20e-3}, {"Jo", 2e-12}},
+                   "generated", "", {"S 0.25"}},
+        LayoutCase{"ModuleTracerOf36Cells", "module_tracer.csv", {"--Ns=36"}, DefaultFitted, "generated", "",
+                   {"T 300"}},
+        LayoutCase{"OssilaDensitiesOnThePixelsArea", "ossila_export.csv", {}, DefaultFitted, "generated", "",
+                   {"S 0.5"}},
+        LayoutCase{"FlashTesterTextFile", "flash_tester.txt", {"--T=300"}, DefaultFitted, "generated", "",
+                   {"from_file irradiance line 3: Irradiance\t1000 W/m2"}},
+        LayoutCase{"GermanLabFile", "german_lab.csv", {}, DefaultFitted, "forward", "",
+                   {"T 300", "S 0.5"}},
+        LayoutCase{"SourceMeterBufferWithUnitColumns", "sourcemeter_buffer.csv", {}, DefaultFitted, "forward"},
+        LayoutCase{"ParameterAnalyserDataValueRows", "analyser_dataname.csv", {}, DefaultFitted, "forward"},
+        LayoutCase{"UnitsAfterASlash", "slash_units.csv", {}, DefaultFitted, "generated"},
+        LayoutCase{"BadCellsDropped", "bad_cells.csv", {}, DefaultFitted, "forward",
+                   "bad_cells.csv: warning: 4 rows are dropped, their voltage or current being blank, NaN, #N/A, "
+                   "infinite or an overflow reading (1e30 or more): line 5, 9, 13 and 1 more\n"},
+        LayoutCase{"TrailingSummaryLines", "trailing_summary.csv", {}, DefaultFitted, "forward",
+                   "trailing_summary.csv: note: the data end at line 27; 3 lines of text after them (line 29, 30, 31) "
+                   "are not read\n"},
+        LayoutCase{"ReadingsDumpOfFiveColumns", "readings_dump.txt", {}, DefaultFitted, "forward",
+                   "readings_dump.txt: note: the file has no header: of its 5 columns, the first is read as the "
+                   "voltage in V and the second as the current in A"},
+        LayoutCase{"ReadingsDumpColumnsByNumber", "readings_dump.txt", {"--columns=1,2"}, DefaultFitted, "forward"},
+        LayoutCase{"DensityWithTheAreaInAComment", "jv_area_header.txt", {}, DefaultFitted, "forward", "",
+                   {"from_file S line 2: Area: 0.5 cm2"}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.Name); });
 
 TEST(IvcurveCliFitTest, ATemperatureOfDegreesCelsiusIsWarnedAbout) {

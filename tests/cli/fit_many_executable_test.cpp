@@ -228,5 +228,40 @@ TEST(IvcurveCliFitManyTest, StandardInputIsOneOfTheFiles) {
   EXPECT_EQ(rows[1].at("notes"), "Rsh: the shunt current at open circuit is below the noise");
 }
 
+// A reverse scan of the default cell and a forward one of the same cell under
+// 5 % less light, in one file: with a column of scans and without one (the
+// voltage turns back). Each is fitted on its own row; the hysteresis index is
+// that of the exact figures' Pmax, 0.0034549789528 and 0.0032833776798 W
+// (--method=exact), 0.049668.
+TEST(IvcurveCliFitTest, EachScanOfAFileIsFittedOnItsOwnRowWithTheHysteresisIndex) {
+  struct ScanFile {
+    const char* File;
+    const char* Reverse;
+    const char* Forward;
+  };
+  for (const ScanFile& c : {ScanFile{"two_scans_column.csv", "reverse", "forward"},
+                            ScanFile{"two_scans_reversal.csv", "scan 1 (reverse)", "scan 2 (forward)"}}) {
+    SCOPED_TRACE(c.File);
+    for (const char* command : {"--fit", "--measured"}) {
+      const Finished run = RunCli({command, DataFile(c.File)});
+      ASSERT_EQ(run.Status, 0) << run.Err;
+      const auto rows = CsvRows(run.Out);
+      ASSERT_EQ(rows.size(), 2u) << run.Out;
+      EXPECT_EQ(rows[0].at("scan"), c.Reverse);
+      EXPECT_EQ(rows[1].at("scan"), c.Forward);
+      for (const auto& row : rows) {
+        EXPECT_NEAR(std::stod(row.at("hysteresis")), 0.049668, 1e-4);
+        EXPECT_EQ(row.at("error"), "");
+      }
+      if (std::string(command) == "--fit") {
+        EXPECT_NEAR(std::stod(rows[0].at("Jph")), 0.01, 1e-9);
+        EXPECT_NEAR(std::stod(rows[1].at("Jph")), 0.0095, 1e-9);
+      } else {
+        EXPECT_EQ(rows[0].count("Jph"), 0u);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ivcurve

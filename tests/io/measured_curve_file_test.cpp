@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"ParameterAnalyserRowPrefixes",
                "SetupTitle, I/V Sweep\nPrimitiveTest, I/V\nDataName, V1, I1\nDataValue, 0, -0.5\nDataValue, 0.25, 0.125\n"},
         Layout{"ChannelNumbers", "Time,Voltage_1,Current_1\n1,0,-0.5\n2,0.25,0.125\n"},
+        Layout{"CommentsAmongTheData", "V,I\n0,-0.5\n# lamp flickered\n% ok\n0.25,0.125\n"},
         Layout{"CarriageReturnsAlone", "V,I\r0,-0.5\r0.25,0.125\r"},
         Layout{"DensityByTheFilesArea", "# Area: 50 mm2\nV,J (mA/cm2)\n0,-1000\n0.25,250\n", std::nullopt},
         Layout{"DensityByTheAreaGivenOverTheFiles", "Area;7\nV;J (mA/cm2)\n0;-1000\n0,25;250\n"}),
