@@ -135,8 +135,10 @@ double ExactCurrent(const exact::Cell& cell, double V) {
   return exact::SolvedCurrent(fast, V, std::nullopt).Current;
 }
 
-double ExactVoltage(const CellParameters& params, double I) {
-  const Cell c = exact::ValidatedCell(params);
+double ExactVoltage(const CellParameters& params, double I) { return ExactVoltage(exact::ValidatedCell(params), I); }
+
+double ExactVoltage(const exact::Cell& cell, double I) {
+  const Cell c = exact::ValidatedCell(cell);
   exact::Require(std::isfinite(I), "I", I);
   return exact::Narrowed(exact::JunctionVoltage(c, I) + I * c.Rs);
 }
@@ -167,11 +169,15 @@ ExactFigures DarkFigures(const Cell& c) {
   return ExactFigures{0, 0, 0, 0, 0, Undefined, Undefined, -Rsc, Rsc, 0, 0};
 }
 
-}  // namespace
+// The light on a device, for its efficiency.
+struct Light {
+  double PowerDensity;  // W/cm^2
+  Real Area;            // cm^2
+};
 
-ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance) {
-  const FastCell fast(exact::ValidatedCell(params));
-  exact::Require(std::isfinite(irradiance) && irradiance > 0, "irradiance", irradiance);
+// The figures of a validated cell; without light given, its efficiency is
+// undefined.
+ExactFigures FiguresOf(const FastCell& fast, std::optional<Light> light) {
   const Cell& c = fast.ExtendedCell;
   if (c.Iph == 0) return DarkFigures(c);
   if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuitVoltage();
@@ -267,7 +273,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   f.Vmp = exact::Narrowed(vmp);
   f.Imp = exact::Narrowed(-mpCurrent);
   f.FF = exact::Narrowed(pmax / (-scCurrent * voc));
-  f.Efficiency = exact::Narrowed(pmax / IncidentPowerDensityOf(irradiance) / (static_cast<Real>(params.S) * params.Ns) * 100);
+  f.Efficiency = light ? exact::Narrowed(pmax / light->PowerDensity / light->Area * 100) : Undefined;
   f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::FastJunctionAt(fast, voc).Conductance));
   f.Rsc = exact::Narrowed(c.Rs + 1 / exact::FastJunctionAt(fast, dSc).Conductance);
   // The voltages in extended precision: the currents are those of the exact
@@ -289,6 +295,18 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   return f;
 }
 
+}  // namespace
+
+ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance) {
+  const FastCell fast(exact::ValidatedCell(params));
+  exact::Require(std::isfinite(irradiance) && irradiance > 0, "irradiance", irradiance);
+  return FiguresOf(fast, Light{IncidentPowerDensityOf(irradiance), static_cast<Real>(params.S) * params.Ns});
+}
+
 ExactFigures ComputeExactFigures(const CellParameters& params) { return ComputeExactFigures(params, DefaultIrradiance); }
+
+ExactFigures ComputeExactFigures(const exact::Cell& cell) {
+  return FiguresOf(FastCell(exact::ValidatedCell(cell)), std::nullopt);
+}
 
 }  // namespace ivcurve

@@ -23,4 +23,5 @@ PYBIND11_MODULE(_ivcurve, module) {
   ivcurve::python::BindSweep(module);
   ivcurve::python::BindExactCurve(module);
   ivcurve::python::BindFit(module);
+  ivcurve::python::BindPvlibSolvers(module);
 }
