@@ -99,7 +99,12 @@ ModuleCell PvsystCell(const PvsystReference& r, double irradiance, double cellTe
 }
 
 exact::Cell ExactCellOf(const ModuleCell& cell) {
+  // Checked here by the models' names; the solver's own check then passes.
+  RequireFinite(cell.Photocurrent, "photocurrent");
+  RequireAtLeastZero(cell.SaturationCurrent, "saturation_current");
+  RequireAtLeastZero(cell.SeriesResistance, "resistance_series");
   exact::Require(cell.ShuntResistance > 0, "resistance_shunt", cell.ShuntResistance);
+  RequirePositive(cell.NNsVth, "nNsVth");
   return exact::ValidatedCell(exact::Cell{cell.Photocurrent, cell.SaturationCurrent, cell.SeriesResistance,
                                           1 / static_cast<exact::Real>(cell.ShuntResistance), cell.NNsVth});
 }
