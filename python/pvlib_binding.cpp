@@ -113,6 +113,11 @@ py::array_t<double> SingleDiodeCurrents(const std::vector<Column>& columns) {
     std::size_t end = i + 1;
     while (end < in.Count() && in.SameCell(1, end, i)) ++end;
     const exact::FastCell cell(pvmodule::ExactCellOf(in.Cell(1, i)));
+    if (end == i + 1) {
+      exact::Require(std::isfinite(in(0, i)), "voltage", in(0, i));
+      r.Out[0][i] = -exact::SolvedCurrent(cell, in(0, i), std::nullopt).Current;
+      return;
+    }
     voltages.assign(columns[0].data() + i, columns[0].data() + end);
     std::size_t next = i;
     exact::TraceCurrents(cell, voltages, [&](double, double I) { r.Out[0][next++] = -I; });
