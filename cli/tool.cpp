@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "cli/command_line.h"
+#include "cli/module_command.h"
+#include "core/exact_fast_current.h"
 #include "cli/fit_command.h"
 #include "cli/fit_many_command.h"
 #include "core/errors.h"
@@ -171,6 +173,21 @@ void RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartP
   writeChart();
 }
 
+// The module road: the curve (forward currents, as every curve of the tool)
+// at the sweep's voltages with --samples, else the module's record.
+void RunModule(const CommandLine& line, std::ostream& out) {
+  const pvmodule::ModuleOutcome outcome =
+      pvmodule::ModuleCellOf(*line.Module, line.ModuleValues, line.Tool.Irradiance, line.CellTemperature);
+  const exact::Cell cell = pvmodule::ExactCellOf(outcome.Cell);
+  if (line.Samples) {
+    CurvePrinter printer(out, line.Format == OutputFormat::Json);
+    exact::TraceCurrents(exact::FastCell(cell), SweepVoltages(line.Tool.Range),
+                         [&](double V, double I) { printer.Print({V, I}); });
+    return;
+  }
+  PrintFigures(ModuleRecord(*line.Module, outcome), line.Format, {true, '.'}, out);
+}
+
 int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng,
@@ -227,7 +244,9 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
     progress.Clear();
     streams.Err << function << ": " << condition << " error\n";
   });
-  if (!line.FitInputs.empty()) {
+  if (line.Module) {
+    RunModule(line, streams.Out);
+  } else if (!line.FitInputs.empty()) {
     RunFitCommand(line, streams, writeChartPng, progress);
   } else if (line.BatchInput) {
     RunBatchCommand(line, streams, progress);

@@ -9,12 +9,14 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/exact_curve.h"
 #include "core/exact_fast_current.h"
 #include "module/bishop_cell.h"
 #include "module/datasheet_fit.h"
+#include "module/module_inputs.h"
 #include "module/reference_conditions.h"
 #include "python/bindings.h"
 
@@ -239,9 +241,55 @@ pvmodule::Datasheet SheetOf(double v_mp, double i_mp, double v_oc, double i_sc, 
                              dEgdT, temp_ref, irrad_ref};
 }
 
+// A module of one of the models' values at an irradiance and temperature, as
+// a dict of its report.
+py::dict ModuleCellOf(const std::string& model, double effectiveIrradiance, double cellTemperature,
+                      const py::kwargs& values) {
+  const std::optional<pvmodule::ModuleModel> road = pvmodule::FindModuleModel(model);
+  if (!road) {
+    std::string names;
+    for (const auto& row : pvmodule::ModuleModelRows) names += (names.empty() ? "" : ", ") + std::string(row.Name);
+    throw py::value_error("model must be one of " + names + ", not '" + model + "'");
+  }
+  pvmodule::ModuleValues given;
+  for (const auto& [key, value] : values) {
+    const std::string name = py::str(key);
+    const std::optional<std::size_t> row = pvmodule::FindModuleValue(name);
+    if (!row) throw py::type_error("module_cell() got an unexpected keyword argument '" + name + "'");
+    given[*row] = value.cast<double>();
+  }
+  pvmodule::NamedValues report;
+  {
+    py::gil_scoped_release released;
+    report = pvmodule::ModuleReport(*road, pvmodule::ModuleCellOf(*road, given, effectiveIrradiance, cellTemperature));
+  }
+  py::dict d;
+  for (const auto& [name, value] : report) d[py::str(std::string(name))] = value;
+  return d;
+}
+
 }  // namespace
 
 void BindPvlibSolvers(py::module_& module) {
+  module.def("module_cell", &ModuleCellOf, "model"_a, "effective_irradiance"_a = pvmodule::ReferenceIrradiance,
+             "temp_cell"_a = pvmodule::ReferenceTemperature,
+             R"(module_cell(model, effective_irradiance=1000, temp_cell=25, **values)
+
+A module at an effective irradiance (W/m2) and cell temperature (degC), from
+its reference parameters or its datasheet. model is 'desoto', 'cec', 'pvsyst',
+'datasheet' (fitted to De Soto's model) or 'datasheet-cec' (with gamma_pmp,
+fitted to the CEC model); values are the model's by pvlib's names (I_L_ref,
+I_o_ref, R_s, R_sh_ref, a_ref, alpha_sc, Adjust, gamma_ref, mu_gamma, R_sh_0,
+R_sh_exp, cells_in_series, v_mp, i_mp, v_oc, i_sc, beta_voc, gamma_pmp,
+EgRef, dEgdT, irrad_ref, temp_ref).
+
+Returns a dict of floats: a datasheet's fitted I_L_ref, I_o_ref, R_s,
+R_sh_ref, a_ref (and Adjust), then the cell (photocurrent,
+saturation_current, resistance_series, resistance_shunt, nNsVth) and its exact
+figures (i_sc, v_oc, i_mp, v_mp, p_mp, i_x, i_xx; generated currents,
+positive). Raises ModuleValuesError for a value the model does not take or
+needs, InvalidParameterError for a value out of its domain, DatasheetError
+(a RuntimeError) naming the equation a datasheet cannot meet.)");
   module.def("_single_diode_figures", &SingleDiodeFigures,
              "i_sc, v_oc, i_mp, v_mp, p_mp, i_x, i_xx of flat columns IL, I0, Rs, Rsh, nNsVth.");
   module.def("_single_diode_currents", &SingleDiodeCurrents, "Generated currents at columns V, IL, I0, Rs, Rsh, nNsVth.");
