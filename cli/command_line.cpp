@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <sstream>
 
 #include "cli/module_command.h"
+#include "io/decimal_number.h"
 #include "run/error_message.h"
 
 namespace ivcurve::cli {
@@ -72,13 +74,13 @@ PlotSize ReadPlotSize(std::string_view value) {
 }
 
 double ReadNumberOption(std::string_view name, std::string_view value) {
-  const std::optional<double> number = ReadOptionNumber(value);
+  const std::optional<double> number = ReadDecimalNumber(value);
   if (!number) throw UsageError("--" + std::string(name) + " takes a finite number, not " + Quoted(value));
   return *number;
 }
 
 double ReadIrradiance(std::string_view value) {
-  const std::optional<double> number = ReadOptionNumber(value);
+  const std::optional<double> number = ReadDecimalNumber(value);
   if (!number || !(*number > 0)) throw UsageError("--irradiance takes a positive number of W/m2, not " + Quoted(value));
   return *number;
 }
@@ -138,16 +140,16 @@ HeldParameters ReadHeld(std::string_view value) {
     const std::string_view pair = rest.substr(0, rest.find(','));
     const std::size_t equals = pair.find('=');
     const std::string_view name = pair.substr(0, equals);
-    const std::string number(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+    const std::string_view number = equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
     const std::optional<FittedParameter> parameter = FindFittedParameter(name);
-    char* end = nullptr;
-    const double parsed = number.empty() ? 0 : std::strtod(number.c_str(), &end);
-    if (!parameter || number.empty() || end != number.c_str() + number.size()) {
-      throw UsageError(mistake + Quoted(pair));
-    }
+    // A cell without shunt is held as the field writes it.
+    const bool noShunt = parameter == FittedParameter::Rsh && number == InfiniteText;
+    const std::optional<double> parsed =
+        noShunt ? std::numeric_limits<double>::infinity() : ReadDecimalNumber(number);
+    if (!parameter || !parsed) throw UsageError(mistake + Quoted(pair));
     std::optional<double>& slot = held[static_cast<int>(*parameter)];
     if (slot) throw UsageError("--hold holds " + std::string(name) + " twice");
-    slot = parsed;
+    slot = *parsed;
     if (pair.size() == rest.size()) return held;
     rest.remove_prefix(pair.size() + 1);
   }
@@ -163,23 +165,24 @@ std::string FileName(std::string_view option, std::string_view value, std::strin
 
 std::vector<OptionRow> MakeOptionRows() {
   std::vector<OptionRow> rows;
-  for (int i = 0; i < InputFieldCount; ++i) {
+  for (int i = 0; i < CellFieldCount; ++i) {
     const CellField& field = CellFieldRows[i];
     const std::string unit = field.Unit.empty() ? "" : " in " + std::string(field.Unit);
-    rows.push_back({std::string(field.Name), OptionKind::Value, "TEXT",
-                    [i](CommandLine& line, std::string_view value) { line.Parameters[i] = std::string(value); },
-                    std::string(field.Meaning) + unit + " (default " + std::string(field.DefaultText) + ")", {},
-                    {}});
+    const auto set = [i](CommandLine& line, std::string_view value) {
+      if (i < WindowFieldCount) {
+        line.Parameters[i] = std::string(value);
+      } else {
+        line.Tool.Fields[i - WindowFieldCount] = std::string(value);
+      }
+    };
+    rows.push_back({std::string(field.Name), OptionKind::Value, "TEXT", set,
+                    std::string(field.Meaning) + unit + " (default " + std::string(field.DefaultText) +
+                        (field.InfiniteAllowed ? "; inf for infinite)" : ")"),
+                    {}, {}});
   }
   const PlotSize chart;
   const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);
   const std::vector<OptionRow> others = {
-      {"Ns", OptionKind::Value, "N",
-       [](CommandLine& line, std::string_view value) { line.Tool.CellsInSeries = std::string(value); },
-       "a module of N equal cells in series (default 1): its diode "
-       "voltage is N*n*k*T/q, its area S that of one cell. "
-       "--Rsh=inf is a cell without shunt",
-       {}, {}},
       {"V-start", OptionKind::Value, "V",
        [](CommandLine& line, std::string_view value) { line.Tool.Range.Start = ReadNumberOption("V-start", value); },
        "the sweep's first voltage (default -0.2)", {"fit"}, {}},

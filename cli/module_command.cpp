@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "io/decimal_number.h"
 
 namespace ivcurve::cli {
 
@@ -17,7 +18,7 @@ pvmodule::ModuleValues ReadModuleValues(std::string_view text) {
     const std::string_view name = pair.substr(0, equals);
     const std::string number(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
     const std::optional<std::size_t> row = pvmodule::FindModuleValue(name);
-    const std::optional<double> parsed = ReadOptionNumber(number);
+    const std::optional<double> parsed = ReadDecimalNumber(number);
     if (!row || !parsed) throw UsageError(mistake + Quoted(pair));
     if (values[*row]) throw UsageError("--module-values gives " + std::string(name) + " twice");
     values[*row] = *parsed;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -30,6 +31,8 @@ namespace {
 
 constexpr std::string_view MessagePrefix = "ivcurve-cli: ";
 constexpr std::string_view OptionPrefix = "--";  // before a field's name in messages
+constexpr std::string_view OutOfMemoryText =
+    "out of memory; a smaller input, fewer --jobs or a higher memory limit (ulimit -v) lets it run";
 
 // The run's points for its chart; set once the curve has begun, so that a run
 // that fails after that still has the chart of the points it found.
@@ -145,7 +148,7 @@ void RunExactMethod(const CommandLine& line, const CellParameters& params, const
 
 void RunOnce(const CommandLine& line, const ToolStreams& streams, ChartPoints& chartPoints) {
   const CellParameters params =
-      ParseToolCellParameters(line.Parameters, line.Tool.CellsInSeries, line.DecimalSeparator);
+      ParseToolCellParameters(line.Parameters, line.Tool.Fields, line.DecimalSeparator);
   std::optional<CurvePrinter> printer;
   if (line.Samples) printer.emplace(streams.Out, line.Format == OutputFormat::Json);
   const SampleSink sink = BeginCurve(line, printer, chartPoints);
@@ -194,7 +197,7 @@ void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const Ch
                    ProgressLine& progress) {
   FitRequest request{line.FitInputs.front(), line.MeasuredCurrent, line.Columns, line.Held, line.Parameters,
                      line.DecimalSeparator};
-  request.CellsInSeries = line.Tool.CellsInSeries;
+  request.ToolFields = line.Tool.Fields;
   request.Json = line.Format == OutputFormat::Json;
   if (line.FitInputs.size() > 1) {
     const FitManySettings settings{request, line.Jobs.value_or(DefaultJobs()), streams.Language};
@@ -271,6 +274,15 @@ int RunTool(const std::vector<std::string>& arguments, const ToolStreams& stream
     streams.Err << MessagePrefix << ShownErrorText(failure, style) << '\n';
     if (mistake) streams.Err << MessagePrefix << "see ivcurve-cli --help\n";
     status = mistake ? ExitUsageError : ExitRunFailed;
+  } catch (const std::bad_alloc&) {
+    // No words to build: the text is a constant.
+    streams.Out.flush();
+    streams.Err << MessagePrefix << OutOfMemoryText << '\n';
+    status = ExitRunFailed;
+  } catch (const std::exception& failure) {
+    streams.Out.flush();
+    streams.Err << MessagePrefix << failure.what() << '\n';
+    status = ExitRunFailed;
   }
   if (!streams.Out.flush()) {
     streams.Err << MessagePrefix << "cannot write standard output\n";

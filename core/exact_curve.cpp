@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/exact_fast_current.h"
+#include "core/exact_general.h"
 #include "core/exact_polish.h"
 #include "core/exact_root.h"
 #include "core/figures_of_merit.h"
@@ -91,7 +92,7 @@ double JunctionEstimate(const FastCell& c, double I, double bound) {
 // estimate by a polishing step in extended precision, where I + Iph > 0 and
 // the step settles; none elsewhere, where the bracket decides.
 std::optional<Real> PolishedJunctionVoltage(const FastCell& fast, double I) {
-  if (!(I + fast.Iph > 0) || fast.I0 == 0) return std::nullopt;
+  if (!fast.SingleDiode || !(I + fast.Iph > 0) || fast.I0 == 0) return std::nullopt;
   const double estimate = JunctionEstimate(fast, I, JunctionBoundEstimate(fast, I));
   const auto carried = [&](Real d) {
     const exact::Junction j = exact::FastJunctionAt(fast, d);
@@ -185,21 +186,27 @@ constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
 // circuit and the maximum power point coincide at V = 0, where the cell
 // delivers nothing, so FF and the efficiency, both 0/0, are undefined.
 ExactFigures DarkFigures(const Cell& c) {
-  const Real slope = c.Rs + 1 / exact::JunctionAt(c, 0).Conductance;
+  const Real slope = c.Rs + 1 / exact::JunctionAt(c, Real{0}).Conductance;
   const double Rsc = exact::Narrowed(slope);
   return ExactFigures{0, 0, 0, 0, 0, Undefined, Undefined, -Rsc, Rsc, 0, 0};
 }
 
 // The light on a device, for its efficiency.
 struct Light {
-  double PowerDensity;  // W/cm^2
-  Real Area;            // cm^2
+  double Irradiance;  // W/m^2
+  Real Area;          // cm^2
 };
 
 // The figures of a validated cell; without light given, its efficiency is
 // undefined.
 ExactFigures FiguresOf(const FastCell& fast, std::optional<Light> light) {
   const Cell& c = fast.ExtendedCell;
+  if (!fast.SingleDiode) {
+    if (light) return exact::GeneralFigures(c, light->Area, light->Irradiance);
+    ExactFigures f = exact::GeneralFigures(c, 1, DefaultIrradiance);
+    f.Efficiency = Undefined;
+    return f;
+  }
   if (c.Iph == 0) return DarkFigures(c);
   if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuitVoltage();
 
@@ -290,7 +297,7 @@ ExactFigures FiguresOf(const FastCell& fast, std::optional<Light> light) {
   f.Vmp = exact::Narrowed(vmp);
   f.Imp = exact::Narrowed(-mpCurrent);
   f.FF = exact::Narrowed(pmax / (-scCurrent * voc));
-  f.Efficiency = light ? exact::Narrowed(pmax / light->PowerDensity / light->Area * 100) : Undefined;
+  f.Efficiency = light ? exact::Narrowed(pmax / IncidentPowerDensityOf(light->Irradiance) / light->Area * 100) : Undefined;
   f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::FastJunctionAt(fast, voc).Conductance));
   f.Rsc = exact::Narrowed(c.Rs + 1 / exact::FastJunctionAt(fast, dSc).Conductance);
   // The voltages in extended precision: the currents are those of the exact
@@ -317,7 +324,7 @@ ExactFigures FiguresOf(const FastCell& fast, std::optional<Light> light) {
 ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance) {
   const FastCell fast(exact::ValidatedCell(params));
   exact::Require(std::isfinite(irradiance) && irradiance > 0, "irradiance", irradiance);
-  return FiguresOf(fast, Light{IncidentPowerDensityOf(irradiance), static_cast<Real>(params.S) * params.Ns});
+  return FiguresOf(fast, Light{irradiance, static_cast<Real>(params.S) * params.Ns});
 }
 
 ExactFigures ComputeExactFigures(const CellParameters& params) { return ComputeExactFigures(params, DefaultIrradiance); }

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/field_text.h"
 #include "io/csv.h"
+#include "io/decimal_number.h"
 
 namespace ivcurve {
 namespace {
@@ -199,12 +198,7 @@ struct NumberReader {
     std::string text(Trimmed(field, Blanks));
     if (DecimalComma) std::replace(text.begin(), text.end(), ',', '.');
     if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    // A value too small for a double is no number the fit could use either.
-    if (end != text.c_str() + text.size() || !std::isfinite(value) || errno == ERANGE) return std::nullopt;
-    return value;
+    return ReadDecimalNumber(text);
   }
 };
 

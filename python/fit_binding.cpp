@@ -14,9 +14,11 @@
 #include "python/cell_arguments.h"
 #include "python/core_errors.h"
 #include "python/parallel_cells.h"
+#include "python/value_kinds.h"
 #include "run/fit_row.h"
 #include "run/fit_run.h"
 #include "run/simulation.h"
+#include "run/tool_cell.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -26,18 +28,53 @@ namespace {
 
 using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
+std::string TypeName(py::handle value) {
+  return py::str(py::type::handle_of(value).attr("__name__"));
+}
+
+// A text argument of the call, such as current or by.
+std::string TextArgument(const char* name, py::handle value, const std::string& expected) {
+  if (!PyUnicode_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " must be " + expected + ", not " + TypeName(value));
+  }
+  return py::str(value);
+}
+
 // The sign that turns the currents given into forward currents.
-double CurrentSign(const std::string& current) {
+double CurrentSign(py::handle given) {
+  constexpr const char* Expected = "\"forward\" or \"generated\"";
+  const std::string current = TextArgument("current", given, Expected);
   if (current != "forward" && current != "generated") {
-    throw py::value_error("current must be \"forward\" or \"generated\", not \"" + current + "\"");
+    throw py::value_error(std::string("current must be ") + Expected + ", not \"" + current + "\"");
   }
   return current == "generated" ? -1 : 1;
 }
 
+// Measured values as numbers: texts as numpy reads them, what is no number
+// refused by name (see python/value_kinds.h).
+Column MeasuredColumn(const char* name, py::handle value) {
+  try {
+    const py::array values = ArrayOfNumbers(name, value);
+    if (values.dtype().kind() == 'O') {
+      const py::list elements = values.attr("ravel")().attr("tolist")();
+      for (const py::handle element : elements) RefuseNonNumberValue(name, element);
+    }
+    Column column = Column::ensure(py::module_::import("numpy").attr("asarray")(values, "dtype"_a = "float64"));
+    if (!column) throw py::error_already_set();
+    return column;
+  } catch (py::error_already_set& failure) {
+    const std::string message = std::string(name) + " must be numbers: " + py::str(failure.value()).cast<std::string>();
+    if (failure.matches(PyExc_TypeError)) throw py::type_error(message);
+    if (failure.matches(PyExc_ValueError)) throw py::value_error(message);
+    throw;
+  }
+}
+
 // The points in the model's convention, forward positive.
-std::vector<SweepSample> MeasuredPoints(const Column& V, const Column& I,
-                                          const std::string& current) {
+std::vector<SweepSample> MeasuredPoints(py::handle VGiven, py::handle IGiven, py::handle current) {
   const double sign = CurrentSign(current);
+  const Column V = MeasuredColumn("V", VGiven);
+  const Column I = MeasuredColumn("I", IGiven);
   if (V.ndim() != 1 || I.ndim() != 1 || V.size() != I.size()) {
     throw py::value_error("V and I must be one-dimensional and of one length");
   }
@@ -49,7 +86,10 @@ std::vector<SweepSample> MeasuredPoints(const Column& V, const Column& I,
 py::dict FitResultOf(const FitResult& fit) {
   const CellParameters& c = fit.Cell;
   py::dict cell;
-  for (const CellField& field : CellFieldRows) cell[py::str(field.Name.data(), field.Name.size())] = c.*field.Member;
+  for (int i = 0; i < SingleDiodeFieldCount; ++i) {
+    const CellField& field = CellFieldRows[i];
+    cell[py::str(field.Name.data(), field.Name.size())] = c.*field.Member;
+  }
   py::dict intervals;
   py::dict notes;
   for (int p = 0; p < FittedParameterCount; ++p) {
@@ -67,20 +107,48 @@ py::dict FitResultOf(const FitResult& fit) {
   return result;
 }
 
+// A held value: a number, or a text as the field of its parameter reads it.
+double HeldValue(const std::string& name, py::handle value) {
+  const std::string shownName = "hold[\"" + name + "\"]";
+  RefuseNonNumberValue(shownName, value);
+  if (PyUnicode_Check(value.ptr())) {
+    try {
+      return ParseToolFieldNumber(name, py::str(value).cast<std::string>(), '.');
+    } catch (Exception& error) {
+      error.SetName(shownName);
+      throw;
+    }
+  }
+  const auto number = py::reinterpret_steal<py::object>(PyNumber_Float(value.ptr()));
+  if (!number) {
+    PyErr_Clear();
+    throw py::type_error(shownName + " must be a number or a field text, not " + TypeName(value));
+  }
+  return PyFloat_AS_DOUBLE(number.ptr());
+}
+
 // {"n": 1.3, "Rsh": inf}: the fitted parameters to hold, by field name.
-HeldParameters HeldOf(const py::dict& hold) {
+HeldParameters HeldOf(py::handle hold) {
+  if (!PyDict_Check(hold.ptr())) {
+    throw py::type_error("hold must be a dict of fitted parameters and their values, such as {\"n\": 1.3}, not " +
+                         TypeName(hold));
+  }
   HeldParameters held;
-  for (const auto& [key, value] : hold) {
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(hold)) {
+    if (!PyUnicode_Check(key.ptr())) {
+      throw py::type_error("hold takes the names Jph, Rs, Rsh, n and Jo, not " + TypeName(key) + " " +
+                           py::repr(key).cast<std::string>());
+    }
     const std::string name = py::str(key);
     const std::optional<FittedParameter> parameter = FindFittedParameter(name);
     if (!parameter) throw py::value_error("hold takes Jph, Rs, Rsh, n and Jo, not \"" + name + "\"");
-    held[static_cast<int>(*parameter)] = value.cast<double>();
+    held[static_cast<int>(*parameter)] = HeldValue(name, value);
   }
   return held;
 }
 
-py::dict Fit(const Column& V, const Column& I, const py::object& S, const py::object& T,
-             const py::object& Ns, const std::string& current, const py::dict& hold) {
+py::dict Fit(const py::object& V, const py::object& I, const py::object& S, const py::object& T,
+             const py::object& Ns, const py::object& current, const py::object& hold) {
   const std::vector<SweepSample> points = MeasuredPoints(V, I, current);
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
@@ -103,10 +171,15 @@ struct ManyCurve {
   std::string Error;
 };
 
-ManyCurve ReadManyCurve(const py::handle& V, const py::handle& I, const std::string& current) {
+// A curve whose values are no numbers at all (a date, a mask) is a mistake
+// of the call and raises TypeError; other unreadable points are the curve's error.
+ManyCurve ReadManyCurve(const py::handle& V, const py::handle& I, const py::handle& current,
+                        const std::string& which) {
   ManyCurve curve;
   try {
-    curve.Points = MeasuredPoints(V.cast<Column>(), I.cast<Column>(), current);
+    curve.Points = MeasuredPoints(V, I, current);
+  } catch (const py::type_error& mistake) {
+    throw py::type_error(which + ": " + mistake.what());
   } catch (const std::exception& unreadable) {
     curve.Error = unreadable.what();
   }
@@ -115,7 +188,7 @@ ManyCurve ReadManyCurve(const py::handle& V, const py::handle& I, const std::str
 
 // The curves of a DataFrame, one per value of its column `by`, in the order
 // they first appear, and those values as the index of the result.
-std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::string& by, const std::string& current,
+std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::string& by, const py::handle& current,
                                        py::object& index) {
   const py::object columns = frame.attr("columns");
   for (const std::string column : {by, std::string("V"), std::string("I")}) {
@@ -130,21 +203,23 @@ std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::strin
     const py::tuple keyAndPart = py::reinterpret_borrow<py::tuple>(group);
     keys.append(keyAndPart[0]);
     const py::object part = keyAndPart[1];
-    curves.push_back(ReadManyCurve(part[py::str("V")], part[py::str("I")], current));
+    curves.push_back(ReadManyCurve(part[py::str("V")], part[py::str("I")], current,
+                                   "the curve " + py::repr(keyAndPart[0]).cast<std::string>()));
   }
   index = py::module_::import("pandas").attr("Index")(keys, "name"_a = by);
   return curves;
 }
 
-std::vector<ManyCurve> PairCurves(const py::iterable& pairs, const std::string& current) {
+std::vector<ManyCurve> PairCurves(const py::iterable& pairs, const py::handle& current) {
   std::vector<ManyCurve> curves;
   for (const py::handle pair : pairs) {
+    const std::string which = "curves[" + std::to_string(curves.size()) + "]";
     if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2) {
       curves.push_back({{}, "a curve is a (V, I) pair of arrays"});
       continue;
     }
     const py::sequence VI = py::reinterpret_borrow<py::sequence>(pair);
-    curves.push_back(ReadManyCurve(VI[0], VI[1], current));
+    curves.push_back(ReadManyCurve(VI[0], VI[1], current, which));
   }
   return curves;
 }
@@ -190,20 +265,25 @@ py::dict ManyColumns(const std::vector<OutputRecord>& rows, const std::vector<st
 }
 
 py::object FitMany(const py::object& curves, const py::object& S, const py::object& T, const py::object& Ns,
-                   const std::string& current, const py::dict& hold, const std::string& by, long long threads) {
-  if (threads < 0) throw py::value_error("threads must be 0 (one per core) or a count, not " + std::to_string(threads));
+                   const py::object& current, const py::object& hold, const py::object& byGiven,
+                   const py::object& threadsGiven) {
+  const unsigned threads = ThreadCount(threadsGiven, "one per core");
+  const std::string by = TextArgument("by", byGiven, "the name of the column that tells the curves apart");
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
   const double cellsInSeries = ParameterValue("Ns", Ns);
   const HeldParameters held = HeldOf(hold);
   CurrentSign(current);  // an unknown convention is a mistake of the call, not of a curve
   py::object index = py::none();
+  if (!IsDataFrame(curves) && !py::isinstance<py::iterable>(curves)) {
+    throw py::type_error("curves must be a list of (V, I) pairs or a DataFrame, not " + TypeName(curves));
+  }
   const std::vector<ManyCurve> read = IsDataFrame(curves) ? DataFrameCurves(curves, by, current, index)
                                                           : PairCurves(py::reinterpret_borrow<py::iterable>(curves), current);
   std::vector<OutputRecord> rows(read.size());
   std::vector<std::string> errors(read.size());
   std::vector<std::vector<std::string>> warnings(read.size());
-  const unsigned workers = WorkerCount(static_cast<unsigned>(std::min<long long>(threads, UINT_MAX)), read.size(), 1);
+  const unsigned workers = WorkerCount(threads, read.size(), 1);
   ForEachBlock(read.size(), 1, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       rows[i] = EmptyFitRow();

@@ -137,25 +137,20 @@ py::array_t<double> SingleDiodeVoltages(const std::vector<Column>& columns) {
 
 // The Bishop cell of columns first..first+9: the five parameters, then
 // d2mutau, NsVbi and the three of the breakdown.
-pvmodule::BishopCell BishopCellOf(const Columns& in, std::size_t first, std::size_t i) {
-  return pvmodule::ValidatedBishopCell(in(first, i), in(first + 1, i), in(first + 2, i), in(first + 3, i),
-                                       in(first + 4, i), in(first + 5, i), in(first + 6, i), in(first + 7, i),
-                                       in(first + 8, i), in(first + 9, i));
+exact::Cell BishopCellOf(const Columns& in, std::size_t first, std::size_t i) {
+  return pvmodule::BishopCellOf(in(first, i), in(first + 1, i), in(first + 2, i), in(first + 3, i), in(first + 4, i),
+                                in(first + 5, i), in(first + 6, i), in(first + 7, i), in(first + 8, i),
+                                in(first + 9, i));
 }
 
-// pvlib's bishop88 with gradients: i, v, p, di/dvd, dv/dvd, di/dv, dp/dv and
-// d(dp/dv)/dvd = 2*di/dvd + v*(d2i/dvd2)/(dv/dvd)^2 (as dv/dvd + Rs*di/dvd = 1).
+// pvlib's bishop88 with gradients, in its order.
 py::tuple BishopPoints(const std::vector<Column>& columns) {
   const Columns in(columns);
   Results<8> r(in.Count());
   ForEachElement(in.Count(), [&](std::size_t i) {
-    const pvmodule::BishopCell c = BishopCellOf(in, 1, i);
-    const pvmodule::BishopPoint p = pvmodule::BishopAt(c, in(0, i));
-    const exact::Real dv = 1 - c.Rs * p.CurrentSlope;
-    const exact::Real di = p.CurrentSlope / dv;
-    const std::array<exact::Real, 8> values = {
-        p.Current, p.Voltage, p.Current * p.Voltage, p.CurrentSlope, dv, di, p.Current + p.Voltage * di,
-        2 * p.CurrentSlope + p.Voltage * p.CurrentCurvature / (dv * dv)};
+    const pvmodule::BishopPoint p = pvmodule::BishopAt(BishopCellOf(in, 1, i), in(0, i));
+    const std::array<exact::Real, 8> values = {p.Current,      p.Voltage,            p.Power,      p.CurrentSlope,
+                                               p.VoltageSlope, p.CurrentOverVoltage, p.PowerSlope, p.PowerCurvature};
     for (std::size_t k = 0; k < 8; ++k) r.Out[k][i] = exact::Narrowed(values[k]);
   });
   return r.Tuple();
@@ -164,14 +159,14 @@ py::tuple BishopPoints(const std::vector<Column>& columns) {
 py::array_t<double> BishopCurrents(const std::vector<Column>& columns) {
   const Columns in(columns);
   Results<1> r(in.Count());
-  ForEachElement(in.Count(), [&](std::size_t i) { r.Out[0][i] = pvmodule::BishopCurrent(BishopCellOf(in, 1, i), in(0, i)); });
+  ForEachElement(in.Count(), [&](std::size_t i) { r.Out[0][i] = -ExactCurrent(BishopCellOf(in, 1, i), in(0, i)); });
   return r.Arrays[0];
 }
 
 py::array_t<double> BishopVoltages(const std::vector<Column>& columns) {
   const Columns in(columns);
   Results<1> r(in.Count());
-  ForEachElement(in.Count(), [&](std::size_t i) { r.Out[0][i] = pvmodule::BishopVoltage(BishopCellOf(in, 1, i), in(0, i)); });
+  ForEachElement(in.Count(), [&](std::size_t i) { r.Out[0][i] = ExactVoltage(BishopCellOf(in, 1, i), -in(0, i)); });
   return r.Arrays[0];
 }
 
@@ -179,10 +174,10 @@ py::tuple BishopPowerPoints(const std::vector<Column>& columns) {
   const Columns in(columns);
   Results<3> r(in.Count());
   ForEachElement(in.Count(), [&](std::size_t i) {
-    const pvmodule::BishopPowerPoint p = pvmodule::BishopMaxPower(BishopCellOf(in, 0, i));
-    r.Out[0][i] = p.Current;
-    r.Out[1][i] = p.Voltage;
-    r.Out[2][i] = p.Power;
+    const ExactFigures f = ComputeExactFigures(BishopCellOf(in, 0, i));
+    r.Out[0][i] = f.Imp;
+    r.Out[1][i] = f.Vmp;
+    r.Out[2][i] = f.Pmax;
   });
   return r.Tuple();
 }

@@ -120,7 +120,7 @@ def bishop_solved(which, target, cell, keys):
 # (extras, diode voltages): none, recombination of a thin-film cell, breakdown.
 BISHOP_CASES = [
     ({}, (-1.0, 0.2, 0.5, 0.6)),
-    ({"d2mutau": 1.3, "NsVbi": 1.2}, (-1.0, 0.3, 0.55)),
+    ({"d2mutau": 1.3, "NsVbi": 9.0}, (-1.0, 0.3, 0.55)),
     ({"breakdown_factor": 0.1, "breakdown_voltage": -5.5, "breakdown_exponent": 3.28}, (-5.4, -3.0, 0.5)),
 ]
 REFERENCE_KEYS = {"d2mutau": "d2mutau", "NsVbi": "NsVbi", "breakdown_factor": "bf", "breakdown_voltage": "vbr",
