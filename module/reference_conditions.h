@@ -15,13 +15,14 @@
 // current 7.5740734e-09 A, R_s 0.297814 Ohm, R_sh 157.2475 Ohm and nNsVth
 // 1.6980236 V.
 
+#include "core/cell_model.h"
 #include "core/exact_root.h"
 
 namespace ivcurve::pvmodule {
 
 // Boltzmann's constant over the elementary charge, both exact in the SI since
-// 2019 (k = 1.380649e-23 J/K, q = 1.602176634e-19 C), in eV/K.
-constexpr exact::Real BoltzmannOverCharge = 1.380649e-23L / 1.602176634e-19L;
+// 2019, in eV/K.
+constexpr exact::Real BoltzmannOverCharge = static_cast<exact::Real>(CodataConstants.Boltzmann) / CodataConstants.Charge;
 // The Celsius zero, K.
 constexpr exact::Real ZeroCelsius = 273.15L;
 // Silicon's band gap at the reference temperature (eV) and its relative change
