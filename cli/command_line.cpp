@@ -6,10 +6,13 @@
 #include <map>
 #include <sstream>
 
+#include "cli/module_command.h"
 #include "io/decimal_number.h"
 #include "run/error_message.h"
 
 namespace ivcurve::cli {
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 namespace {
 
@@ -26,7 +29,6 @@ constexpr std::string_view NumberCharacters = "0123456789+-eE";
 // Bytes from here up are parts of longer UTF-8 characters, not characters.
 constexpr unsigned char FirstNonAsciiByte = 0x80;
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 char ReadDecimalSeparator(std::string_view value) {
   if (value.size() != 1 || static_cast<unsigned char>(value[0]) >= FirstNonAsciiByte) {
@@ -81,6 +83,20 @@ double ReadIrradiance(std::string_view value) {
   const std::optional<double> number = ReadDecimalNumber(value);
   if (!number || !(*number > 0)) throw UsageError("--irradiance takes a positive number of W/m2, not " + Quoted(value));
   return *number;
+}
+
+std::string ModuleModelNames() {
+  std::string names;
+  for (const pvmodule::ModuleModelRow& row : pvmodule::ModuleModelRows) {
+    names += (names.empty() ? "" : "|") + std::string(row.Name);
+  }
+  return names;
+}
+
+pvmodule::ModuleModel ReadModuleModel(std::string_view value) {
+  const std::optional<pvmodule::ModuleModel> model = pvmodule::FindModuleModel(value);
+  if (!model) throw UsageError("--module takes " + ModuleModelNames() + ", not " + Quoted(value));
+  return *model;
 }
 
 int ReadJobs(std::string_view value) {
@@ -332,6 +348,18 @@ std::vector<OptionRow> MakeOptionRows() {
        "default one named Scan, Direction or Sweep); each scan is "
        "fitted on its own, a row each",
        {}, {"fit|measured"}},
+      {"module", OptionKind::Value, ModuleModelNames(),
+       [](CommandLine& line, std::string_view value) { line.Module = ReadModuleModel(value); },
+       "a module of reference parameters or datasheet values (--module-values) instead of the cell: prints the "
+       "fitted reference parameters of a datasheet, the cell at --irradiance (the effective irradiance, default "
+       "1000) and --temperature, and its exact figures, in pvlib's names and signs",
+       {"batch", "fit", "plot", "method", "Ns"}, {}},
+      {"module-values", OptionKind::Value, "NAME=NUMBER,...",
+       [](CommandLine& line, std::string_view value) { line.ModuleValues = ReadModuleValues(value); },
+       "the module's values by pvlib's names: " + ModuleValueNames(), {}, {"module"}},
+      {"temperature", OptionKind::Value, "degC",
+       [](CommandLine& line, std::string_view value) { line.CellTemperature = ReadNumberOption("temperature", value); },
+       "the module's cell temperature (default 25)", {}, {"module"}},
       {"hold", OptionKind::Value, "NAME=NUMBER,...",
        [](CommandLine& line, std::string_view value) { line.Held = ReadHeld(value); },
        "fit the other parameters with these held at the values given "

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "cli/command_line.h"
+#include "cli/module_command.h"
+#include "core/exact_fast_current.h"
 #include "cli/fit_command.h"
 #include "cli/fit_many_command.h"
 #include "core/errors.h"
@@ -174,6 +176,21 @@ void RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartP
   writeChart();
 }
 
+// The module road: the curve (forward currents, as every curve of the tool)
+// at the sweep's voltages with --samples, else the module's record.
+void RunModule(const CommandLine& line, std::ostream& out) {
+  const pvmodule::ModuleOutcome outcome =
+      pvmodule::ModuleCellOf(*line.Module, line.ModuleValues, line.Tool.Irradiance, line.CellTemperature);
+  const exact::Cell cell = pvmodule::ExactCellOf(outcome.Cell);
+  if (line.Samples) {
+    CurvePrinter printer(out, line.Format == OutputFormat::Json);
+    exact::TraceCurrents(exact::FastCell(cell), SweepVoltages(line.Tool.Range),
+                         [&](double V, double I) { printer.Print({V, I}); });
+    return;
+  }
+  PrintFigures(ModuleRecord(*line.Module, outcome), line.Format, {true, '.'}, out);
+}
+
 int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 // Whether the arguments give the cell field of this name.
@@ -250,6 +267,8 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
   });
   if (line.MeasuredInput) {
     RunMeasured(FitRequestOf(line, *line.MeasuredInput), streams.In, streams.Out, streams.Err);
+  } else if (line.Module) {
+    RunModule(line, streams.Out);
   } else if (!line.FitInputs.empty()) {
     RunFitCommand(line, streams, writeChartPng, progress);
   } else if (line.BatchInput) {
