@@ -4,6 +4,8 @@
 #include <new>
 
 #include "fit/fit_cell.h"
+#include "module/datasheet_fit.h"
+#include "module/module_inputs.h"
 #include "run/error_message.h"
 
 namespace py = pybind11;
@@ -24,9 +26,9 @@ bool Is(const Exception& error) {
   return dynamic_cast<const CoreError*>(&error) != nullptr;
 }
 
-constexpr std::size_t ErrorClassCount = 13;
-// The class of std::bad_alloc, which is none of the core's errors.
-constexpr std::size_t OutOfMemoryClass = 12;
+constexpr std::size_t ErrorClassCount = 15;
+// The class of std::bad_alloc, which is none of the core's errors: the last row.
+constexpr std::size_t OutOfMemoryClass = ErrorClassCount - 1;
 constexpr const char* OutOfMemoryText = "out of memory; smaller arrays or a higher memory limit let the call run";
 
 // Every parent before its children, so that the last class that matches an
@@ -55,6 +57,10 @@ std::array<ErrorClass, ErrorClassCount> ErrorClasses() {
        "A voltage range that gives no sweep: reversed, not advancing, or over 10 million samples."},
       {"FitError", 0, PyExc_ValueError, Is<EFitError>,
        "A measured curve that no single-diode cell reproduces, or points the fit cannot take."},
+      {"DatasheetError", 0, PyExc_RuntimeError, Is<pvmodule::EDatasheetError>,
+       "A datasheet that no physical cell matches: the message names the equation that cannot be met."},
+      {"ModuleValuesError", 0, PyExc_ValueError, Is<pvmodule::EModuleValues>,
+       "A module value its model does not take, or one it needs and is not given."},
       {"OutOfMemoryError", 0, PyExc_MemoryError, [](const Exception&) { return false; },
        "Memory that the call could not have."},
   }};
