@@ -109,7 +109,14 @@ class TemporaryFile {
       if (descriptor_ < 0 && (errno != EEXIST || attempt + 1 == MaxNameAttempts)) Fail(path_, errno);
     }
     registration_.emplace(name_);
-    if (replaced) KeepOwnerAndMode(*replaced);
+    if (!replaced) return;
+    try {
+      KeepOwnerAndMode(*replaced);
+    } catch (...) {  // the destructor does not run for a constructor that throws
+      close(descriptor_);
+      unlink(name_.c_str());
+      throw;
+    }
   }
   ~TemporaryFile() {
     if (descriptor_ >= 0) close(descriptor_);
