@@ -28,18 +28,6 @@ namespace {
 
 using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-std::string TypeName(py::handle value) {
-  return py::str(py::type::handle_of(value).attr("__name__"));
-}
-
-// A text argument of the call, such as current or by.
-std::string TextArgument(const char* name, py::handle value, const std::string& expected) {
-  if (!PyUnicode_Check(value.ptr())) {
-    throw py::type_error(std::string(name) + " must be " + expected + ", not " + TypeName(value));
-  }
-  return py::str(value);
-}
-
 // The sign that turns the currents given into forward currents.
 double CurrentSign(py::handle given) {
   constexpr const char* Expected = "\"forward\" or \"generated\"";
@@ -131,12 +119,7 @@ double HeldValue(const std::string& name, py::handle value) {
       throw;
     }
   }
-  const auto number = py::reinterpret_steal<py::object>(PyNumber_Float(value.ptr()));
-  if (!number) {
-    PyErr_Clear();
-    throw py::type_error(shownName + " must be a number or a field text, not " + TypeName(value));
-  }
-  return PyFloat_AS_DOUBLE(number.ptr());
+  return NumberArgument(shownName, value, "a number or a field text");
 }
 
 // {"n": 1.3, "Rsh": inf}: the fitted parameters to hold, by field name.

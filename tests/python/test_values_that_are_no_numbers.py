@@ -106,6 +106,25 @@ def test_a_mistake_of_a_fit_call_is_told_in_the_modules_words(mistake):
     assert str(raised.value) == message
 
 
+# Mistakes of a call to module_cell(), each with its whole message.
+MODULE_MISTAKES = {
+    "a model that is no text": ({"model": 5}, "model must be one of desoto, cec, pvsyst, datasheet, datasheet-cec, not int"),
+    "an irradiance text": ({"effective_irradiance": "x"}, "effective_irradiance must be a number, not str"),
+    "no temperature": ({"temp_cell": None}, "temp_cell must be a number, not NoneType"),
+    "a value text": ({"I_L_ref": "abc"}, "I_L_ref must be a number, not str"),
+    "a value bool": ({"I_L_ref": True}, "I_L_ref must be a number, not bool"),
+    "a value date": ({"R_s": np.datetime64("2020-01-01")}, "R_s must be a number, not numpy.datetime64"),
+}
+
+
+@pytest.mark.parametrize("mistake", MODULE_MISTAKES, ids=str)
+def test_a_mistake_of_a_module_cell_call_is_told_in_the_modules_words(mistake):
+    given, message = MODULE_MISTAKES[mistake]
+    with pytest.raises(TypeError) as raised:
+        ivcurve.module_cell(**{"model": "cec", **given})
+    assert str(raised.value) == message
+
+
 def test_held_texts_are_read_as_their_fields_read_them():
     fit = ivcurve.fit(VOLTAGES, CURRENTS, hold={"n": "1.5", "Rsh": "inf"})
     assert fit["cell"]["n"] == 1.5 and fit["cell"]["Rsh"] == float("inf")
