@@ -32,10 +32,6 @@ using exact::Solution;
 constexpr double PolishReachInThermalVoltages = 1.0 / 16;
 constexpr double CurvatureSlack = 4;
 
-// The relative half width of the narrow bracket: far more than the error of
-// an estimate in double (a few units in its last place, and the rounding of
-// the cell to double), far less than the wide bracket of the cell.
-constexpr Real NarrowHalfWidth = 0x1p-30L;
 // Newton steps in double for an estimate; where they do not settle, the wide
 // bracket serves.
 constexpr int MaxEstimateSteps = 64;
@@ -46,22 +42,6 @@ constexpr int MaxEstimateSteps = 64;
 // which settles from up to about 1e-11. Where it does not, the bracket does.
 constexpr double EstimateTolerance = 0x1p-26;
 
-// The root of f near estimate, from the narrow bracket around it when f changes
-// sign across it, else from the wide bracket a..b.
-template <typename Function>
-Real RootNear(const Function& f, double estimate, Real a, Real b) {
-  const Real halfWidth = NarrowHalfWidth * std::fabs(static_cast<Real>(estimate));
-  const Real low = estimate - halfWidth;
-  const Real high = estimate + halfWidth;
-  if (std::isfinite(estimate) && low > a && high < b) {
-    const exact::Sample fLow = f(low);
-    const exact::Sample fHigh = f(high);
-    if ((fLow.Value < 0) != (fHigh.Value < 0) && fLow.Value != 0 && fHigh.Value != 0) {
-      return exact::FindRoot(f, low, fLow, high, fHigh);
-    }
-  }
-  return exact::FindRoot(f, a, b);
-}
 
 // OpenCircuitBound in double, a start for the estimate: at worst a few units
 // in its last place below the root, from where the first step overshoots it
@@ -187,7 +167,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   const std::optional<Real> polishedVoc = exact::PolishedRoot(junctionPolishing, reach, vocEstimate);
   const auto junctionCurrent = [&](Real d) { return exact::OpenCircuitSample(c, d); };
   const Real voc = polishedVoc && *polishedVoc > 0 ? *polishedVoc
-                                                   : RootNear(junctionCurrent, vocEstimate, 0, exact::OpenCircuitBound(c));
+                                                   : exact::RootNear(junctionCurrent, vocEstimate, 0, exact::OpenCircuitBound(c));
 
   const Solution sc = exact::SolvedCurrent(fast, 0, std::nullopt);
   const Real scCurrent = exact::ExtendedCurrent(c, 0, sc.Estimated);
@@ -257,7 +237,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
       const exact::Polishing p = powerPolishing(V);
       return exact::Sample{p.Value, p.Slope};
     };
-    vmp = RootNear(powerSlope, vmpEstimate, 0, voc);
+    vmp = exact::RootNear(powerSlope, vmpEstimate, 0, voc);
     mpCurrent = currentNear(vmp);
   }
   const Real pmax = -vmp * mpCurrent;

@@ -14,6 +14,19 @@
 //        + Abr*d*Gsh*(1 - d/NsVbr)^(-Mbr)                   reverse breakdown
 // and the terminal voltage V = d + Rs*h(d). A term whose factor is zero is
 // skipped, so that a single-diode cell gives the very bits it always gave.
+//
+// The single diode is also written, on purpose, in two other places, which
+// model nothing else. The window's sweep (ModelCurrentFrom in cell_model.cpp,
+// its plain twin in search/plain_model.h) evaluates it operation for
+// operation as it always has, from the trial current, so that the window's
+// samples and figures stay bit for bit; its plain form is checked against the
+// checked one by construction (plain_model.h). The single-diode fast path
+// (exact_fast_current.cpp, the estimates of exact_curve.cpp) multiplies by
+// 1/Vt and uses the inlined ExtendedExpm1 for speed, with an error bound
+// argued operation by operation; its results are rounding-certain, hence
+// those of the bracketed path built on JunctionAt, which the tests check
+// sample by sample. Every other solver, and every cell with a further term,
+// goes through JunctionAt.
 
 #include <cmath>
 #include <limits>
@@ -116,8 +129,10 @@ JunctionOf<Number> JunctionAt(const Cell& c, Number d) {
     const Number Vbr = static_cast<Number>(c.NsVbr);
     const Number m = static_cast<Number>(c.Mbr);
     const Number a = static_cast<Number>(c.Abr) * Gsh;
+    // w^-m as exp(-m*log1p(-d/NsVbr)): a fifth of powl's cost, within a few
+    // units of extended precision of it times m*|log w|.
     const Number w = 1 - d / Vbr;
-    const Number power = std::pow(w, -m);
+    const Number power = std::exp(-m * std::log1p(-d / Vbr));
     const Number rise = w + m * d / Vbr;
     j.Current += a * d * power;
     j.Conductance += a * power * rise / w;
