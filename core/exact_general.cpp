@@ -31,26 +31,22 @@ std::optional<Real> RisingRootFrom(const SampleAt& sample, const JunctionDomain&
   return RisingRoot(extended, domain.Low, domain.High, start, scale);
 }
 
-// h(d) - I.
-struct Carried {
-  const Cell& C;
-  Real I;
-  template <typename Number>
-  SampleOf<Number> operator()(Number d) const {
-    const JunctionOf<Number> j = JunctionAt(C, d);
-    return SampleOf<Number>{j.Current - static_cast<Number>(I), j.Conductance};
-  }
-};
+// What rises with d toward a target: the junction's current h(d) (a current
+// asked for) or the terminal voltage d + Rs*h(d) (a voltage asked for).
+enum class Along { Current, Voltage };
 
-// d + Rs*h(d) - V, the terminal voltage's excess over V.
-struct Terminal {
+// The excess over the target, with its slope.
+struct Excess {
   const Cell& C;
-  Real V;
+  Along Quantity;
+  Real Target;
   template <typename Number>
   SampleOf<Number> operator()(Number d) const {
     const JunctionOf<Number> j = JunctionAt(C, d);
+    const Number target = static_cast<Number>(Target);
+    if (Quantity == Along::Current) return SampleOf<Number>{j.Current - target, j.Conductance};
     const Number Rs = static_cast<Number>(C.Rs);
-    return SampleOf<Number>{d + Rs * j.Current - static_cast<Number>(V), 1 + Rs * j.Conductance};
+    return SampleOf<Number>{d + Rs * j.Current - target, 1 + Rs * j.Conductance};
   }
 };
 
@@ -70,6 +66,26 @@ struct PowerSlope {
   }
 };
 
+// -dP/dV = I + V*I' along the terminal voltage, I' = g/(1 + Rs*g), with its
+// slope 2*I' + V*I'', I'' = g'/(1 + Rs*g)^3: rising through zero at the
+// maximum power point. Each sample solves a current.
+struct PowerSlopeInVoltage {
+  const Cell& C;
+  Sample operator()(Real V) const {
+    const CurvePoint point = GeneralPointAt(C, V);
+    const Junction j = JunctionAt(C, point.Junction);
+    const Real spread = 1 + C.Rs * j.Conductance;
+    const Real slope = j.Conductance / spread;
+    return Sample{point.Current + V * slope, 2 * slope + V * j.ConductanceSlope / (spread * spread * spread)};
+  }
+};
+
+// The maximum power point's voltage d + Rs*h(d) keeps its last bits while
+// the drop across Rs is at most this many times Vmp, and h(d) while Rs*h' is
+// at most this: the extended format's 11 bits beyond a double's lose no more
+// than 8 to the cancellation.
+constexpr Real LosslessDropRatio = 0x1p8L;
+
 }  // namespace
 
 CurvePoint GeneralPointAt(const Cell& c, Real V) {
@@ -84,16 +100,19 @@ CurvePoint GeneralPointAt(const Cell& c, Real V) {
   // wherever the photocurrent dominates.
   const Real photoJunction = V + c.Rs * c.Iph;
   const Real start = Inside(domain, photoJunction) ? photoJunction : Inside(domain, V) ? V : 0;
-  const std::optional<Real> d = RisingRootFrom(Terminal{c, V}, domain, start, c.Vt);
+  const std::optional<Real> d = RisingRootFrom(Excess{c, Along::Voltage, V}, domain, start, c.Vt);
   Require(d.has_value(), "V", static_cast<double>(V));
-  // The root in d leaves the current h(d) off by h' times d's rounding; one
-  // Newton step on R(I) = h(V - I*Rs) - I brings it to R's own noise over
-  // its slope, as near as an extended evaluation can tell.
-  Real I = JunctionAt(c, *d).Current;
+  // The root in d leaves the current h(d) off by h' times d's rounding, and
+  // (V - d)/Rs off by that rounding over Rs: the first is the nearer while
+  // Rs*h' < 1. One Newton step on R(I) = h(V - I*Rs) - I then brings it to
+  // R's own noise over its slope, as near as an extended evaluation can tell.
+  const Junction atRoot = JunctionAt(c, *d);
+  Real I = c.Rs * atRoot.Conductance < 1 ? atRoot.Current : (V - *d) / c.Rs;
   const Real polishedJunction = V - I * c.Rs;
   if (Inside(domain, polishedJunction)) {
     const Junction j = JunctionAt(c, polishedJunction);
-    I += (j.Current - I) / (1 + c.Rs * j.Conductance);
+    const Real polished = I + (j.Current - I) / (1 + c.Rs * j.Conductance);
+    if (std::isfinite(polished)) I = polished;
   }
   return CurvePoint{V - I * c.Rs, I};
 }
@@ -101,7 +120,7 @@ CurvePoint GeneralPointAt(const Cell& c, Real V) {
 Real GeneralCurrent(const Cell& c, Real V) { return GeneralPointAt(c, V).Current; }
 
 Real GeneralJunctionVoltage(const Cell& c, Real I) {
-  const std::optional<Real> d = RisingRootFrom(Carried{c, I}, DomainOf(c), 0, c.Vt);
+  const std::optional<Real> d = RisingRootFrom(Excess{c, Along::Current, I}, DomainOf(c), 0, c.Vt);
   Require(d.has_value(), "I", static_cast<double>(I));
   return *d;
 }
@@ -118,7 +137,7 @@ ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
   const JunctionDomain domain = DomainOf(c);
   const Real firstDiodeVoc = c.I0 > 0 ? c.Vt * std::log1p(c.Iph / c.I0) : 0;
   const std::optional<Real> openJunction =
-      RisingRootFrom(Carried{c, 0}, domain, Inside(domain, firstDiodeVoc) ? firstDiodeVoc : 0, c.Vt);
+      RisingRootFrom(Excess{c, Along::Current, 0}, domain, Inside(domain, firstDiodeVoc) ? firstDiodeVoc : 0, c.Vt);
   if (!openJunction) throw ENoOpenCircuitVoltage();
   const Real voc = *openJunction;
   const CurvePoint sc = GeneralPointAt(c, 0);
@@ -127,8 +146,17 @@ ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
   const double mpEstimate = FindRoot(powerSlope, static_cast<double>(sc.Junction), static_cast<double>(voc));
   const std::optional<Real> finished = FinishedRoot(powerSlope, mpEstimate, sc.Junction, voc);
   const Real mpJunction = finished ? *finished : FindRoot(powerSlope, sc.Junction, voc);
-  const Real mpCurrent = JunctionAt(c, mpJunction).Current;
-  const Real vmp = mpJunction + c.Rs * mpCurrent;
+  const Junction mp = JunctionAt(c, mpJunction);
+  Real mpCurrent = mp.Current;
+  Real vmp = mpJunction + c.Rs * mpCurrent;
+  // Where the series resistance drops far more than the cell delivers, the
+  // voltage from d cancels away its digits, and where it dominates the
+  // junction (Rs*h' large), h's terms cancel toward the small current: the
+  // point is searched along V, each current solved.
+  if (c.Rs * std::fabs(mpCurrent) > LosslessDropRatio * std::fabs(vmp) || c.Rs * mp.Conductance > LosslessDropRatio) {
+    vmp = RootNear(PowerSlopeInVoltage{c}, static_cast<double>(vmp), 0, voc);
+    mpCurrent = GeneralCurrent(c, vmp);
+  }
   const Real pmax = -vmp * mpCurrent;
 
   ExactFigures f;

@@ -160,8 +160,9 @@ Real RootNear(const Function& f, double estimate, Real a, Real b) {
 
 // The root of the rising function f inside the open interval (low, high)
 // (either end may be infinite), bracketed by steps from start that double
-// from scale, shrunk to halve the way to a finite end, then found by
-// FindRoot; none where f keeps its sign up to the end (a bounded f).
+// from scale (a step too short to move start only doubles), shrunk to halve
+// the way to a finite end, then found by FindRoot; none where f keeps its
+// sign up to the end (a bounded f).
 template <typename Function, typename Number>
 std::optional<Number> RisingRoot(const Function& f, Number low, Number high, Number start, Number scale) {
   const SampleOf<Number> fStart = f(start);
@@ -173,8 +174,13 @@ std::optional<Number> RisingRoot(const Function& f, Number low, Number high, Num
   Number step = up ? scale : -scale;
   for (int i = 0; i < MaxRootIterations; ++i) {
     Number far = near + step;
-    if (up ? !(far < end) : !(far > end)) far = near + (end - near) / 2;
-    if (far == near || !std::isfinite(far)) return std::nullopt;
+    const bool pastEnd = up ? !(far < end) : !(far > end);
+    if (pastEnd) far = near + (end - near) / 2;
+    if (!std::isfinite(far) || (far == near && pastEnd)) return std::nullopt;
+    if (far == near) {
+      step *= 2;
+      continue;
+    }
     const SampleOf<Number> fFar = f(far);
     if (fFar.Value == 0) return far;
     if ((fFar.Value > 0) == up) return FindRoot(f, near, fNear, far, fFar);
