@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "core/errors.h"
 #include "core/figures_of_merit.h"
@@ -13,6 +14,21 @@ namespace {
 constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
 
 bool Inside(const JunctionDomain& domain, Real d) { return d > domain.Low && d < domain.High; }
+
+// The cell in both arithmetics: the estimates' steps read doubles directly.
+struct CellPair {
+  const Cell& Extended;
+  CellOf<double> Estimate;
+  explicit CellPair(const Cell& c) : Extended(c), Estimate(EstimatedCell(c)) {}
+  template <typename Number>
+  const CellOf<Number>& In() const {
+    if constexpr (std::is_same_v<Number, double>) {
+      return Estimate;
+    } else {
+      return Extended;
+    }
+  }
+};
 
 // The rising root of the function that sample(d) gives in the arithmetic of
 // d's type: estimated in double, where each step costs a fraction of an
@@ -37,16 +53,16 @@ enum class Along { Current, Voltage };
 
 // The excess over the target, with its slope.
 struct Excess {
-  const Cell& C;
+  const CellPair& Cells;
   Along Quantity;
   Real Target;
   template <typename Number>
   SampleOf<Number> operator()(Number d) const {
-    const JunctionOf<Number> j = JunctionAt(C, d);
+    const CellOf<Number>& c = Cells.In<Number>();
+    const JunctionOf<Number> j = JunctionAt(c, d);
     const Number target = static_cast<Number>(Target);
     if (Quantity == Along::Current) return SampleOf<Number>{j.Current - target, j.Conductance};
-    const Number Rs = static_cast<Number>(C.Rs);
-    return SampleOf<Number>{d + Rs * j.Current - target, 1 + Rs * j.Conductance};
+    return SampleOf<Number>{d + c.Rs * j.Current - target, 1 + c.Rs * j.Conductance};
   }
 };
 
@@ -54,15 +70,15 @@ struct Excess {
 // Q' = 2*h'*(1 + Rs*h') + h''*(V + Rs*h), negative at short circuit
 // (h < 0, V = 0) and positive at open circuit (h = 0, h'*Voc > 0).
 struct PowerSlope {
-  const Cell& C;
+  const CellPair& Cells;
   template <typename Number>
   SampleOf<Number> operator()(Number d) const {
-    const JunctionOf<Number> j = JunctionAt(C, d);
-    const Number Rs = static_cast<Number>(C.Rs);
-    const Number V = d + Rs * j.Current;
-    const Number spread = 1 + Rs * j.Conductance;
+    const CellOf<Number>& c = Cells.In<Number>();
+    const JunctionOf<Number> j = JunctionAt(c, d);
+    const Number V = d + c.Rs * j.Current;
+    const Number spread = 1 + c.Rs * j.Conductance;
     return SampleOf<Number>{j.Current * spread + j.Conductance * V,
-                            2 * j.Conductance * spread + j.ConductanceSlope * (V + Rs * j.Current)};
+                            2 * j.Conductance * spread + j.ConductanceSlope * (V + c.Rs * j.Current)};
   }
 };
 
@@ -100,7 +116,8 @@ CurvePoint GeneralPointAt(const Cell& c, Real V) {
   // wherever the photocurrent dominates.
   const Real photoJunction = V + c.Rs * c.Iph;
   const Real start = Inside(domain, photoJunction) ? photoJunction : Inside(domain, V) ? V : 0;
-  const std::optional<Real> d = RisingRootFrom(Excess{c, Along::Voltage, V}, domain, start, c.Vt);
+  const CellPair cells(c);
+  const std::optional<Real> d = RisingRootFrom(Excess{cells, Along::Voltage, V}, domain, start, c.Vt);
   Require(d.has_value(), "V", static_cast<double>(V));
   // The root in d leaves the current h(d) off by h' times d's rounding, and
   // (V - d)/Rs off by that rounding over Rs: the first is the nearer while
@@ -120,7 +137,8 @@ CurvePoint GeneralPointAt(const Cell& c, Real V) {
 Real GeneralCurrent(const Cell& c, Real V) { return GeneralPointAt(c, V).Current; }
 
 Real GeneralJunctionVoltage(const Cell& c, Real I) {
-  const std::optional<Real> d = RisingRootFrom(Excess{c, Along::Current, I}, DomainOf(c), 0, c.Vt);
+  const CellPair cells(c);
+  const std::optional<Real> d = RisingRootFrom(Excess{cells, Along::Current, I}, DomainOf(c), 0, c.Vt);
   Require(d.has_value(), "I", static_cast<double>(I));
   return *d;
 }
@@ -132,17 +150,18 @@ ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
     return ExactFigures{0, 0, 0, 0, 0, Undefined, Undefined, -Rsc, Rsc, 0, 0};
   }
   if (!(c.Iph > 0)) throw ENoOpenCircuitVoltage();
+  const CellPair cells(c);
   // Started where the first diode alone would carry the photocurrent, near
   // the root while that diode dominates at open circuit.
   const JunctionDomain domain = DomainOf(c);
   const Real firstDiodeVoc = c.I0 > 0 ? c.Vt * std::log1p(c.Iph / c.I0) : 0;
   const std::optional<Real> openJunction =
-      RisingRootFrom(Excess{c, Along::Current, 0}, domain, Inside(domain, firstDiodeVoc) ? firstDiodeVoc : 0, c.Vt);
+      RisingRootFrom(Excess{cells, Along::Current, 0}, domain, Inside(domain, firstDiodeVoc) ? firstDiodeVoc : 0, c.Vt);
   if (!openJunction) throw ENoOpenCircuitVoltage();
   const Real voc = *openJunction;
   const CurvePoint sc = GeneralPointAt(c, 0);
 
-  const PowerSlope powerSlope{c};
+  const PowerSlope powerSlope{cells};
   const double mpEstimate = FindRoot(powerSlope, static_cast<double>(sc.Junction), static_cast<double>(voc));
   const std::optional<Real> finished = FinishedRoot(powerSlope, mpEstimate, sc.Junction, voc);
   const Real mpJunction = finished ? *finished : FindRoot(powerSlope, sc.Junction, voc);

@@ -160,9 +160,10 @@ Real RootNear(const Function& f, double estimate, Real a, Real b) {
 
 // The root of the rising function f inside the open interval (low, high)
 // (either end may be infinite), bracketed by steps from start that double
-// from scale (a step too short to move start only doubles), shrunk to halve
-// the way to a finite end, then found by FindRoot; none where f keeps its
-// sign up to the end (a bounded f).
+// from twice the Newton step at start, or from scale where that step is not
+// finite or points the wrong way (a step too short to move start only
+// doubles), shrunk to halve the way to a finite end, then found by FindRoot;
+// none where f keeps its sign up to the end (a bounded f).
 template <typename Function, typename Number>
 std::optional<Number> RisingRoot(const Function& f, Number low, Number high, Number start, Number scale) {
   const SampleOf<Number> fStart = f(start);
@@ -171,7 +172,8 @@ std::optional<Number> RisingRoot(const Function& f, Number low, Number high, Num
   const Number end = up ? high : low;
   Number near = start;
   SampleOf<Number> fNear = fStart;
-  Number step = up ? scale : -scale;
+  const Number newton = -2 * fStart.Value / fStart.Slope;
+  Number step = std::isfinite(newton) && (newton > 0) == up ? newton : up ? scale : -scale;
   for (int i = 0; i < MaxRootIterations; ++i) {
     Number far = near + step;
     const bool pastEnd = up ? !(far < end) : !(far > end);
