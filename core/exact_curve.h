@@ -43,7 +43,9 @@
 namespace ivcurve {
 
 namespace exact {
-struct Cell;
+template <typename Number>
+struct CellOf;
+using Cell = CellOf<long double>;
 }
 
 // Signs: the currents Isc and Imp are generated currents (-I), positive for an
