@@ -105,8 +105,9 @@ exact::Cell ExactCellOf(const ModuleCell& cell) {
   RequireAtLeastZero(cell.SeriesResistance, "resistance_series");
   exact::Require(cell.ShuntResistance > 0, "resistance_shunt", cell.ShuntResistance);
   RequirePositive(cell.NNsVth, "nNsVth");
-  return exact::ValidatedCell(exact::Cell{cell.Photocurrent, cell.SaturationCurrent, cell.SeriesResistance,
-                                          1 / static_cast<exact::Real>(cell.ShuntResistance), cell.NNsVth});
+  // The further terms are off: these checks are the solver's whole domain.
+  return exact::Cell{cell.Photocurrent, cell.SaturationCurrent, cell.SeriesResistance,
+                     1 / static_cast<exact::Real>(cell.ShuntResistance), cell.NNsVth};
 }
 
 }  // namespace ivcurve::pvmodule

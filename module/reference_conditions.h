@@ -85,7 +85,9 @@ struct PvsystReference {
 ModuleCell DeSotoCell(const DeSotoReference& reference, double irradiance, double cellTemperature);
 ModuleCell PvsystCell(const PvsystReference& reference, double irradiance, double cellTemperature);
 
-// The cell in the exact solver's terms; EInvalidParameter outside its domain.
+// The cell in the exact solver's terms, checked: EInvalidParameter names
+// photocurrent, saturation_current, resistance_series, resistance_shunt or
+// nNsVth outside the solver's domain.
 exact::Cell ExactCellOf(const ModuleCell& cell);
 
 }  // namespace ivcurve::pvmodule

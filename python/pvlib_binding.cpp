@@ -104,6 +104,14 @@ py::tuple SingleDiodeFigures(const std::vector<Column>& columns) {
   return r.Tuple();
 }
 
+// The elements [i, end) that share element i's cell: a run of one cell in a
+// row, worked out once.
+std::size_t RunEnd(const Columns& in, std::size_t i) {
+  std::size_t end = i + 1;
+  while (end < in.Count() && in.SameCell(1, end, i)) ++end;
+  return end;
+}
+
 // Generated currents at the voltages of column 0; the elements of one cell in
 // a row are traced along the curve, bit for bit as one by one.
 py::array_t<double> SingleDiodeCurrents(const std::vector<Column>& columns) {
@@ -112,8 +120,7 @@ py::array_t<double> SingleDiodeCurrents(const std::vector<Column>& columns) {
   std::vector<double> voltages;
   ForEachElement(in.Count(), [&](std::size_t i) {
     if (i > 0 && in.SameCell(1, i, i - 1)) return;  // traced with its run
-    std::size_t end = i + 1;
-    while (end < in.Count() && in.SameCell(1, end, i)) ++end;
+    const std::size_t end = RunEnd(in, i);
     const exact::FastCell cell(pvmodule::ExactCellOf(in.Cell(1, i)));
     if (end == i + 1) {
       exact::Require(std::isfinite(in(0, i)), "voltage", in(0, i));
@@ -127,11 +134,17 @@ py::array_t<double> SingleDiodeCurrents(const std::vector<Column>& columns) {
   return r.Arrays[0];
 }
 
+// Voltages at the generated currents of column 0, the cell of a run worked
+// out once.
 py::array_t<double> SingleDiodeVoltages(const std::vector<Column>& columns) {
   const Columns in(columns);
   Results<1> r(in.Count());
-  ForEachElement(in.Count(),
-                 [&](std::size_t i) { r.Out[0][i] = ExactVoltage(pvmodule::ExactCellOf(in.Cell(1, i)), -in(0, i)); });
+  ForEachElement(in.Count(), [&](std::size_t i) {
+    if (i > 0 && in.SameCell(1, i, i - 1)) return;  // solved with its run
+    const std::size_t end = RunEnd(in, i);
+    const exact::FastCell cell(pvmodule::ExactCellOf(in.Cell(1, i)));
+    for (std::size_t k = i; k < end; ++k) r.Out[0][k] = ExactVoltage(cell, -in(0, k));
+  });
   return r.Arrays[0];
 }
 

@@ -51,6 +51,7 @@ def test_the_package_holds_the_programs_module_entry_icon_and_manual_in_their_pl
         "./usr/bin/ivcurve",
         "./usr/bin/ivcurve-cli",
         "./usr/lib/python3/dist-packages/ivcurve/__init__.py",
+        "./usr/lib/python3/dist-packages/ivcurve/compat.py",
         "./usr/lib/python3/dist-packages/ivcurve/_ivcurve" + interpreter("sysconfig.get_config_var('EXT_SUFFIX')"),
         "./usr/libexec/ivcurve/ivcurve-plot",
         "./usr/share/applications/ivcurve.desktop",
