@@ -19,6 +19,7 @@
 #include "module/module_inputs.h"
 #include "module/reference_conditions.h"
 #include "python/bindings.h"
+#include "python/parallel_cells.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -77,20 +78,18 @@ struct Results {
   }
 };
 
-// Runs body(i) for every element without the GIL; the first error raised is
-// raised again with it.
+// Elements between two looks for Ctrl-C: some milliseconds of work.
+constexpr std::size_t ElementsPerBlock = 4096;
+
+// Runs body(i) for every element in order on one thread (pvlib's functions
+// run on one core; a run of one cell is solved at its first element, past its
+// block's end), with the GIL released and Ctrl-C heard between blocks; an
+// error is raised again with the GIL.
 template <typename Body>
 void ForEachElement(std::size_t count, const Body& body) {
-  std::optional<std::exception_ptr> failure;
-  {
-    py::gil_scoped_release released;
-    try {
-      for (std::size_t i = 0; i < count; ++i) body(i);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-  if (failure) std::rethrow_exception(*failure);
+  ForEachBlock(count, ElementsPerBlock, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) body(i);
+  });
 }
 
 py::tuple SingleDiodeFigures(const std::vector<Column>& columns) {

@@ -291,6 +291,12 @@ def test_bad_parameters_and_methods_are_named():
         compat.singlediode(*cell, method="secant")
     with pytest.raises(ivcurve.InvalidParameterError, match=r"temp_cell = -300"):
         compat.calcparams_desoto(800, -300, 0.005658, 1.59128, 9.45232, 3.22460e-10, 125.798, 0.297814)
+    with pytest.raises(TypeError, match="photocurrent must be numbers, not 'abc'"):
+        compat.singlediode("abc", *cell[1:])
+    with pytest.raises(ValueError, match=r"do not broadcast together: voltage \(3,\), photocurrent \(2,\)"):
+        compat.i_from_v(np.zeros(3), np.ones(2), *cell[1:])
+    with pytest.raises(ivcurve.InvalidParameterError, match=r"breakdown_voltage = 1"):
+        compat.bishop88_v_from_i(1.0, *cell, breakdown_factor=0.1, breakdown_voltage=1.0)
     with pytest.raises(ValueError, match="celltype must be one of monoSi"):
         compat.fit_cec("silicon", **DATASHEET, gamma_pmp=-0.4, cells_in_series=60)
 
