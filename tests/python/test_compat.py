@@ -245,6 +245,34 @@ def test_fit_desoto_gives_pvlibs_published_values_and_meets_its_equations(cells_
     assert max(abs(r) for r in residuals) < 1e-12, residuals
 
 
+# Datasheets on which pvlib's fit stops with "Parameter estimation failed" (its
+# issues 2425, a LONGi 540 W module, and 1014, the datasheet of a known cell).
+PVLIB_FAILURES = {
+    "issue 2425": dict(v_mp=41.65, i_mp=12.96518607, v_oc=49.5, i_sc=13.84716319, alpha_sc=0.0052619220122,
+                       beta_voc=-0.13959),
+    "issue 1014": dict(v_mp=39.06666474637094, i_mp=5.658217236757065, v_oc=46.2699214608404,
+                       i_sc=5.998800239309826, alpha_sc=0.003, beta_voc=-0.16194472511294142),
+}
+
+
+@pytest.mark.parametrize("sheet", PVLIB_FAILURES.values(), ids=PVLIB_FAILURES.keys())
+def test_fit_desoto_meets_the_datasheets_pvlib_cannot_fit(sheet):
+    params, _ = compat.fit_desoto(**sheet, cells_in_series=72)
+    residuals = datasheet_residuals(sheet, *(params[k] for k in ("I_L_ref", "I_o_ref", "R_s", "R_sh_ref", "a_ref")))
+    assert max(abs(r) for r in residuals) < 1e-12, residuals
+
+
+def test_fit_desoto_recovers_the_module_that_made_its_datasheet():
+    module = {"alpha_sc": 0.003, "a_ref": 2.0434, "I_L_ref": 6.0, "I_o_ref": 8e-10, "R_sh_ref": 1000.0, "R_s": 0.2}
+    at_25 = compat.singlediode(*compat.calcparams_desoto(1000, 25, **module))
+    at_27 = compat.singlediode(*compat.calcparams_desoto(1000, 27, **module))
+    sheet = dict(v_mp=at_25["v_mp"], i_mp=at_25["i_mp"], v_oc=at_25["v_oc"], i_sc=at_25["i_sc"],
+                 alpha_sc=0.003, beta_voc=(at_27["v_oc"] - at_25["v_oc"]) / 2)
+    params, _ = compat.fit_desoto(**sheet, cells_in_series=72)
+    for name, value in module.items():
+        assert params[name] == pytest.approx(value, rel=1e-11), name
+
+
 def test_fit_cec_meets_the_power_at_the_warmer_temperature_too():
     sheet = dict(v_mp=46.6, i_mp=4.73, v_oc=58.3, i_sc=5.05, alpha_sc=0.0025, beta_voc=-0.19659)
     IL, I0, Rs, Rsh, a, adjust = compat.fit_cec("polySi", **sheet, gamma_pmp=-0.43, cells_in_series=96)
