@@ -21,6 +21,9 @@ CELLS = {
     "GaAs-like cell": (0.0125, 5e-20, 1.0, 1e6, 0.02585),
     "no shunt": (7.0, 6e-7, 0.1, math.inf, 0.5),
     "no series resistance": (7.0, 6e-7, 0.0, 20.0, 0.5),
+    # pvlib's golden-section search gives p_mp 0.000262 W for this cell, 98 % low.
+    "high series resistance": (1.1955965329953788, 9.551087164123299e-14, 18.78047787061352, 83760.91304608528,
+                               0.03163507929314398),
 }
 
 
