@@ -172,7 +172,7 @@ void Validate(const Datasheet& s) {
                  "cells_in_series", s.CellsInSeries);
   exact::Require(std::isfinite(s.EgRef) && s.EgRef > 0, "EgRef", s.EgRef);
   exact::Require(std::isfinite(s.DEgDT), "dEgdT", s.DEgDT);
-  exact::Require(std::isfinite(s.TempRef) && s.TempRef + ZeroCelsius > 0, "temp_ref", s.TempRef);
+  exact::Require(AboveAbsoluteZero(s.TempRef), "temp_ref", s.TempRef);
   RequirePositive(s.IrradRef, "irrad_ref");
   if (!(s.Vmp < s.Voc)) {
     throw EDatasheetError(std::string(Failed) + "v_mp (" + Number(s.Vmp) + " V) must lie below v_oc (" + Number(s.Voc) +

@@ -27,8 +27,8 @@ struct Conditions {
 Conditions ConditionsOf(double irradiance, double cellTemperature, double irradRef, double tempRef) {
   RequireAtLeastZero(irradiance, "effective_irradiance");
   RequirePositive(irradRef, "irrad_ref");
-  exact::Require(std::isfinite(cellTemperature) && cellTemperature + ZeroCelsius > 0, "temp_cell", cellTemperature);
-  exact::Require(std::isfinite(tempRef) && tempRef + ZeroCelsius > 0, "temp_ref", tempRef);
+  exact::Require(AboveAbsoluteZero(cellTemperature), "temp_cell", cellTemperature);
+  exact::Require(AboveAbsoluteZero(tempRef), "temp_ref", tempRef);
   return Conditions{static_cast<Real>(irradiance) / irradRef, cellTemperature + ZeroCelsius, tempRef + ZeroCelsius};
 }
 
