@@ -50,7 +50,8 @@ std::string RecordProblem(const CsvRecord& record, const BatchHeader& header) {
 
 // The set's figures in the order of the method's names.
 std::vector<double> RunSet(const InputTexts& texts, const ToolFieldTexts& fields, const BatchSettings& settings) {
-  const CellParameters params = ParseToolCellParameters(texts, fields, settings.DecimalSeparator);
+  CellParameters params = ParseToolCellParameters(texts, fields, settings.DecimalSeparator);
+  params.Constants = settings.Tool.Constants;
   if (settings.Method == CurveMethod::Exact) {
     const auto values = ValuesOf(ExactFigureRows, ComputeExactFigures(params, settings.Tool.Irradiance));
     return {values.begin(), values.end()};

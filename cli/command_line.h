@@ -53,7 +53,12 @@ struct CommandLine {
   std::vector<std::string> FitInputs;
   std::optional<CurrentConvention> MeasuredCurrent;  // by default told from the curve
   std::optional<ColumnChoice> Columns;               // by default recognised by name
+  std::optional<std::string> By;                     // --by: the column of scans
+  std::optional<std::string> MeasuredInput;          // --measured: the file whose figures to print
+  std::array<bool, InputFieldCount> FieldGiven{};    // which of the cell's fields the arguments give
+  bool IrradianceGiven = false;
   HeldParameters Held;                               // --hold: fitted parameters held at values
+  Weights FitWeights = Weights::Absolute;            // --weights: how each residual of the fit is scaled
   ToolSettings Tool;              // --Ns, --V-start/--V-stop/--V-step, --irradiance
   std::optional<double> Current;  // --current: print the exact voltage at this current
   std::optional<pvmodule::ModuleModel> Module;  // --module: the module road

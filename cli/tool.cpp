@@ -147,8 +147,8 @@ void RunExactMethod(const CommandLine& line, const CellParameters& params, const
 }
 
 void RunOnce(const CommandLine& line, const ToolStreams& streams, ChartPoints& chartPoints) {
-  const CellParameters params =
-      ParseToolCellParameters(line.Parameters, line.Tool.Fields, line.DecimalSeparator);
+  CellParameters params = ParseToolCellParameters(line.Parameters, line.Tool.Fields, line.DecimalSeparator);
+  params.Constants = line.Tool.Constants;
   std::optional<CurvePrinter> printer;
   if (line.Samples) printer.emplace(streams.Out, line.Format == OutputFormat::Json);
   const SampleSink sink = BeginCurve(line, printer, chartPoints);
@@ -193,12 +193,29 @@ void RunModule(const CommandLine& line, std::ostream& out) {
 
 int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng,
-                   ProgressLine& progress) {
-  FitRequest request{line.FitInputs.front(), line.MeasuredCurrent, line.Columns, line.Held, line.Parameters,
-                     line.DecimalSeparator};
+// Whether the arguments give the cell field of this name.
+bool FieldGiven(const CommandLine& line, std::string_view name) {
+  for (int i = 0; i < InputFieldCount; ++i) {
+    if (CellFieldRows[i].Name == name) return line.FieldGiven[i];
+  }
+  return false;
+}
+
+FitRequest FitRequestOf(const CommandLine& line, const std::string& input) {
+  FitRequest request{input, line.MeasuredCurrent, line.Columns, line.Held, line.Parameters, line.DecimalSeparator};
   request.ToolFields = line.Tool.Fields;
   request.Json = line.Format == OutputFormat::Json;
+  request.Weighting = line.FitWeights;
+  request.By = line.By;
+  request.AreaGiven = FieldGiven(line, "S");
+  request.TemperatureGiven = FieldGiven(line, "T");
+  if (line.IrradianceGiven) request.Irradiance = line.Tool.Irradiance;
+  return request;
+}
+
+void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng,
+                   ProgressLine& progress) {
+  const FitRequest request = FitRequestOf(line, line.FitInputs.front());
   if (line.FitInputs.size() > 1) {
     const FitManySettings settings{request, line.Jobs.value_or(DefaultJobs()), streams.Language};
     const std::size_t failed = RunFitMany(line.FitInputs, settings, streams.In, streams.Out, streams.Err, progress);
@@ -209,10 +226,11 @@ void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const Ch
     return;
   }
   FitCurves curves;
-  RunFit(request, streams.In, streams.Out, streams.Err, line.PlotFile ? &curves : nullptr);
-  if (line.PlotFile) {
+  const bool fitted = RunFit(request, streams.In, streams.Out, streams.Err, line.PlotFile ? &curves : nullptr);
+  if (line.PlotFile && fitted) {
     writeChartPng(curves.Fitted, curves.Measured, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
   }
+  if (!fitted) throw Exception("a scan of the file could not be fitted; the error column of its row says why");
 }
 
 void RunBatchCommand(const CommandLine& line, const ToolStreams& streams, ProgressLine& progress) {
@@ -247,7 +265,9 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
     progress.Clear();
     streams.Err << function << ": " << condition << " error\n";
   });
-  if (line.Module) {
+  if (line.MeasuredInput) {
+    RunMeasured(FitRequestOf(line, *line.MeasuredInput), streams.In, streams.Out, streams.Err);
+  } else if (line.Module) {
     RunModule(line, streams.Out);
   } else if (!line.FitInputs.empty()) {
     RunFitCommand(line, streams, writeChartPng, progress);

@@ -14,7 +14,8 @@ constexpr char BlankRuns = ' ';
 
 }  // namespace
 
-CsvReader::CsvReader(std::streambuf& input, TextLayout layout) : input_(input), layout_(layout) {
+CsvReader::CsvReader(std::streambuf& input, TextLayout layout)
+    : input_(input), layout_(layout), line_(layout.FirstLine) {
   for (std::size_t i = 0; i < ByteOrderMark.size(); ++i) {
     if (Peek(i) != static_cast<unsigned char>(ByteOrderMark[i])) return;
   }

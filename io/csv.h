@@ -23,6 +23,8 @@ struct TextLayout {
   char Delimiter = ',';
   // Whether lines that start with "#", "%" or "//" are comments, holding no record.
   bool CommentLines = false;
+  // The number of the text's first line, for a text read on from a line of a file.
+  int FirstLine = 1;
 };
 
 // How a record ends.

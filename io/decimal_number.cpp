@@ -63,6 +63,11 @@ bool BelowTheRange(std::string_view magnitude) {
 
 }  // namespace
 
+bool HasDecimalShape(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return IsDecimalShape(text);
+}
+
 std::optional<double> ReadDecimalNumber(std::string_view text) {
   const bool negative = !text.empty() && text.front() == '-';
   std::string_view magnitude = text;

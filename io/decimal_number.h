@@ -20,4 +20,8 @@ namespace ivcurve {
 
 std::optional<double> ReadDecimalNumber(std::string_view text);
 
+// Whether text has the shape of a decimal number, whatever its size: "1e400"
+// has, though ReadDecimalNumber refuses it; "0x1p-3" and "5e" have not.
+bool HasDecimalShape(std::string_view text);
+
 }  // namespace ivcurve

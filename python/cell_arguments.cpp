@@ -72,6 +72,19 @@ py::handle CellArguments::Own(std::string_view name) const {
   return {};
 }
 
+PhysicalConstants RequestedConstants(const CellArguments& arguments) {
+  const py::handle given = arguments.Own(ConstantsKeyword.Name);
+  if (!given) return ToolConstants;
+  if (!PyUnicode_Check(given.ptr())) {
+    throw py::type_error("constants must be a text, " + ConstantsNames("'") + ", not " +
+                         py::str(py::type::handle_of(given).attr("__name__")).cast<std::string>());
+  }
+  const std::string name = py::str(given);
+  const PhysicalConstants* constants = FindConstants(name);
+  if (constants == nullptr) throw py::value_error("constants must be " + ConstantsNames("'") + ", not '" + name + "'");
+  return *constants;
+}
+
 unsigned ThreadCount(py::handle given, std::string_view zeroMeans) {
   // An integer only: PyNumber_Index refuses 2.5 and "2".
   const auto count = py::reinterpret_steal<py::int_>(PyBool_Check(given.ptr()) ? nullptr : PyNumber_Index(given.ptr()));

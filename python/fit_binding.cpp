@@ -83,6 +83,13 @@ std::vector<SweepSample> MeasuredPoints(py::handle VGiven, py::handle IGiven, py
   return points;
 }
 
+Weights WeightsOf(py::handle given) {
+  constexpr const char* Expected = "\"absolute\", \"relative\" or \"log\"";
+  const std::string weights = TextArgument("weights", given, Expected);
+  if (const std::optional<Weights> found = FindWeights(weights)) return *found;
+  throw py::value_error(std::string("weights must be ") + Expected + ", not \"" + weights + "\"");
+}
+
 py::dict FitResultOf(const FitResult& fit) {
   const CellParameters& c = fit.Cell;
   py::dict cell;
@@ -99,9 +106,14 @@ py::dict FitResultOf(const FitResult& fit) {
     intervals[name] = py::make_tuple(estimate.Low, estimate.High);
     if (!estimate.Note.empty()) notes[name] = estimate.Note;
   }
+  if (!fit.ModelNote.empty()) notes["model"] = fit.ModelNote;
   py::dict result;
   result["cell"] = cell;
   result["RMSE"] = fit.Rmse;
+  result["weights"] = WeightsName(fit.Weighting);
+  result["RMSE_weighted"] = fit.WeightedRmse;
+  result["model"] = SingleDiodeModelName;
+  result["stop"] = StopReasonName(fit.Stop);
   result["ci95"] = intervals;
   result["notes"] = notes;
   return result;
@@ -148,7 +160,8 @@ HeldParameters HeldOf(py::handle hold) {
 }
 
 py::dict Fit(const py::object& V, const py::object& I, const py::object& S, const py::object& T,
-             const py::object& Ns, const py::object& current, const py::object& hold) {
+             const py::object& Ns, const py::object& current, const py::object& hold, const py::object& weights) {
+  const Weights weighting = WeightsOf(weights);
   const std::vector<SweepSample> points = MeasuredPoints(V, I, current);
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
@@ -157,7 +170,7 @@ py::dict Fit(const py::object& V, const py::object& I, const py::object& S, cons
   CheckedFit fit;
   {
     const py::gil_scoped_release released;
-    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held);
+    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held, weighting);
   }
   for (const std::string& warning : fit.Warnings) {
     if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
@@ -236,20 +249,20 @@ py::array TextArray(const std::vector<std::string>& texts) {
 }
 
 // The rows' columns by FitRowNames, then "error": numbers as arrays (NaN where
-// a curve has none), the notes and the errors as arrays of texts.
+// a curve has none), the notes, the stop reasons and the errors as arrays of texts.
 py::dict ManyColumns(const std::vector<OutputRecord>& rows, const std::vector<std::string>& errors) {
   const std::vector<std::string_view>& names = FitRowNames();
   const auto count = static_cast<py::ssize_t>(rows.size());
   py::dict columns;
   for (std::size_t c = 0; c < names.size(); ++c) {
     const py::str name(names[c].data(), names[c].size());
-    if (names[c] == FitNotesName) {
-      std::vector<std::string> notes;
+    if (IsFitTextColumn(names[c])) {
+      std::vector<std::string> texts;
       for (const OutputRecord& row : rows) {
         const auto* text = std::get_if<std::string>(&row[c].Value);
-        notes.push_back(text ? *text : std::string());
+        texts.push_back(text ? *text : std::string());
       }
-      columns[name] = TextArray(notes);
+      columns[name] = TextArray(texts);
       continue;
     }
     py::array_t<double> values(count);
@@ -265,8 +278,9 @@ py::dict ManyColumns(const std::vector<OutputRecord>& rows, const std::vector<st
 }
 
 py::object FitMany(const py::object& curves, const py::object& S, const py::object& T, const py::object& Ns,
-                   const py::object& current, const py::object& hold, const py::object& byGiven,
-                   const py::object& threadsGiven) {
+                   const py::object& current, const py::object& hold, const py::object& weights,
+                   const py::object& byGiven, const py::object& threadsGiven) {
+  const Weights weighting = WeightsOf(weights);
   const unsigned threads = ThreadCount(threadsGiven, "one per core");
   const std::string by = TextArgument("by", byGiven, "the name of the column that tells the curves apart");
   const double area = ParameterValue("S", S);
@@ -290,7 +304,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
       errors[i] = read[i].Error;
       if (!errors[i].empty()) continue;
       try {
-        const CheckedFit fit = FitMeasuredCurve(read[i].Points, area, temperature, cellsInSeries, held);
+        const CheckedFit fit = FitMeasuredCurve(read[i].Points, area, temperature, cellsInSeries, held, weighting);
         rows[i] = FitRow(fit.Result);
         warnings[i] = fit.Warnings;
       } catch (const Exception& error) {
@@ -315,7 +329,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
 void BindFit(py::module_& module) {
   const CellParameters d = DefaultCell();
   module.def("fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
-             "current"_a = "forward", "hold"_a = py::dict(),
+             "current"_a = "forward", "hold"_a = py::dict(), "weights"_a = "absolute",
              R"(The single-diode cell that best reproduces a measured curve.
 
 V (V) and I (A) are the measured points, in any order; current tells how I is
@@ -325,26 +339,36 @@ cell's area and temperature, Ns the cells in series of a module (each of area
 S; n is then per cell), numbers or field texts; Jph, Rs, Rsh, n and Jo are
 fitted, by least squares on the exact current, without any starting guess, but
 for those that hold gives by name, which keep its values
-(hold={"n": 1.3, "Rsh": float("inf")}). A fit that misses the curve by more
-than 2 % of its current raises FitError, naming what to check.
+(hold={"n": 1.3, "Rsh": float("inf")}). weights scales each residual:
+"absolute" (the default, in A), "relative" (over the measured current) or
+"log" (the logarithm of the model's over the measured current), the latter two
+for dark curves over decades; they need measured currents other than zero. A
+fit that misses the curve by more than 2 % of its current (of each point's own
+current under relative or log weights) raises FitError, naming what to check.
 
 Returns a dict: cell, the seven parameters by field name (ready for
 exact_current(V, **fit["cell"])); RMSE (A) of the exact current at the
-measured voltages; ci95, the 95 % confidence interval (low, high) of each fitted
+measured voltages; weights and RMSE_weighted, the root mean square of the
+weighted residuals (RMSE itself for absolute weights); model, "single-diode";
+stop, why the search stopped ("gain-below-noise", "step-too-small",
+"exact-fit", "no-downhill-step" or "iteration-limit", the last one not
+converged); ci95, the 95 % confidence interval (low, high) of each fitted
 parameter (NaN when there are no more points than parameters); and notes, for
 each parameter the data do not determine, why (its estimate and interval are
-still given), and "held at the value given" for a held one (interval NaN).
+still given), "held at the value given" for a held one (interval NaN), and
+under "model" what the residuals say about the model as a whole.
 Raises ivcurve.FitError when no single-diode cell reproduces the curve, for S
 or T not positive, or for fewer than five distinct voltages.)");
 
   module.def("fit_many", &FitMany, "curves"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
-             "current"_a = "forward", "hold"_a = py::dict(), "by"_a = "curve", "threads"_a = 0,
+             "current"_a = "forward", "hold"_a = py::dict(), "weights"_a = "absolute", "by"_a = "curve",
+             "threads"_a = 0,
              R"(fit() of many measured curves at once, shared among the cores.
 
 curves is a list of (V, I) pairs of arrays, one per curve, or a pandas
 DataFrame of columns V, I and the column named by `by` (default "curve") whose
-value tells which curve a point belongs to. S, T, Ns, current and hold are
-fit()'s, the same for every curve. The curves are fitted on `threads` threads
+value tells which curve a point belongs to. S, T, Ns, current, hold and
+weights are fit()'s, the same for every curve. The curves are fitted on `threads` threads
 (0, the default: one per core, never more than there are curves) with the GIL
 released.
 
@@ -357,6 +381,7 @@ indexed by the curve's value for a DataFrame. The columns:
     fitted parameter (NaN for a held one);
   notes: "Rsh: the shunt current at open circuit is below the noise; ...",
     "" when the data determine every parameter;
+  stop: why the search stopped, as fit()'s;
   error: "" for a curve that fitted, else the message fit() would raise (a
     curve that is not a (V, I) pair of one length, or that no cell
     reproduces), its numbers NaN.

@@ -29,6 +29,7 @@ using ToolFieldTexts = std::array<std::optional<std::string>, ToolFieldCount>;
 // The settings of a run that the window does not take.
 struct ToolSettings {
   ToolFieldTexts Fields;
+  PhysicalConstants Constants = ToolConstants;  // of the thermal voltages
   VoltageRange Range;                     // of the sweep, and of the exact curve's samples
   double Irradiance = DefaultIrradiance;  // W/m^2, for the efficiency
 };

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "io/measured_curve_file.h"
 
@@ -71,15 +73,24 @@ TEST(ReadDecimalNumberTest, ReadsDecimalsToTheNearestDoubleAndRefusesTheRest) {
 }
 
 // A measured curve file reads its numbers by the same rule: a number in the
-// table is one there too, a refused one names its line.
+// table is one there too, a text of another shape names its line. A reading
+// of a number's shape that no double or no instrument holds (1e400, 9.91E+37)
+// and inf or nan are missing readings: their row is dropped with a warning.
 TEST(ReadDecimalNumberTest, AMeasuredCurveFileReadsItsNumbersByTheSameRule) {
   for (const NumberCase& c : Cases) {
     if (std::string(c.Text).find_first_of(", ") != std::string::npos || c.Text[0] == '\0') continue;
     const std::string text = std::string("V,I\n0,") + c.Text + "\n0.1,1\n0.2,2\n0.3,3\n0.4,4\n";
-    if (c.Value) {
+    const std::string_view t = c.Text;
+    const bool missing = HasDecimalShape(t) || t == "inf" || t == "-inf" || t == "nan";
+    if (c.Value && std::fabs(*c.Value) < MaxMeasuredMagnitude) {
       const MeasuredFile file = ReadMeasuredFile(text);
-      ASSERT_FALSE(file.Points.empty()) << c.Text;
-      EXPECT_TRUE(SameBits(file.Points.front().I, *c.Value)) << c.Text;
+      ASSERT_FALSE(file.Scans.empty() || file.Scans.front().Points.empty()) << c.Text;
+      EXPECT_TRUE(SameBits(file.Scans.front().Points.front().I, *c.Value)) << c.Text;
+    } else if (missing) {
+      const MeasuredFile file = ReadMeasuredFile(text);
+      ASSERT_EQ(file.Scans.size(), 1u) << c.Text;
+      EXPECT_EQ(file.Scans.front().Points.size(), 4u) << c.Text;
+      EXPECT_EQ(file.Warnings.size(), 1u) << c.Text;
     } else {
       EXPECT_THROW(ReadMeasuredFile(text), EMeasuredCurveError) << c.Text;
     }
