@@ -24,7 +24,8 @@ namespace ivcurve::pvmodule {
 
 // Boltzmann's constant over the elementary charge, both exact in the SI since
 // 2019, in eV/K.
-constexpr exact::Real BoltzmannOverCharge = static_cast<exact::Real>(CodataConstants.Boltzmann) / CodataConstants.Charge;
+constexpr exact::Real BoltzmannOverCharge =
+    static_cast<exact::Real>(CodataConstants.Boltzmann) / CodataConstants.Charge;
 // The Celsius zero, K.
 constexpr exact::Real ZeroCelsius = 273.15L;
 

@@ -299,8 +299,10 @@ needs, InvalidParameterError for a value out of its domain, DatasheetError
 (a RuntimeError) naming the equation a datasheet cannot meet.)");
   module.def("_single_diode_figures", &SingleDiodeFigures,
              "i_sc, v_oc, i_mp, v_mp, p_mp, i_x, i_xx of flat columns IL, I0, Rs, Rsh, nNsVth.");
-  module.def("_single_diode_currents", &SingleDiodeCurrents, "Generated currents at columns V, IL, I0, Rs, Rsh, nNsVth.");
-  module.def("_single_diode_voltages", &SingleDiodeVoltages, "Voltages at columns I (generated), IL, I0, Rs, Rsh, nNsVth.");
+  module.def("_single_diode_currents", &SingleDiodeCurrents,
+             "Generated currents at columns V, IL, I0, Rs, Rsh, nNsVth.");
+  module.def("_single_diode_voltages", &SingleDiodeVoltages,
+             "Voltages at columns I (generated), IL, I0, Rs, Rsh, nNsVth.");
   module.def("_bishop_points", &BishopPoints, "bishop88 with gradients at columns vd and the ten of the cell.");
   module.def("_bishop_currents", &BishopCurrents, "Generated currents at columns V and the ten of the cell.");
   module.def("_bishop_voltages", &BishopVoltages, "Voltages at columns I and the ten of the cell.");

@@ -56,7 +56,8 @@ TEST(DatasheetFitTest, RefusesWhatNoCellMeetsNamingIt) {
       {"i_mp above i_sc", [](Datasheet& s) { s.Imp = 9.5; }, false, "i_mp (9.5 A) must lie below i_sc (9.43 A)"},
       {"a square curve", [](Datasheet& s) { s.Vmp = 38.29, s.Imp = 9.429; }, false,
        "has its maximum power at v_mp 38.29 V, i_mp 9.429 A"},
-      {"a rising v_oc", [](Datasheet& s) { s.BetaVoc = 0.5; }, false, "no cell meets the open-circuit voltage at 27 degC"},
+      {"a rising v_oc", [](Datasheet& s) { s.BetaVoc = 0.5; }, false,
+       "no cell meets the open-circuit voltage at 27 degC"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.Name);

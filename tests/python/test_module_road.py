@@ -57,7 +57,8 @@ def test_the_cli_curve_of_a_module_is_the_exact_curve_of_its_cell(run_cli):
 
 # (arguments, the error's words)
 MISTAKES = [
-    (["--module=datasheet", "--module-values=v_mp=31,i_mp=8.71"], "the datasheet model needs alpha_sc (temperature coefficient"),
+    (["--module=datasheet", "--module-values=v_mp=31,i_mp=8.71"],
+     "the datasheet model needs alpha_sc (temperature coefficient"),
     (["--module=desoto", "--module-values=v_mp=31"], "v_mp is not a value of the desoto model"),
     (["--module=datasheet", values_option({**SHEET, "v_mp": 39.0})],
      "Parameter estimation failed: v_mp (39 V) must lie below v_oc (38.3 V)"),
