@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/exact_curve.h"
 #include "core/exact_fast_current.h"
 #include "module/bishop_cell.h"
@@ -121,8 +122,8 @@ py::array_t<double> SingleDiodeCurrents(const std::vector<Column>& columns) {
     if (i > 0 && in.SameCell(1, i, i - 1)) return;  // traced with its run
     const std::size_t end = RunEnd(in, i);
     const exact::FastCell cell(pvmodule::ExactCellOf(in.Cell(1, i)));
+    for (std::size_t k = i; k < end; ++k) exact::Require(std::isfinite(in(0, k)), "voltage", in(0, k));
     if (end == i + 1) {
-      exact::Require(std::isfinite(in(0, i)), "voltage", in(0, i));
       r.Out[0][i] = -exact::SolvedCurrent(cell, in(0, i), std::nullopt).Current;
       return;
     }
@@ -131,6 +132,18 @@ py::array_t<double> SingleDiodeCurrents(const std::vector<Column>& columns) {
     exact::TraceCurrents(cell, voltages, [&](double, double I) { r.Out[0][next++] = -I; });
   });
   return r.Arrays[0];
+}
+
+// The voltage at generated current I, or EInvalidParameter naming the
+// current as given where no voltage carries it.
+double VoltageAtGenerated(const exact::FastCell& cell, double I) {
+  try {
+    return ExactVoltage(cell, -I);
+  } catch (const EInvalidParameter& error) {
+    if (error.Details().Name != "I") throw;
+    exact::Require(false, "current", I);
+    throw;
+  }
 }
 
 // Voltages at the generated currents of column 0, the cell of a run worked
@@ -142,7 +155,7 @@ py::array_t<double> SingleDiodeVoltages(const std::vector<Column>& columns) {
     if (i > 0 && in.SameCell(1, i, i - 1)) return;  // solved with its run
     const std::size_t end = RunEnd(in, i);
     const exact::FastCell cell(pvmodule::ExactCellOf(in.Cell(1, i)));
-    for (std::size_t k = i; k < end; ++k) r.Out[0][k] = ExactVoltage(cell, -in(0, k));
+    for (std::size_t k = i; k < end; ++k) r.Out[0][k] = VoltageAtGenerated(cell, in(0, k));
   });
   return r.Arrays[0];
 }
@@ -178,7 +191,9 @@ py::array_t<double> BishopCurrents(const std::vector<Column>& columns) {
 py::array_t<double> BishopVoltages(const std::vector<Column>& columns) {
   const Columns in(columns);
   Results<1> r(in.Count());
-  ForEachElement(in.Count(), [&](std::size_t i) { r.Out[0][i] = ExactVoltage(BishopCellOf(in, 1, i), -in(0, i)); });
+  ForEachElement(in.Count(), [&](std::size_t i) {
+    r.Out[0][i] = VoltageAtGenerated(exact::FastCell(BishopCellOf(in, 1, i)), in(0, i));
+  });
   return r.Arrays[0];
 }
 

@@ -322,6 +322,12 @@ def test_bad_parameters_and_methods_are_named():
         compat.singlediode(*cell, method="secant")
     with pytest.raises(ivcurve.InvalidParameterError, match=r"temp_cell = -300"):
         compat.calcparams_desoto(800, -300, 0.005658, 1.59128, 9.45232, 3.22460e-10, 125.798, 0.297814)
+    with pytest.raises(ivcurve.InvalidParameterError, match=r"\(voltage = nan\)"):
+        compat.i_from_v(np.array([0.1, np.nan]), *cell)
+    # Without a shunt no voltage drives more than IL + I0 through the cell.
+    for v_from_i in (compat.v_from_i, compat.bishop88_v_from_i):
+        with pytest.raises(ivcurve.InvalidParameterError, match=r"\(current = 9\)"):
+            v_from_i(9.0, cell[0], cell[1], cell[2], math.inf, cell[4])
     with pytest.raises(TypeError, match="photocurrent must be numbers, not 'abc'"):
         compat.singlediode("abc", *cell[1:])
     with pytest.raises(ValueError, match=r"do not broadcast together: voltage \(3,\), photocurrent \(2,\)"):
