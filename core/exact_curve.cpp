@@ -137,8 +137,9 @@ double ExactCurrent(const exact::Cell& cell, double V) {
 
 double ExactVoltage(const CellParameters& params, double I) { return ExactVoltage(exact::ValidatedCell(params), I); }
 
-double ExactVoltage(const exact::Cell& cell, double I) {
-  const FastCell fast(exact::ValidatedCell(cell));
+double ExactVoltage(const exact::Cell& cell, double I) { return ExactVoltage(FastCell(exact::ValidatedCell(cell)), I); }
+
+double ExactVoltage(const exact::FastCell& fast, double I) {
   exact::Require(std::isfinite(I), "I", I);
   const Cell& c = fast.ExtendedCell;
   const std::optional<Real> polished = PolishedJunctionVoltage(fast, I);
