@@ -54,6 +54,7 @@ struct CommandLine {
   std::optional<ColumnChoice> Columns;               // by default recognised by name
   HeldParameters Held;                               // --hold: fitted parameters held at values
   Weights FitWeights = Weights::Absolute;            // --weights: how each residual of the fit is scaled
+  int FitDiodes = 1;                                 // --diodes: a single-diode or a two-diode fit
   ToolSettings Tool;              // --Ns, --V-start/--V-stop/--V-step, --irradiance
   std::optional<double> Current;  // --current: print the exact voltage at this current
 };

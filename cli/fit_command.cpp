@@ -43,7 +43,7 @@ std::vector<SweepSample> ExactCurveOf(const CellParameters& cell) {
 
 std::string FitJson(const FitResult& fit, CurrentConvention convention) {
   std::string json = "{";
-  for (int i = 0; i < SingleDiodeFieldCount; ++i) {
+  for (int i = 0; i < ReportedFieldCountOf(fit.Diodes); ++i) {
     json += JsonString(CellFieldRows[i].Name) + ":" + JsonNumber(fit.Cell.*CellFieldRows[i].Member) + ",";
   }
   json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",";
@@ -51,10 +51,10 @@ std::string FitJson(const FitResult& fit, CurrentConvention convention) {
     json += "\"weights\":" + JsonString(WeightsName(fit.Weighting)) + ",\"RMSE_weighted\":" +
             JsonNumber(fit.WeightedRmse) + ",";
   }
-  json += "\"model\":" + JsonString(SingleDiodeModelName) + ",\"stop\":" + JsonString(StopReasonName(fit.Stop)) +
+  json += "\"model\":" + JsonString(fit.ModelNameOf()) + ",\"stop\":" + JsonString(StopReasonName(fit.Stop)) +
           ",\"ci95\":{";
   std::string notes;
-  for (int p = 0; p < FittedParameterCount; ++p) {
+  for (int p = 0; p < FittedCountOf(fit.Diodes); ++p) {
     const ParameterEstimate& e = fit.Estimates[p];
     const std::string name = JsonString(FittedParameterName(static_cast<FittedParameter>(p)));
     json += (p == 0 ? "" : ",") + name + ":[" + JsonNumber(e.Low) + "," + JsonNumber(e.High) + "]";
@@ -73,7 +73,8 @@ FittedFile FitFile(const FitRequest& request, const CellParameters& given, std::
   fitted.Curve = ReadMeasuredCurve(text, {{request.Columns, given.S}, request.Current});
   warnings.insert(warnings.end(), fitted.Curve.Warnings.begin(), fitted.Curve.Warnings.end());
   try {
-    fitted.Fit = FitMeasuredCurve(fitted.Curve.Points, given.S, given.T, given.Ns, request.Held, request.Weighting);
+    fitted.Fit = FitMeasuredCurve(fitted.Curve.Points, given.S, given.T, given.Ns, request.Held, request.Weighting,
+                                  request.Diodes);
   } catch (const EFitError& error) {
     throw EFitError(error.Details().Reason + " (" + ConventionSentence(fitted.Curve) +
                     "; --measured-current=forward|generated sets the sign, --columns=V_NAME,I_NAME the columns)");

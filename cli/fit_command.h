@@ -38,6 +38,7 @@ struct FitRequest {
   ToolFieldTexts ToolFields;  // Ns of a module and the further fields, where given
   bool Json = false;  // one JSON object instead of "name text" lines
   Weights Weighting = Weights::Absolute;  // --weights
+  int Diodes = 1;                         // --diodes: the model fitted
 };
 
 // What a fit leaves for its chart: the measured points and the fitted cell's

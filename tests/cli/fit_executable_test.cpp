@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFitCase{"OneColumnName", {"--fit", "FILE", "--columns=V"}, "", 2,
                    "--columns takes the voltage and the current column's names, V_NAME,I_NAME, not 'V'"},
         BadFitCase{"HoldUnknownName", {"--fit", "FILE", "--hold=n=1,Rp=3"}, "", 2,
-                   "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, separated by commas, not 'Rp=3'"},
+                   "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, n2, Jo2, separated by commas, not 'Rp=3'"},
         BadFitCase{"HoldTwice", {"--fit", "FILE", "--hold=n=1,n=2"}, "", 2, "--hold holds n twice"},
         BadFitCase{"HoldWithoutFit", {"--hold=n=1"}, "", 2, "--hold needs --fit"},
         BadFitCase{"WithSamples", {"--fit", "FILE", "--samples"}, "", 2, "--samples cannot be used with --fit"},

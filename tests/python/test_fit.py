@@ -80,7 +80,7 @@ UNFITTABLE = {
     "a table": ({"V": np.ones((2, 50)), "I": np.ones((2, 50))}, ValueError,
                 "V and I must be one-dimensional and of one length"),
     "a text for T": ({"T": "inf"}, ivcurve.ConvertError, "'inf' is not a number."),
-    "hold name": ({"hold": {"Rp": 1.0}}, ValueError, 'hold takes Jph, Rs, Rsh, n and Jo, not "Rp"'),
+    "hold name": ({"hold": {"Rp": 1.0}}, ValueError, 'hold takes Jph, Rs, Rsh, n, Jo, n2 and Jo2, not "Rp"'),
     "held n": ({"hold": {"n": 0.0}}, ivcurve.FitError, "the held n must be positive, not 0."),
     "convention": ({"current": "reverse"}, ValueError,
                    'current must be "forward" or "generated", not "reverse"'),
