@@ -414,12 +414,33 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   }
   if (!best) throw EFitError("no single-diode cell reproduces the curve: from every start the model's current overflows or has no value at some of its voltages");
 
+  // A weighted fit starts at the absolute one's minimum, near its own; a log
+  // one by way of the relative one, whose residual the model has everywhere.
+  const LeastSquaresProblem objectiveOne = problem(CurrentResiduals(points, T, weights), 1);
+  if (weights != Weights::Absolute) {
+    std::optional<SolverSummary> weighted = MinimiseSumOfSquares(objectiveOne, best->X, {ExactIterations});
+    if (!weighted && weights == Weights::Log) {
+      const LeastSquaresProblem relative = problem(CurrentResiduals(points, T, Weights::Relative), 1);
+      if (const auto between = MinimiseSumOfSquares(relative, best->X, {ExactIterations})) {
+        weighted = MinimiseSumOfSquares(objectiveOne, between->X, {ExactIterations});
+      }
+    }
+    if (!weighted) weighted = FitFrom(best->X, problem(ImplicitEquationResiduals(points, T, weights), 1), objectiveOne);
+    if (!weighted) {
+      throw EFitError("no single-diode cell reproduces the curve under " + WeightsName(weights) +
+                      " weights: the model's current takes the other sign than the measured one at some voltage");
+    }
+    best = weighted;
+  }
+
+  LeastSquaresProblem objective = objectiveOne;
   LeastSquaresProblem absolute = exact;
   if (diodes == 2) {
     // The single diode's cell with a second diode of n2 = 2 beside it, small
     // against the first at the top of the curve, and the grid's best starts.
-    const LeastSquaresProblem implicitTwo = problem(ImplicitEquationResiduals(points, T, Weights::Absolute), 2);
+    objective = problem(CurrentResiduals(points, T, weights), 2);
     absolute = problem(CurrentResiduals(points, T, Weights::Absolute), 2);
+    const LeastSquaresProblem implicitTwo = problem(ImplicitEquationResiduals(points, T, weights), 2);
     FitVector fromSingle = best->X;
     const double topJunction = points.back().V - points.back().I * fromSingle[SeriesResistanceX];
     const double n = std::clamp(fromSingle[IdealityX], LowestJunctionIdeality, HighestJunctionIdeality);
@@ -428,8 +449,10 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
                          topJunction / static_cast<double>(exact::ThermalVoltage(n, 1, T, ToolConstants)) -
                          topJunction / static_cast<double>(exact::ThermalVoltage(HighestJunctionIdeality, 1, T, ToolConstants)));
     fromSingle.push_back(HighestJunctionIdeality);
+    std::vector<double> scale(points.size(), 1);
+    for (std::size_t i = 0; weights != Weights::Absolute && i < points.size(); ++i) scale[i] = 1 / std::fabs(points[i].I);
     std::vector<FitVector> starts{fromSingle};
-    for (FitVector& start : TwoDiodeStarts(points, T, SeriesCeiling(distinct, features), TwoDiodeGridStarts)) {
+    for (FitVector& start : TwoDiodeStarts(points, scale, T, SeriesCeiling(distinct, features), TwoDiodeGridStarts)) {
       starts.push_back(std::move(start));
     }
     // The start from the single diode's fit lies nearer the exact minimum than
@@ -438,25 +461,12 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
     std::optional<SolverSummary> bestTwo;
     for (const FitVector& start : starts) {
       std::optional<SolverSummary> found;
-      if (&start == &starts.front()) found = MinimiseSumOfSquares(absolute, WithHeld(start, heldX), {ExactIterations});
-      if (!found) found = FitFrom(WithHeld(start, heldX), implicitTwo, absolute);
+      if (&start == &starts.front()) found = MinimiseSumOfSquares(objective, WithHeld(start, heldX), {ExactIterations});
+      if (!found) found = FitFrom(WithHeld(start, heldX), implicitTwo, objective);
       if (found && (!bestTwo || found->SumOfSquares < bestTwo->SumOfSquares)) bestTwo = found;
     }
     if (!bestTwo) throw EFitError("no two-diode cell reproduces the curve: from every start the model's current overflows or has no value at some of its voltages");
     best = bestTwo;
-  }
-
-  // The weighted fit starts at the absolute one's minimum, near its own.
-  LeastSquaresProblem objective = absolute;
-  if (weights != Weights::Absolute) {
-    objective = problem(CurrentResiduals(points, T, weights), diodes);
-    std::optional<SolverSummary> weighted = MinimiseSumOfSquares(objective, best->X, {ExactIterations});
-    if (!weighted) weighted = FitFrom(best->X, problem(ImplicitEquationResiduals(points, T, weights), diodes), objective);
-    if (!weighted) {
-      throw EFitError("no cell reproduces the curve under " + WeightsName(weights) +
-                      " weights: the model's current takes the other sign than the measured one at some voltage");
-    }
-    best = weighted;
   }
 
   const int dimension = DimensionOf(diodes);

@@ -119,16 +119,18 @@ bool BestLinearPart(const std::vector<SweepSample>& points, double T, double n, 
 
 // The best (I0, I02, Iph, Gsh) for one n, n2 and Rs, each at or above zero:
 // where the full solve gives a negative one, that column is left out in turn.
-bool BestTwoDiodePart(const std::vector<SweepSample>& points, double T, double n, double n2, double series,
-                      Candidate& candidate) {
+bool BestTwoDiodePart(const std::vector<SweepSample>& points, const std::vector<double>& scale, double T, double n,
+                      double n2, double series, Candidate& candidate) {
   const Real thermalVoltage = exact::ThermalVoltage(n, 1, T, ToolConstants);
   const Real secondVoltage = exact::ThermalVoltage(n2, 1, T, ToolConstants);
   std::vector<LinearRow> rows;
   std::vector<Real> target;
-  for (const SweepSample& p : points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const SweepSample& p = points[i];
+    const Real w = scale[i];
     const Real junction = p.V - static_cast<Real>(p.I) * series;
-    rows.push_back({std::expm1(junction / thermalVoltage), -1, junction, std::expm1(junction / secondVoltage)});
-    target.push_back(p.I);
+    rows.push_back({w * std::expm1(junction / thermalVoltage), -w, w * junction, w * std::expm1(junction / secondVoltage)});
+    target.push_back(w * p.I);
   }
   const auto feasible = [](const LinearRow& c) {
     return c[DiodeColumn] > 0 && c[SecondDiodeColumn] > 0 && c[ShuntColumn] >= 0 && std::isfinite(c[DiodeColumn]) &&
@@ -169,14 +171,16 @@ std::vector<FitVector> Best(std::vector<Candidate> candidates, std::size_t count
 
 }  // namespace
 
-std::vector<FitVector> TwoDiodeStarts(const std::vector<SweepSample>& points, double T, double seriesCeiling,
-                                      std::size_t count) {
+std::vector<FitVector> TwoDiodeStarts(const std::vector<SweepSample>& points, const std::vector<double>& scale,
+                                      double T, double seriesCeiling, std::size_t count) {
   std::vector<Candidate> candidates;
   for (const double n : TwoDiodeIdealities) {
     for (const double n2 : SecondIdealities) {
       for (const double share : GridSeriesShares) {
         Candidate candidate;
-        if (BestTwoDiodePart(points, T, n, n2, share * seriesCeiling, candidate)) candidates.push_back(candidate);
+        if (BestTwoDiodePart(points, scale, T, n, n2, share * seriesCeiling, candidate)) {
+          candidates.push_back(candidate);
+        }
       }
     }
   }
