@@ -302,19 +302,28 @@ constexpr const char* NegativePhotocurrentNote =
     "the curve wants a negative photocurrent, which no cell has: held at 0; a second diode (--diodes=2) or a "
     "current of the other sign (--measured-current) may explain the curve";
 
-// Residuals far above the curve's own noise that change sign in long waves
-// show a shape the single diode does not have.
+// How many times the residuals, in the order of the voltages, change sign.
+std::size_t SignChanges(const std::vector<double>& residuals, std::size_t points) {
+  std::size_t changes = 0;
+  for (std::size_t i = 1; i < points; ++i) changes += (residuals[i] < 0) != (residuals[i - 1] < 0);
+  return changes;
+}
+
+// Residuals that change sign at few points run in long waves: the model
+// misses the curve's shape, whatever the noise.
+bool RunsInWaves(const std::vector<double>& residuals, std::size_t points) {
+  return SignChanges(residuals, points) < FewestSignChangeShare * static_cast<double>(points);
+}
+
+// Residuals far above the curve's own noise that run in long waves show a
+// shape the single diode does not have.
 std::string ShapeNote(const Residuals& atMinimum, std::size_t points, double rmse, double noise, double span) {
   if (!(rmse > BadFitFactor * noise) || !(rmse > NegligibleMisfitShare * span)) return {};
-  std::size_t changes = 0;
-  for (std::size_t i = 1; i < points; ++i) {
-    changes += (atMinimum.Values[i] < 0) != (atMinimum.Values[i - 1] < 0);
-  }
-  if (changes >= FewestSignChangeShare * static_cast<double>(points)) return {};
+  if (!RunsInWaves(atMinimum.Values, points)) return {};
   char ratio[32];
   std::snprintf(ratio, sizeof ratio, "%.3g", rmse / noise);
-  return std::string("the residuals are ") + ratio +
-         " times the curve's noise and change sign at " + std::to_string(changes) + " of " + std::to_string(points) +
+  return std::string("the residuals are ") + ratio + " times the curve's noise and change sign at " +
+         std::to_string(SignChanges(atMinimum.Values, points)) + " of " + std::to_string(points) +
          " points: the single diode misses the curve's shape; a second diode (--diodes=2) may explain it";
 }
 
@@ -451,19 +460,19 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
     fromSingle.push_back(HighestJunctionIdeality);
     std::vector<double> scale(points.size(), 1);
     for (std::size_t i = 0; weights != Weights::Absolute && i < points.size(); ++i) scale[i] = 1 / std::fabs(points[i].I);
-    std::vector<FitVector> starts{fromSingle};
-    for (FitVector& start : TwoDiodeStarts(points, scale, T, SeriesCeiling(distinct, features), TwoDiodeGridStarts)) {
-      starts.push_back(std::move(start));
-    }
     // The start from the single diode's fit lies nearer the exact minimum than
-    // the implicit equation's does, and goes straight to the exact current;
-    // the grid's go by the implicit equation, as a single diode's do.
-    std::optional<SolverSummary> bestTwo;
-    for (const FitVector& start : starts) {
-      std::optional<SolverSummary> found;
-      if (&start == &starts.front()) found = MinimiseSumOfSquares(objective, WithHeld(start, heldX), {ExactIterations});
-      if (!found) found = FitFrom(WithHeld(start, heldX), implicitTwo, objective);
-      if (found && (!bestTwo || found->SumOfSquares < bestTwo->SumOfSquares)) bestTwo = found;
+    // the implicit equation's does, and goes straight to the exact current.
+    // Where it ends badly (not converged, or residuals in long waves) the
+    // grid's best starts follow, by the implicit equation as a single diode's do.
+    std::optional<SolverSummary> bestTwo = MinimiseSumOfSquares(objective, WithHeld(fromSingle, heldX), {ExactIterations});
+    Residuals atBest;
+    const bool endsBadly = !bestTwo || !bestTwo->Converged() || !objective.Residuals(bestTwo->X, atBest) ||
+                           RunsInWaves(atBest.Values, points.size());
+    if (endsBadly) {
+      for (const FitVector& start : TwoDiodeStarts(points, scale, T, SeriesCeiling(distinct, features), TwoDiodeGridStarts)) {
+        const std::optional<SolverSummary> found = FitFrom(WithHeld(start, heldX), implicitTwo, objective);
+        if (found && (!bestTwo || found->SumOfSquares < bestTwo->SumOfSquares)) bestTwo = found;
+      }
     }
     if (!bestTwo) throw EFitError("no two-diode cell reproduces the curve: from every start the model's current overflows or has no value at some of its voltages");
     best = bestTwo;
