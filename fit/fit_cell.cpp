@@ -105,22 +105,19 @@ HeldCoordinates CoordinatesHeld(const HeldParameters& held, double S) {
     if (!(*rsh > 0)) refuse("Rsh", "positive (inf for no shunt)", *rsh);
     x[ShuntConductanceX] = 1 / *rsh;
   }
-  if (const auto n = given(FittedParameter::n)) {
-    if (!(std::isfinite(*n) && *n >= LowestFitIdeality)) refuse("n", "positive", *n);
-    x[IdealityX] = *n;
-  }
-  if (const auto jo = given(FittedParameter::Jo)) {
-    if (!(std::isfinite(*jo) && *jo > 0)) refuse("Jo", "positive", *jo);
-    x[LogSaturationCurrentX] = std::log(*jo * S);
-  }
-  if (const auto n2 = given(FittedParameter::n2)) {
-    if (!(std::isfinite(*n2) && *n2 >= LowestFitIdeality)) refuse("n2", "positive", *n2);
-    x[SecondIdealityX] = *n2;
-  }
-  if (const auto jo2 = given(FittedParameter::Jo2)) {
-    if (!(std::isfinite(*jo2) && *jo2 > 0)) refuse("Jo2", "positive", *jo2);
-    x[LogSecondSaturationCurrentX] = std::log(*jo2 * S);
-  }
+  // Each diode's ideality and saturation current density.
+  const auto diode = [&](FittedParameter ideality, int idealityX, FittedParameter density, int logCurrentX) {
+    if (const auto n = given(ideality)) {
+      if (!(std::isfinite(*n) && *n >= LowestFitIdeality)) refuse(FittedParameterName(ideality).c_str(), "positive", *n);
+      x[idealityX] = *n;
+    }
+    if (const auto jo = given(density)) {
+      if (!(std::isfinite(*jo) && *jo > 0)) refuse(FittedParameterName(density).c_str(), "positive", *jo);
+      x[logCurrentX] = std::log(*jo * S);
+    }
+  };
+  diode(FittedParameter::n, IdealityX, FittedParameter::Jo, LogSaturationCurrentX);
+  diode(FittedParameter::n2, SecondIdealityX, FittedParameter::Jo2, LogSecondSaturationCurrentX);
   return x;
 }
 

@@ -46,6 +46,17 @@ constexpr int SecondDiodeColumn = 3;
 constexpr std::array<double, 6> TwoDiodeIdealities{1, 1.2, 1.4, 1.6, 1.8, 2};
 constexpr std::array<double, 2> SecondIdealities{1.5, 2};
 
+// The sum of squares of the linear part with coefficients c.
+Real SumOfSquares(const std::vector<LinearRow>& rows, const std::vector<Real>& target, const LinearRow& c) {
+  Real sum = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Real r = -target[i];
+    for (std::size_t j = 0; j < c.size(); ++j) r += c[j] * rows[i][j];
+    sum += r * r;
+  }
+  return sum;
+}
+
 // Least squares for the coefficients of the chosen columns against target (the
 // others zero), by Cholesky on the column-scaled normal equations. False when
 // the columns are dependent.
@@ -104,12 +115,7 @@ bool BestLinearPart(const std::vector<SweepSample>& points, double T, double n, 
         HiddenDiodeShare * (range > 0 ? range : 1) / std::exp(std::max<Real>(highestJunction, 0) / thermalVoltage);
     if (!(c[DiodeColumn] > 0)) return false;
   }
-  Real sum = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    Real r = -target[i];
-    for (int j = 0; j < 4; ++j) r += c[j] * rows[i][j];
-    sum += r * r;
-  }
+  const Real sum = SumOfSquares(rows, target, c);
   if (!std::isfinite(sum)) return false;
   candidate.X = FitVector{static_cast<double>(c[PhotocurrentColumn]), static_cast<double>(std::log(c[DiodeColumn])),
                           series, static_cast<double>(c[ShuntColumn]), n};
@@ -143,12 +149,7 @@ bool BestTwoDiodePart(const std::vector<SweepSample>& points, const std::vector<
       return false;
     }
   }
-  Real sum = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    Real r = -target[i];
-    for (int j = 0; j < 4; ++j) r += c[j] * rows[i][j];
-    sum += r * r;
-  }
+  const Real sum = SumOfSquares(rows, target, c);
   if (!std::isfinite(sum)) return false;
   candidate.X = FitVector{static_cast<double>(c[PhotocurrentColumn]),
                           static_cast<double>(std::log(c[DiodeColumn])),
