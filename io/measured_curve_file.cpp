@@ -426,7 +426,7 @@ class FileReader {
       return;
     }
     const SweepSample point{v.Value * columns_->Voltage.Scale, i.Value * columns_->Current.Scale};
-    if (headerless_ && (std::fabs(point.V) > LargestHeaderlessVoltage || std::fabs(point.I) > LargestHeaderlessCurrent)) {
+    if (headerless_ && !request_.Columns && (std::fabs(point.V) > LargestHeaderlessVoltage || std::fabs(point.I) > LargestHeaderlessCurrent)) {
       Refuse(Where(record.Line) + "the file has no header, and its first two columns, " +
              Quoted(Trimmed(record.Fields[0], Blanks)) + " and " + Quoted(Trimmed(record.Fields[1], Blanks)) +
              ", do not look like a voltage in V and a current in A; a header line or --columns=N,M names the "
