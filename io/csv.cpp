@@ -22,8 +22,7 @@ CsvReader::CsvReader(std::streambuf& input, TextLayout layout)
   pending_.clear();
 }
 
-int CsvReader::Peek(std::size_t ahead) {
-  if (pending_.empty() && ahead == 0) return input_.sgetc();
+int CsvReader::PeekAhead(std::size_t ahead) {
   while (pending_.size() <= ahead) {
     const int c = input_.sbumpc();
     if (c == EndOfInput) return EndOfInput;
@@ -32,9 +31,7 @@ int CsvReader::Peek(std::size_t ahead) {
   return static_cast<unsigned char>(pending_[ahead]);
 }
 
-char CsvReader::Take() {
-  ++recordBytes_;
-  if (pending_.empty()) return static_cast<char>(input_.sbumpc());
+char CsvReader::TakePending() {
   const char c = pending_.front();
   pending_.erase(0, 1);
   return c;

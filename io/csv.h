@@ -49,8 +49,14 @@ class CsvReader {
   std::optional<CsvRecord> Next();
 
  private:
-  int Peek(std::size_t ahead = 0);
-  char Take();
+  // The next bytes, inline where no lookahead is pending, as for almost every byte.
+  int Peek(std::size_t ahead = 0) { return pending_.empty() && ahead == 0 ? input_.sgetc() : PeekAhead(ahead); }
+  char Take() {
+    ++recordBytes_;
+    return pending_.empty() ? static_cast<char>(input_.sbumpc()) : TakePending();
+  }
+  int PeekAhead(std::size_t ahead);
+  char TakePending();
   bool AtEnd() { return Peek() == std::char_traits<char>::eof(); }
   bool AtLineEnd() { return Peek() == '\n' || (Peek() == '\r' && Peek(1) == '\n'); }
   bool AtDelimiter();

@@ -58,30 +58,41 @@ constexpr std::string_view MissingTexts[] = {"nan", "+nan", "-nan", "#n/a", "n/a
                                              "#div/0!", "#num!", "inf", "+inf", "-inf", "infinity",
                                              "+infinity", "-infinity", "--", "---"};
 
+// A number with a decimal comma is copied this long at most; longer texts are no numbers.
+constexpr std::size_t LongestNumberText = 64;
+
+bool IsMissingText(std::string_view text) {
+  if (text.size() > std::string_view("+infinity").size()) return false;
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::find(std::begin(MissingTexts), std::end(MissingTexts), lower) != std::end(MissingTexts);
+}
+
 struct NumberReader {
   bool DecimalComma;
 
   ReadCell operator()(std::string_view field) const {
-    std::string text(Trimmed(field, Blanks));
-    if (DecimalComma) std::replace(text.begin(), text.end(), ',', '.');
+    std::string_view text = Trimmed(field, Blanks);
     if (text.empty()) return {Cell::Missing, 0};
-    std::string lower;
-    for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (std::find(std::begin(MissingTexts), std::end(MissingTexts), lower) != std::end(MissingTexts)) {
-      return {Cell::Missing, 0};
+    char copy[LongestNumberText];
+    if (DecimalComma && text.find(',') != std::string_view::npos && text.size() <= LongestNumberText) {
+      std::replace_copy(text.begin(), text.end(), copy, ',', '.');
+      text = std::string_view(copy, text.size());
     }
     const char* begin = text.data() + (text.front() == '+' ? 1 : 0);
     const char* end = text.data() + text.size();
     double value = 0;
     const auto [stop, problem] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (stop != end || (problem != std::errc() && problem != std::errc::result_out_of_range)) return {Cell::Text, 0};
-    if (problem == std::errc::result_out_of_range) {
+    if (stop == end && problem == std::errc()) {
+      // from_chars reads "inf" and "nan" too: missing readings, as is an overflow mark.
+      return std::fabs(value) < MaxMeasuredMagnitude ? ReadCell{Cell::Number, value} : ReadCell{Cell::Missing, 0};
+    }
+    if (stop == end && problem == std::errc::result_out_of_range) {
       // Out of range below the smallest subnormal reads as zero, above the largest double is an overflow.
-      const bool tiny = lower.find("e-") != std::string::npos;
+      const bool tiny = text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos;
       return tiny ? ReadCell{Cell::Number, 0} : ReadCell{Cell::Missing, 0};
     }
-    if (!(std::fabs(value) < MaxMeasuredMagnitude)) return {Cell::Missing, 0};
-    return {Cell::Number, value};
+    return IsMissingText(text) ? ReadCell{Cell::Missing, 0} : ReadCell{Cell::Text, 0};
   }
 };
 
@@ -392,8 +403,8 @@ class FileReader {
     if (IsComment(first) && number_(first).Kind != Cell::Missing) return;
     if (!record.Problem.empty()) Refuse(Where(record.Line) + record.Problem);
     const std::size_t count = record.Fields.size();
-    const bool text = HasText(record.Fields, number_);
     if (count != layout_.Header.size()) {
+      const bool text = HasText(record.Fields, number_);
       const std::string message = Where(record.Line) + std::to_string(count) + (count == 1 ? " field" : " fields") +
                                   " where the header has " + std::to_string(layout_.Header.size());
       if (!text) Refuse(message);
