@@ -35,10 +35,16 @@ std::string FromFileJson(const std::vector<FileValue>& values) {
 std::string FitJson(const FitResult& fit, CurrentConvention convention, const MeasuredFigures& measured,
                     const std::vector<FileValue>& fromFile) {
   std::string json = "{";
-  for (const CellField& field : CellFieldRows) {
-    json += JsonString(field.Name) + ":" + JsonNumber(fit.Cell.*field.Member) + ",";
+  for (int i = 0; i < SingleDiodeFieldCount; ++i) {
+    json += JsonString(CellFieldRows[i].Name) + ":" + JsonNumber(fit.Cell.*CellFieldRows[i].Member) + ",";
   }
-  json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",\"ci95\":{";
+  json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",";
+  if (fit.Weighting != Weights::Absolute) {
+    json += "\"weights\":" + JsonString(WeightsName(fit.Weighting)) + ",\"RMSE_weighted\":" +
+            JsonNumber(fit.WeightedRmse) + ",";
+  }
+  json += "\"model\":" + JsonString(SingleDiodeModelName) + ",\"stop\":" + JsonString(StopReasonName(fit.Stop)) +
+          ",\"ci95\":{";
   std::string notes;
   for (int p = 0; p < FittedParameterCount; ++p) {
     const ParameterEstimate& e = fit.Estimates[p];
@@ -46,6 +52,7 @@ std::string FitJson(const FitResult& fit, CurrentConvention convention, const Me
     json += (p == 0 ? "" : ",") + name + ":[" + JsonNumber(e.Low) + "," + JsonNumber(e.High) + "]";
     if (!e.Note.empty()) notes += (notes.empty() ? "" : ",") + name + ":" + JsonString(e.Note);
   }
+  if (!fit.ModelNote.empty()) notes += (notes.empty() ? "" : ",") + JsonString("model") + ":" + JsonString(fit.ModelNote);
   return json + "},\"notes\":{" + notes + "},\"current\":" + JsonString(ConventionName(convention)) +
          ",\"measured\":{" + MeasuredFiguresJson(measured) + "},\"from_file\":" + FromFileJson(fromFile) + "}\n";
 }
@@ -120,7 +127,8 @@ MeasuredFigures MeasuredFiguresOf(const FileCurves& file, const MeasuredCurve& c
 CheckedFit FitCurve(const FileCurves& file, const MeasuredCurve& curve, const FitRequest& request,
                     std::vector<std::string>& warnings) {
   try {
-    CheckedFit fit = FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held);
+    CheckedFit fit =
+        FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held, request.Weighting);
     warnings.insert(warnings.end(), fit.Warnings.begin(), fit.Warnings.end());
     return fit;
   } catch (const EFitError& error) {
@@ -136,7 +144,7 @@ std::string ConventionName(CurrentConvention convention) {
 bool RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
             FitCurves* curves) {
   const CellParameters given =
-      ParseToolCellParameters(request.Parameters, request.CellsInSeries, request.DecimalSeparator);
+      ParseToolCellParameters(request.Parameters, request.ToolFields, request.DecimalSeparator);
   const std::string source = BatchSourceName(request.Input);
   const FileCurves file = ReadAndReport(request, given, standardInput, err);
   std::vector<std::string> warnings;
@@ -189,7 +197,7 @@ bool RunFit(const FitRequest& request, std::istream& standardInput, std::ostream
 
 void RunMeasured(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err) {
   const CellParameters given =
-      ParseToolCellParameters(request.Parameters, request.CellsInSeries, request.DecimalSeparator);
+      ParseToolCellParameters(request.Parameters, request.ToolFields, request.DecimalSeparator);
   const FileCurves file = ReadAndReport(request, given, standardInput, err);
   const char separator = request.DecimalSeparator;
   if (file.Read.Curves.size() > 1 || request.Json) {

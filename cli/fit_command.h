@@ -5,8 +5,10 @@
 // the measured curve's own figures (run/measured_curve_figures.h), or as one
 // JSON object of the same figures:
 //   {"S":0.5,"Jph":0.01,...,"Jo":1e-12,"RMSE":4.6e-19,
+//    "model":"single-diode","stop":"gain-below-noise",
 //    "ci95":{"Jph":[0.0099,0.0101],...},"notes":{"Rsh":"..."},"current":"forward",
 //    "measured":{"Isc":0.005,...,"notes":{}},"from_file":{"S":"line 2: Area: 0.09 cm2"}}
+// with relative or log weights "weights":"log","RMSE_weighted":0.0012 after RMSE.
 // A file of several scans gives the table of cli/fit_rows.h, a row per scan.
 
 #include <optional>
@@ -21,6 +23,7 @@
 #include "io/measured_curve_file.h"
 #include "run/fit_run.h"
 #include "run/measured_curve.h"
+#include "run/tool_cell.h"
 #include "run/simulation.h"
 
 namespace ivcurve::cli {
@@ -32,8 +35,9 @@ struct FitRequest {
   HeldParameters Held;
   InputTexts Parameters;  // S and T are read from here as the window reads them
   char DecimalSeparator = '.';
-  std::string CellsInSeries = "1";  // Ns of a module
+  ToolFieldTexts ToolFields;  // Ns of a module and the further fields, where given
   bool Json = false;  // one JSON object instead of "name text" lines
+  Weights Weighting = Weights::Absolute;  // --weights
   std::optional<std::string> By;  // the column of scans, by default one named Scan, Direction or Sweep
   // Whether S and T were given; where not, the file's area and temperature
   // take their place.

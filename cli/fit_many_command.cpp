@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <variant>
 
 #include "batch/batch_input.h"
@@ -47,13 +48,21 @@ void Fit(FileFit& file, const FitManySettings& settings, const CellParameters& g
   AppendRows(file.Text, rows, request.Json, request.DecimalSeparator);
 }
 
+// What no row can hold (memory, a thread) in the tool's words, naming the
+// file whose row did not come.
+Exception StoppedAt(const std::string& turn, std::size_t written, const std::string& reason) {
+  const std::string where = turn.empty() ? "" : "'" + BatchSourceName(turn) + "': ";
+  return Exception(where + "the fits stopped here, after " + std::to_string(written) +
+                   (written == 1 ? " row: " : " rows: ") + reason);
+}
+
 }  // namespace
 
 std::size_t RunFitMany(const std::vector<std::string>& inputs, const FitManySettings& settings,
                        std::istream& standardInput, std::ostream& out, std::ostream& err, ProgressLine& progress) {
   const FitRequest& request = settings.Request;
   const CellParameters given =
-      ParseToolCellParameters(request.Parameters, request.CellsInSeries, request.DecimalSeparator);
+      ParseToolCellParameters(request.Parameters, request.ToolFields, request.DecimalSeparator);
   if (!request.Json) {
     std::string header;
     AppendCsvHeader(header, FitTableNames(true));
@@ -62,34 +71,44 @@ std::size_t RunFitMany(const std::vector<std::string>& inputs, const FitManySett
   std::size_t next = 0;
   std::size_t written = 0;
   std::size_t failed = 0;
-  RunInOrder(
-      settings.Jobs, FitsInFlightPerJob * static_cast<std::size_t>(settings.Jobs),
-      [&] {
-        if (next == inputs.size()) return std::unique_ptr<FileFit>();
-        auto file = std::make_unique<FileFit>();
-        file->Input = inputs[next++];
-        return file;
-      },
-      [&](FileFit& file) {
-        try {
-          Fit(file, settings, given, standardInput);
-        } catch (...) {
-          file.Stopped = std::current_exception();
-        }
-      },
-      [&](const FileFit& file) {
-        if (file.Stopped) std::rethrow_exception(file.Stopped);
-        for (const MathErrorCall& report : file.Reports) CallMathErrorReport(report.Function, report.Condition);
-        progress.Clear();
-        for (const std::string& warning : file.Warnings) {
-          err << BatchSourceName(file.Input) << ": warning: " << warning << '\n';
-        }
-        for (const std::string& note : file.Notes) err << BatchSourceName(file.Input) << ": note: " << note << '\n';
-        out << file.Text << std::flush;
-        failed += file.Failed ? 1 : 0;
-        progress.Report(++written);
-        return static_cast<bool>(out);
-      });
+  std::string turn;  // the file whose row comes next
+  try {
+    RunInOrder(
+        settings.Jobs, FitsInFlightPerJob * static_cast<std::size_t>(settings.Jobs),
+        [&] {
+          if (next == inputs.size()) return std::unique_ptr<FileFit>();
+          auto file = std::make_unique<FileFit>();
+          file->Input = inputs[next++];
+          return file;
+        },
+        [&](FileFit& file) {
+          try {
+            Fit(file, settings, given, standardInput);
+          } catch (...) {
+            file.Stopped = std::current_exception();
+          }
+        },
+        [&](const FileFit& file) {
+          turn = file.Input;
+          if (file.Stopped) std::rethrow_exception(file.Stopped);
+          for (const MathErrorCall& report : file.Reports) CallMathErrorReport(report.Function, report.Condition);
+          progress.Clear();
+          for (const std::string& warning : file.Warnings) {
+            err << BatchSourceName(file.Input) << ": warning: " << warning << '\n';
+          }
+          for (const std::string& note : file.Notes) err << BatchSourceName(file.Input) << ": note: " << note << '\n';
+          out << file.Text << std::flush;
+          failed += file.Failed ? 1 : 0;
+          progress.Report(++written);
+          return static_cast<bool>(out);
+        });
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw StoppedAt(turn, written, "out of memory");
+  } catch (const std::exception& failure) {
+    throw StoppedAt(turn, written, failure.what());
+  }
   return failed;
 }
 

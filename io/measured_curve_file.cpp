@@ -10,6 +10,7 @@
 
 #include "core/field_text.h"
 #include "io/csv.h"
+#include "io/decimal_number.h"
 #include "io/measured_columns.h"
 #include "io/measured_text_buffer.h"
 
@@ -79,19 +80,11 @@ struct NumberReader {
       std::replace_copy(text.begin(), text.end(), copy, ',', '.');
       text = std::string_view(copy, text.size());
     }
-    const char* begin = text.data() + (text.front() == '+' ? 1 : 0);
-    const char* end = text.data() + text.size();
-    double value = 0;
-    const auto [stop, problem] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (stop == end && problem == std::errc()) {
-      // from_chars reads "inf" and "nan" too: missing readings, as is an overflow mark.
-      return std::fabs(value) < MaxMeasuredMagnitude ? ReadCell{Cell::Number, value} : ReadCell{Cell::Missing, 0};
-    }
-    if (stop == end && problem == std::errc::result_out_of_range) {
-      // Out of range below the smallest subnormal reads as zero, above the largest double is an overflow.
-      const bool tiny = text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos;
-      return tiny ? ReadCell{Cell::Number, 0} : ReadCell{Cell::Missing, 0};
-    }
+    // A reading beyond the double range, or past what any instrument reads,
+    // is an overflow marker (9.91E+37), not a value.
+    const std::optional<double> value = ReadDecimalNumber(text);
+    if (value) return std::fabs(*value) < MaxMeasuredMagnitude ? ReadCell{Cell::Number, *value} : ReadCell{Cell::Missing, 0};
+    if (HasDecimalShape(text)) return {Cell::Missing, 0};
     return IsMissingText(text) ? ReadCell{Cell::Missing, 0} : ReadCell{Cell::Text, 0};
   }
 };

@@ -4,6 +4,8 @@
 
 #include "fit/fit_cell.h"
 #include "io/measured_curve_error.h"
+#include "module/datasheet_fit.h"
+#include "module/module_inputs.h"
 #include "run/error_message.h"
 
 namespace py = pybind11;
@@ -24,7 +26,7 @@ bool Is(const Exception& error) {
   return dynamic_cast<const CoreError*>(&error) != nullptr;
 }
 
-constexpr std::size_t ErrorClassCount = 13;
+constexpr std::size_t ErrorClassCount = 15;
 
 // Every parent before its children, so that the last class that matches an
 // error is its own.
@@ -54,6 +56,10 @@ std::array<ErrorClass, ErrorClassCount> ErrorClasses() {
        "A measured curve that no single-diode cell reproduces, or points the fit cannot take."},
       {"CurveFileError", 0, PyExc_ValueError, Is<EMeasuredCurveError>,
        "A measured curve file that cannot be read: its header, a row, or a limit, named by line."},
+      {"DatasheetError", 0, PyExc_RuntimeError, Is<pvmodule::EDatasheetError>,
+       "A datasheet that no physical cell matches: the message names the equation that cannot be met."},
+      {"ModuleValuesError", 0, PyExc_ValueError, Is<pvmodule::EModuleValues>,
+       "A module value its model does not take, or one it needs and is not given."},
   }};
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <variant>
@@ -17,10 +17,12 @@
 #include "python/core_errors.h"
 #include "python/current_convention.h"
 #include "python/parallel_cells.h"
+#include "python/value_kinds.h"
 #include "run/fit_row.h"
 #include "run/fit_run.h"
 #include "run/measured_curve_figures.h"
 #include "run/simulation.h"
+#include "run/tool_cell.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -30,6 +32,43 @@ namespace {
 
 using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
+std::string TypeName(py::handle value) {
+  return py::str(py::type::handle_of(value).attr("__name__"));
+}
+
+// A text argument of the call, such as convention or by.
+std::string TextArgument(const char* name, py::handle value, const std::string& expected) {
+  if (!PyUnicode_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " must be " + expected + ", not " + TypeName(value));
+  }
+  return py::str(value);
+}
+
+// How the currents given are counted; none for "auto".
+std::optional<CurrentConvention> ConventionArgument(const char* function, py::handle given) {
+  return ConventionOf(function, TextArgument("convention", given, "\"auto\", \"forward\" or \"generated\""));
+}
+
+// Measured values as numbers: texts as numpy reads them, what is no number
+// refused by name (see python/value_kinds.h).
+Column MeasuredColumn(const char* name, py::handle value) {
+  try {
+    const py::array values = ArrayOfNumbers(name, value);
+    if (values.dtype().kind() == 'O') {
+      const py::list elements = values.attr("ravel")().attr("tolist")();
+      for (const py::handle element : elements) RefuseNonNumberValue(name, element);
+    }
+    Column column = Column::ensure(py::module_::import("numpy").attr("asarray")(values, "dtype"_a = "float64"));
+    if (!column) throw py::error_already_set();
+    return column;
+  } catch (py::error_already_set& failure) {
+    const std::string message = std::string(name) + " must be numbers: " + py::str(failure.value()).cast<std::string>();
+    if (failure.matches(PyExc_TypeError)) throw py::type_error(message);
+    if (failure.matches(PyExc_ValueError)) throw py::value_error(message);
+    throw;
+  }
+}
+
 // The points in the model's convention, forward positive, and the convention
 // they were read in.
 struct ForwardPoints {
@@ -37,7 +76,9 @@ struct ForwardPoints {
   CurrentConvention Convention = CurrentConvention::Forward;
 };
 
-ForwardPoints MeasuredPoints(const Column& V, const Column& I, std::optional<CurrentConvention> convention) {
+ForwardPoints MeasuredPoints(py::handle VGiven, py::handle IGiven, std::optional<CurrentConvention> convention) {
+  const Column V = MeasuredColumn("V", VGiven);
+  const Column I = MeasuredColumn("I", IGiven);
   if (V.ndim() != 1 || I.ndim() != 1 || V.size() != I.size()) {
     throw py::value_error("V and I must be one-dimensional and of one length");
   }
@@ -70,10 +111,20 @@ py::dict MeasuredOf(const MeasuredFigures& figures) {
   return measured;
 }
 
+Weights WeightsOf(py::handle given) {
+  constexpr const char* Expected = "\"absolute\", \"relative\" or \"log\"";
+  const std::string weights = TextArgument("weights", given, Expected);
+  if (const std::optional<Weights> found = FindWeights(weights)) return *found;
+  throw py::value_error(std::string("weights must be ") + Expected + ", not \"" + weights + "\"");
+}
+
 py::dict FitResultOf(const FitResult& fit) {
   const CellParameters& c = fit.Cell;
   py::dict cell;
-  for (const CellField& field : CellFieldRows) cell[py::str(field.Name.data(), field.Name.size())] = c.*field.Member;
+  for (int i = 0; i < SingleDiodeFieldCount; ++i) {
+    const CellField& field = CellFieldRows[i];
+    cell[py::str(field.Name.data(), field.Name.size())] = c.*field.Member;
+  }
   py::dict intervals;
   py::dict notes;
   for (int p = 0; p < FittedParameterCount; ++p) {
@@ -83,29 +134,63 @@ py::dict FitResultOf(const FitResult& fit) {
     intervals[name] = py::make_tuple(estimate.Low, estimate.High);
     if (!estimate.Note.empty()) notes[name] = estimate.Note;
   }
+  if (!fit.ModelNote.empty()) notes["model"] = fit.ModelNote;
   py::dict result;
   result["cell"] = cell;
   result["RMSE"] = fit.Rmse;
+  result["weights"] = WeightsName(fit.Weighting);
+  result["RMSE_weighted"] = fit.WeightedRmse;
+  result["model"] = SingleDiodeModelName;
+  result["stop"] = StopReasonName(fit.Stop);
   result["ci95"] = intervals;
   result["notes"] = notes;
   return result;
 }
 
+// A held value: a number, or a text as the field of its parameter reads it.
+double HeldValue(const std::string& name, py::handle value) {
+  const std::string shownName = "hold[\"" + name + "\"]";
+  RefuseNonNumberValue(shownName, value);
+  if (PyUnicode_Check(value.ptr())) {
+    try {
+      return ParseToolFieldNumber(name, py::str(value).cast<std::string>(), '.');
+    } catch (Exception& error) {
+      error.SetName(shownName);
+      throw;
+    }
+  }
+  const auto number = py::reinterpret_steal<py::object>(PyNumber_Float(value.ptr()));
+  if (!number) {
+    PyErr_Clear();
+    throw py::type_error(shownName + " must be a number or a field text, not " + TypeName(value));
+  }
+  return PyFloat_AS_DOUBLE(number.ptr());
+}
+
 // {"n": 1.3, "Rsh": inf}: the fitted parameters to hold, by field name.
-HeldParameters HeldOf(const py::dict& hold) {
+HeldParameters HeldOf(py::handle hold) {
+  if (!PyDict_Check(hold.ptr())) {
+    throw py::type_error("hold must be a dict of fitted parameters and their values, such as {\"n\": 1.3}, not " +
+                         TypeName(hold));
+  }
   HeldParameters held;
-  for (const auto& [key, value] : hold) {
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(hold)) {
+    if (!PyUnicode_Check(key.ptr())) {
+      throw py::type_error("hold takes the names Jph, Rs, Rsh, n and Jo, not " + TypeName(key) + " " +
+                           py::repr(key).cast<std::string>());
+    }
     const std::string name = py::str(key);
     const std::optional<FittedParameter> parameter = FindFittedParameter(name);
     if (!parameter) throw py::value_error("hold takes Jph, Rs, Rsh, n and Jo, not \"" + name + "\"");
-    held[static_cast<int>(*parameter)] = value.cast<double>();
+    held[static_cast<int>(*parameter)] = HeldValue(name, value);
   }
   return held;
 }
 
-py::dict Fit(const Column& V, const Column& I, const py::object& S, const py::object& T,
-             const py::object& Ns, const std::string& convention, const py::dict& hold) {
-  const ForwardPoints read = MeasuredPoints(V, I, ConventionOf("fit", convention));
+py::dict Fit(const py::object& V, const py::object& I, const py::object& S, const py::object& T,
+             const py::object& Ns, const py::object& convention, const py::object& hold, const py::object& weights) {
+  const Weights weighting = WeightsOf(weights);
+  const ForwardPoints read = MeasuredPoints(V, I, ConventionArgument("fit", convention));
   const std::vector<SweepSample>& points = read.Points;
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
@@ -115,7 +200,7 @@ py::dict Fit(const Column& V, const Column& I, const py::object& S, const py::ob
   MeasuredFigures measured;
   {
     const py::gil_scoped_release released;
-    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held);
+    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held, weighting);
     measured = ComputeMeasuredFigures(points, area, std::nullopt);
   }
   for (const std::string& warning : fit.Warnings) {
@@ -140,14 +225,18 @@ struct SharedCell {
   double S, T, Ns;
 };
 
+// A curve whose values are no numbers at all (a date, a mask) is a mistake
+// of the call and raises TypeError; other unreadable points are the curve's error.
 ManyCurve ReadManyCurve(const py::handle& V, const py::handle& I, std::optional<CurrentConvention> convention,
-                        const SharedCell& cell) {
+                        const SharedCell& cell, const std::string& which) {
   ManyCurve curve;
   curve.S = cell.S;
   curve.T = cell.T;
   curve.Ns = cell.Ns;
   try {
-    curve.Read = MeasuredPoints(V.cast<Column>(), I.cast<Column>(), convention);
+    curve.Read = MeasuredPoints(V, I, convention);
+  } catch (const py::type_error& mistake) {
+    throw py::type_error(which + ": " + mistake.what());
   } catch (const std::exception& unreadable) {
     curve.Error = unreadable.what();
   }
@@ -207,8 +296,8 @@ std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::strin
   if (unnamed > 0) {
     const py::object first = frame.attr("index")[missing.attr("to_numpy")().attr("argmax")()];
     throw py::value_error("fit_many: " + std::to_string(unnamed) + (unnamed == 1 ? " row has" : " rows have") +
-                          " no '" + by + "' value (NaN or None), the first at index " + py::str(first).cast<std::string>() +
-                          "; give each row its curve or drop those rows");
+                          " no '" + by + "' value (NaN or None), the first at index " +
+                          py::str(first).cast<std::string>() + "; give each row its curve or drop those rows");
   }
   std::vector<ManyCurve> curves;
   py::list keys;
@@ -216,7 +305,8 @@ std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::strin
     const py::tuple keyAndPart = py::reinterpret_borrow<py::tuple>(group);
     keys.append(keyAndPart[0]);
     const py::object part = keyAndPart[1];
-    ManyCurve curve = ReadManyCurve(part[py::str("V")], part[py::str("I")], convention, cell);
+    ManyCurve curve = ReadManyCurve(part[py::str("V")], part[py::str("I")], convention, cell,
+                                    "the curve " + py::repr(keyAndPart[0]).cast<std::string>());
     for (const char* name : perCurve) {
       std::string error;
       const std::optional<double> value = CurveValue(part, name, error);
@@ -234,6 +324,7 @@ std::vector<ManyCurve> PairCurves(const py::iterable& pairs, std::optional<Curre
                                   const SharedCell& cell) {
   std::vector<ManyCurve> curves;
   for (const py::handle pair : pairs) {
+    const std::string which = "curves[" + std::to_string(curves.size()) + "]";
     if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2) {
       ManyCurve bad;
       bad.Error = "a curve is a (V, I) pair of arrays";
@@ -241,7 +332,7 @@ std::vector<ManyCurve> PairCurves(const py::iterable& pairs, std::optional<Curre
       continue;
     }
     const py::sequence VI = py::reinterpret_borrow<py::sequence>(pair);
-    curves.push_back(ReadManyCurve(VI[0], VI[1], convention, cell));
+    curves.push_back(ReadManyCurve(VI[0], VI[1], convention, cell, which));
   }
   return curves;
 }
@@ -257,8 +348,9 @@ py::array TextArray(const std::vector<std::string>& texts) {
   return py::module_::import("numpy").attr("array")(list, "dtype"_a = "O");
 }
 
-// The rows' columns by name, in the rows' order: numbers as arrays (NaN where
-// a curve has none), texts as arrays of texts; then "convention" and "error".
+// The rows' columns by FitRowNames and MeasuredFigureNames, then "convention"
+// and "error": numbers as arrays (NaN where a curve has none), the notes, the
+// stop reasons and the errors as arrays of texts.
 py::dict ManyColumns(const std::vector<OutputRecord>& rows, const std::vector<std::string>& conventions,
                      const std::vector<std::string>& errors) {
   std::vector<std::string_view> names = FitRowNames();
@@ -268,13 +360,13 @@ py::dict ManyColumns(const std::vector<OutputRecord>& rows, const std::vector<st
   for (std::size_t c = 0; c < names.size(); ++c) {
     if (!ShownInPython(names[c])) continue;
     const py::str name(names[c].data(), names[c].size());
-    if (names[c] == FitNotesName) {
-      std::vector<std::string> notes;
+    if (IsFitTextColumn(names[c])) {
+      std::vector<std::string> texts;
       for (const OutputRecord& row : rows) {
         const auto* text = std::get_if<std::string>(&row[c].Value);
-        notes.push_back(text ? *text : std::string());
+        texts.push_back(text ? *text : std::string());
       }
-      columns[name] = TextArray(notes);
+      columns[name] = TextArray(texts);
       continue;
     }
     py::array_t<double> values(count);
@@ -297,8 +389,11 @@ std::optional<double> Given(const char* name, const py::object& value) {
 }
 
 py::object FitMany(const py::object& curves, const py::object& S, const py::object& T, const py::object& Ns,
-                   const std::string& convention, const py::dict& hold, const std::string& by, long long threads) {
-  if (threads < 0) throw py::value_error("threads must be 0 (one per core) or a count, not " + std::to_string(threads));
+                   const py::object& convention, const py::object& hold, const py::object& weights,
+                   const py::object& byGiven, const py::object& threadsGiven) {
+  const Weights weighting = WeightsOf(weights);
+  const unsigned threads = ThreadCount(threadsGiven, "one per core");
+  const std::string by = TextArgument("by", byGiven, "the name of the column that tells the curves apart");
   const CellParameters defaults = DefaultCell();
   const std::optional<double> area = Given("S", S), temperature = Given("T", T), cellsInSeries = Given("Ns", Ns);
   const SharedCell cell{area.value_or(defaults.S), temperature.value_or(defaults.T), cellsInSeries.value_or(1)};
@@ -307,15 +402,18 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
   if (temperature) keywordsGiven.push_back("T");
   if (cellsInSeries) keywordsGiven.push_back("Ns");
   const HeldParameters held = HeldOf(hold);
-  const std::optional<CurrentConvention> sign = ConventionOf("fit_many", convention);
+  const std::optional<CurrentConvention> sign = ConventionArgument("fit_many", convention);
   py::object index = py::none();
+  if (!IsDataFrame(curves) && !py::isinstance<py::iterable>(curves)) {
+    throw py::type_error("curves must be a list of (V, I) pairs or a DataFrame, not " + TypeName(curves));
+  }
   const std::vector<ManyCurve> read =
       IsDataFrame(curves) ? DataFrameCurves(curves, by, sign, cell, keywordsGiven, index)
                           : PairCurves(py::reinterpret_borrow<py::iterable>(curves), sign, cell);
   std::vector<OutputRecord> rows(read.size());
   std::vector<std::string> errors(read.size()), conventions(read.size());
   std::vector<std::vector<std::string>> warnings(read.size());
-  const unsigned workers = WorkerCount(static_cast<unsigned>(std::min<long long>(threads, UINT_MAX)), read.size(), 1);
+  const unsigned workers = WorkerCount(threads, read.size(), 1);
   ForEachBlock(read.size(), 1, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const ManyCurve& curve = read[i];
@@ -328,7 +426,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
       }
       conventions[i] = ConventionName(curve.Read.Convention);
       try {
-        const CheckedFit fit = FitMeasuredCurve(curve.Read.Points, curve.S, curve.T, curve.Ns, held);
+        const CheckedFit fit = FitMeasuredCurve(curve.Read.Points, curve.S, curve.T, curve.Ns, held, weighting);
         rows[i] = FitRow(fit.Result);
         warnings[i] = fit.Warnings;
       } catch (const Exception& error) {
@@ -355,7 +453,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
 void BindFit(py::module_& module) {
   const CellParameters d = DefaultCell();
   module.def("fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
-             "convention"_a = "auto", "hold"_a = py::dict(),
+             "convention"_a = "auto", "hold"_a = py::dict(), "weights"_a = "absolute",
              R"(The single-diode cell that best reproduces a measured curve.
 
 V (V) and I (A) are the measured points, in any order; convention tells how I
@@ -366,35 +464,45 @@ cell's area and temperature, Ns the cells in series of a module (each of area
 S; n is then per cell), numbers or field texts; Jph, Rs, Rsh, n and Jo are
 fitted, by least squares on the exact current, without any starting guess, but
 for those that hold gives by name, which keep its values
-(hold={"n": 1.3, "Rsh": float("inf")}). A fit that misses the curve by more
-than 2 % of its current raises FitError, naming what to check.
+(hold={"n": 1.3, "Rsh": float("inf")}). weights scales each residual:
+"absolute" (the default, in A), "relative" (over the measured current) or
+"log" (the logarithm of the model's over the measured current), the latter two
+for dark curves over decades; they need measured currents other than zero. A
+fit that misses the curve by more than 2 % of its current (of each point's own
+current under relative or log weights) raises FitError, naming what to check.
 
 Returns a dict: cell, the seven parameters by field name (ready for
 exact_current(V, **fit["cell"])); RMSE (A) of the exact current at the
-measured voltages; ci95, the 95 % confidence interval (low, high) of each fitted
-parameter (NaN when there are no more points than parameters); notes, for
+measured voltages; weights and RMSE_weighted, the root mean square of the
+weighted residuals (RMSE itself for absolute weights); model, "single-diode";
+stop, why the search stopped ("gain-below-noise", "step-too-small",
+"exact-fit", "no-downhill-step" or "iteration-limit", the last one not
+converged); ci95, the 95 % confidence interval (low, high) of each fitted
+parameter (NaN when there are no more points than parameters); and notes, for
 each parameter the data do not determine, why (its estimate and interval are
-still given), and "held at the value given" for a held one (interval NaN);
-convention, how I was read; and measured, the measured curve's own figures
-from the data by local fits: Isc (A, generated), Voc (V), Pmax (W), Vmp (V),
-Imp (A), FF and Jsc (A/cm^2), NaN where the curve does not reach them, and
-missing, the reasons.
+still given), "held at the value given" for a held one (interval NaN), and
+under "model" what the residuals say about the model as a whole; convention,
+how I was read; and measured, the measured curve's own figures from the data by
+local fits: Isc (A, generated), Voc (V), Pmax (W), Vmp (V), Imp (A), FF and Jsc
+(A/cm^2), NaN where the curve does not reach them, and missing, the reasons.
 Raises ivcurve.FitError when no single-diode cell reproduces the curve, for S
 or T not positive, or for fewer than five distinct voltages.)");
 
   module.def("fit_many", &FitMany, "curves"_a, py::kw_only(), "S"_a = py::none(), "T"_a = py::none(),
-             "Ns"_a = py::none(), "convention"_a = "auto", "hold"_a = py::dict(), "by"_a = "curve", "threads"_a = 0,
+             "Ns"_a = py::none(), "convention"_a = "auto", "hold"_a = py::dict(), "weights"_a = "absolute", "by"_a = "curve",
+             "threads"_a = 0,
              R"(fit() of many measured curves at once, shared among the cores.
 
 curves is a list of (V, I) pairs of arrays, one per curve, or a pandas
 DataFrame of columns V, I and the column named by `by` (default "curve") whose
 value tells which curve a point belongs to; its columns S, T and Ns, where it
 has them, give each curve its own (one value per curve), and any other column
-is refused, as is a row whose `by` value is NaN or None. S, T, Ns, convention
-and hold are fit()'s, the same for every curve (S, T and Ns default to fit()'s
-where no column gives them; a keyword and a column of one name are refused).
-The curves are fitted on `threads` threads (0, the default: one per core, never
-more than there are curves) with the GIL released.
+is refused, as is a row whose `by` value is NaN or None. S, T, Ns, convention,
+hold and weights are fit()'s, the same for every curve (S, T and Ns default to
+fit()'s where no column gives them; a keyword and a column of one name are
+refused). The curves are fitted on `threads` threads
+(0, the default: one per core, never more than there are curves) with the GIL
+released.
 
 Returns one row per curve, in the order given (for a DataFrame, the order in
 which each curve first appears): a dict of arrays for a list, a DataFrame
@@ -405,6 +513,7 @@ indexed by the curve's value for a DataFrame. The columns:
     fitted parameter (NaN for a held one);
   notes: "Rsh: the shunt current at open circuit is below the noise; ...",
     "" when the data determine every parameter;
+  stop: why the search stopped, as fit()'s;
   measured_Isc ... measured_Jsc: fit()'s measured figures;
   convention: how the curve's current was read ("" where it was not);
   error: "" for a curve that fitted, else the message fit() would raise (a

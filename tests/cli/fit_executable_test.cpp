@@ -180,7 +180,7 @@ TEST(IvcurveCliFitTest, AnUndeterminedParameterGetsANoteBesideItsValueInLinesAnd
 
   const Finished json = RunCli({"--fit", file, "--format=json"});
   ASSERT_EQ(json.Status, 0) << json.Err;
-  EXPECT_EQ(json.Out.substr(0, 41), "{\"S\":0.5,\"Jph\":0.010002762290331983,\"Rs\":");
+  EXPECT_EQ(json.Out.substr(0, 41), "{\"S\":0.5,\"Jph\":0.010002762290266264,\"Rs\":");
   EXPECT_NE(json.Out.find("\"Rsh\":null,"), std::string::npos) << json.Out;
   EXPECT_NE(json.Out.find(",\"notes\":{\"Rsh\":\"the shunt current at open circuit is below the noise\"},"
                           "\"current\":\"forward\",\"measured\":{"),

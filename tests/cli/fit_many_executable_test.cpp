@@ -131,7 +131,7 @@ TEST_P(FitsManyFiles, OneCsvRowPerFileInOrderAsEachFilesOwnRunReportsIt) {
   ExpectStatusAndSummary(many);
   EXPECT_EQ(Lines(many.Out).front(),
             "file,scan,S,Jph,Rs,Rsh,n,T,Jo,Ns,RMSE,Jph_ci95_low,Jph_ci95_high,Rs_ci95_low,Rs_ci95_high,Rsh_ci95_low,"
-            "Rsh_ci95_high,n_ci95_low,n_ci95_high,Jo_ci95_low,Jo_ci95_high,notes,measured_Isc,measured_Voc,"
+            "Rsh_ci95_high,n_ci95_low,n_ci95_high,Jo_ci95_low,Jo_ci95_high,notes,model,stop,measured_Isc,measured_Voc,"
             "measured_Pmax,measured_Vmp,measured_Imp,measured_FF,measured_Jsc,measured_Efficiency,hysteresis,"
             "current,error");
   const auto rows = CsvRows(many.Out);
