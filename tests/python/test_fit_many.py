@@ -125,7 +125,7 @@ MISTAKES = {
     "unknown convention": ({"convention": "up"}, ValueError,
                            'fit_many: convention must be "auto", "forward" or "generated", not "up"'),
     "negative threads": ({"threads": -1}, ValueError, "threads must be 0 (one per core) or a count, not -1"),
-    "unknown hold": ({"hold": {"Rp": 1}}, ValueError, 'hold takes Jph, Rs, Rsh, n and Jo, not "Rp"'),
+    "unknown hold": ({"hold": {"Rp": 1}}, ValueError, 'hold takes Jph, Rs, Rsh, n, Jo, n2 and Jo2, not "Rp"'),
     "bad area text": ({"S": "1,5"}, ivcurve.ConvertError, ""),
     "a column not used": ({"frame": {"other": 7}}, ValueError,
                           "fit_many uses the DataFrame's columns V, I, 'curve', S, T and Ns; it has 'other' besides, "
