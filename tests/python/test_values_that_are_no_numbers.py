@@ -94,7 +94,8 @@ FIT_MISTAKES = {
     "hold as a list": ({"hold": [("n", 1.3)]}, TypeError,
                        'hold must be a dict of fitted parameters and their values, such as {"n": 1.3}, not list'),
     "hold by number": ({"hold": {1: 1.3}}, TypeError, "hold takes the names Jph, Rs, Rsh, n and Jo, not int 1"),
-    "current as a number": ({"current": 1}, TypeError, 'current must be "forward" or "generated", not int'),
+    "convention as a number": ({"convention": 1}, TypeError,
+                              'convention must be "auto", "forward" or "generated", not int'),
 }
 
 
