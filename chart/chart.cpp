@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "chart/axis_scale.h"
 #include "chart/chart_overlays.h"
+#include "chart/decimal_separator.h"
 #include "chart/run_colours.h"
 #include "core/field_text.h"
 
@@ -166,12 +167,16 @@ class ChartPainter {
         metrics_(ChartFont()),
         labelMetrics_(AxisLabelFont()),
         labels_(labels) {
+    // The fields' decimal separator, so that a label reads as a field does,
+    // and the user's grouping of thousands: ungrouped, "6000" and "7000" in
+    // this face read as "68000" and "700" to an OCR engine, and to tired eyes.
     const QLocale locale;
-    const std::string thousands = locale.groupSeparator().toStdString();
-    const std::string decimal = locale.decimalPoint().toStdString();
+    fieldSeparator_ = FieldDecimalSeparator(locale.decimalPoint());
+    const std::string decimal(1, fieldSeparator_);
+    std::string thousands = locale.groupSeparator().toStdString();
+    if (thousands == decimal) thousands.clear();
     bottomFormat_ = {thousands, decimal, BottomAxisLabelDecimals};
     leftFormat_ = {thousands, decimal, LeftAxisLabelDecimals};
-    fieldSeparator_ = decimal.size() == 1 ? decimal[0] : '.';
   }
 
   void Draw() {

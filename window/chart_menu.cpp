@@ -2,19 +2,17 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QSettings>
 #include <utility>
 
 #include "chart/chart.h"
 #include "io/atomic_file.h"
 #include "window/run_points_csv.h"
 #include "window/event_guard.h"
+#include "window/user_settings.h"
 
 namespace ivcurve {
 
@@ -51,31 +49,6 @@ const FileQuestion& MeasuredCurveQuestion() {
   return question;
 }
 
-// The user's settings of the program: an INI file in the user's folder of
-// settings, ~/.config/ivcurve/ivcurve.ini on Linux.
-QSettings UserSettings() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ivcurve"),
-                   QStringLiteral("ivcurve"));
-}
-
-// The folder of the last file chosen, where the next file dialog starts.
-constexpr char FileFolderKey[] = "files/lastFolder";
-
-FileChooser& InstalledChooser() {
-  static FileChooser chooser = AskFileName;
-  return chooser;
-}
-
-// Asks the installed chooser and keeps the folder of the file chosen.
-std::optional<std::string> ChooseFile(QWidget* parent, const FileQuestion& question) {
-  std::optional<std::string> path = InstalledChooser()(parent, question);
-  if (path) {
-    const QString folder = QFileInfo(QFile::decodeName(QByteArray::fromStdString(*path))).absolutePath();
-    UserSettings().setValue(QLatin1String(FileFolderKey), folder);
-  }
-  return path;
-}
-
 // Asks for a file name and writes what content() makes; the content is made
 // only once a name is chosen.
 void SaveAs(QWidget* parent, const FileQuestion& question,
@@ -83,10 +56,17 @@ void SaveAs(QWidget* parent, const FileQuestion& question,
   const std::optional<std::string> path = ChooseFile(parent, question);
   if (!path) return;
   WriteFileAtomically(*path, content());
+  RememberFolderOf(*path);
 }
 
+// Only a regular file: a FIFO or a device (/dev/zero behind a symlink) would
+// be read without end, the window frozen meanwhile.
 std::string ReadWholeFile(const std::string& path) {
   QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+  const QFileInfo info(file);
+  if (info.exists() && !info.isFile() && !info.isDir()) {
+    throw EFileReadError(path, "not a regular file (a device or FIFO)");
+  }
   if (!file.open(QIODevice::ReadOnly)) throw EFileReadError(path, file.errorString().toStdString());
   const QByteArray content = file.readAll();
   if (file.error() != QFileDevice::NoError) {
@@ -111,31 +91,6 @@ void WriteChartOptions(const ChartOptions& options) {
   for (const ChartOptionItem& item : ChartOptionItems) {
     settings.setValue(QLatin1String(item.SettingsKey), options.*item.Option);
   }
-}
-
-FileChooser InstallFileChooser(FileChooser chooser) {
-  return std::exchange(InstalledChooser(), std::move(chooser));
-}
-
-std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, const FileQuestion& question) {
-  const QString folder = UserSettings().value(QLatin1String(FileFolderKey), QDir::currentPath()).toString();
-  auto dialog = std::make_unique<QFileDialog>(parent, question.Caption, folder);
-  if (question.Asked == FileQuestion::Purpose::Open) {
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-  } else {
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-  }
-  dialog->setNameFilter(question.NameFilter);
-  dialog->setDefaultSuffix(question.DefaultSuffix);
-  return dialog;
-}
-
-std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& question) {
-  const std::unique_ptr<QFileDialog> dialog = FileDialog(parent, question);
-  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
-  // File names are bytes on the system; the dialog's text is Unicode.
-  return QFile::encodeName(dialog->selectedFiles().constFirst()).toStdString();
 }
 
 TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
@@ -197,6 +152,7 @@ void TChartMenu::OpenMeasuredCurve() {
   const std::optional<std::string> path = ChooseFile(chart_, MeasuredCurveQuestion());
   if (!path) return;
   commands_.TakeMeasuredCurve(*path, ReadMeasuredCurve(ReadWholeFile(*path)));
+  RememberFolderOf(*path);
 }
 
 void TChartMenu::OptionsChanged() {

@@ -22,9 +22,9 @@
 #include "core/errors.h"
 #include "core/sweep.h"
 #include "run/measured_curve.h"
+#include "window/file_dialog.h"
 
 class QAction;
-class QFileDialog;
 class QMenu;
 class QPoint;
 class QWidget;
@@ -34,31 +34,6 @@ namespace ivcurve {
 class TChart;
 
 constexpr char OpenMeasuredCurveText[] = "Open measured curve…";
-
-// What the file dialog asks for.
-struct FileQuestion {
-  enum class Purpose { Save, Open };
-
-  QString Caption;
-  QString NameFilter;     // "CSV (*.csv);;All files (*)": the filters apart by ";;"
-  QString DefaultSuffix;  // added to a name typed without one
-  Purpose Asked = Purpose::Save;
-};
-
-// Asks the user for the name of a file to save or open; none when the user cancels.
-using FileChooser =
-    std::function<std::optional<std::string>(QWidget* parent, const FileQuestion& question)>;
-
-// Installs the chooser and returns the one it replaces.
-FileChooser InstallFileChooser(FileChooser chooser);
-
-// The chooser installed from the start: FileDialog's dialog, modal.
-std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& question);
-
-// The file dialog for the question, which for a file to open takes only one
-// that exists; it starts in the folder of the last file chosen, kept in the
-// user's settings, or in the working folder while none is kept.
-std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, const FileQuestion& question);
 
 // A file that could not be read; the message names the file and the system's
 // reason, as for a file that could not be written:

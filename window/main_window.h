@@ -12,7 +12,7 @@
 #include "core/sweep.h"
 #include "run/measured_curve.h"
 #include "run/simulation.h"
-#include "window/decimal_separator.h"
+#include "chart/decimal_separator.h"
 
 class QEvent;
 class QKeyEvent;
