@@ -1,7 +1,5 @@
 #include "chart/figure_notes.h"
 
-#include <algorithm>
-#include <charconv>
 
 namespace ivcurve {
 
@@ -14,8 +12,6 @@ constexpr int ComparisonDigits = 6;
 // The shown figures to as many digits as show the grid's lag beside the exact
 // ones, and fit the plot beside them: the result fields hold all 15.
 constexpr int ShownDigits = 10;
-// Enough for "%.17g" of any double: sign, 17 digits, point, "e-308".
-constexpr int SignificantTextChars = 32;
 
 }  // namespace
 
@@ -30,17 +26,6 @@ std::optional<SweepSample> MaximumPowerSample(const std::vector<SweepSample>& po
     }
   }
   return best;
-}
-
-std::string SignificantText(double value, int digits, char separator) {
-  // As "%.*g" writes it, but with "." whatever the C library's locale.
-  char text[SignificantTextChars];
-  const std::to_chars_result end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
-  if (end.ec != std::errc()) return {};
-  std::string written(text, end.ptr);
-  std::replace(written.begin(), written.end(), '.', separator);
-  return written;
 }
 
 std::vector<std::string> MarkTexts(const FiguresOfMerit& figures, const SweepSample& mpp,

@@ -107,7 +107,8 @@ TEST_F(ChartPlotTest, TheSweepsPointsGoToTheChartAtTheWindowsChartSize) {
   EXPECT_EQ(drawings_[0].Height, 401);
   ExpectSamePoints(drawings_[0].Points, SweptPoints(QuickCellTexts));
   EXPECT_EQ(LineCount(out_.str()), 7u);  // the figures as without --plot
-  EXPECT_EQ(err_.str(), "");
+  // The quick cell's 0.5 uA is too little for the 1 nA grid to follow.
+  EXPECT_EQ(err_.str(), "ivcurve-cli: the 1 nA grid lags the exact curve by over 1 %: FF exact 0.25, Rsc exact 50010 Ohm\n");
 }
 
 TEST_F(ChartPlotTest, TheExactCurvesPointsGoToTheChartAtTheGivenSize) {
