@@ -18,6 +18,9 @@ std::string RunName(const CellParameters* before, const CellParameters& cell, in
 }
 
 void TRunLog::Begin(const CellParameters& cell) {
+  // A run that failed before its first point left nothing to number: the
+  // next run takes its number (Rsh = 0 fails so, and the run after was "3").
+  if (!runs_.empty() && runs_.back().Points.empty() && !runs_.back().Figures) runs_.pop_back();
   const CellParameters* before = runs_.empty() ? nullptr : &runs_.back().Cell;
   const int number = static_cast<int>(runs_.size()) + 1;
   ChartRun run;

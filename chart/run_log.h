@@ -31,7 +31,8 @@ std::string RunName(const CellParameters* before, const CellParameters& cell, in
 
 class TRunLog {
  public:
-  // A new run of cell, named against the run before.
+  // A new run of cell, named against the run before, in place of a run begun
+  // last that has neither points nor figures: a run that failed at once.
   void Begin(const CellParameters& cell);
   // A point of the run begun last.
   void Add(const SweepSample& point);

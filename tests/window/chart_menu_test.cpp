@@ -130,6 +130,24 @@ TEST_F(ChartMenuTest, CopyNumbersTheRunsSinceTheLastClear) {
             "2,0.10000000000000001,-0.001\n");
 }
 
+// After a run that Rsh = 0 ended before its first point, the next run was "3".
+TEST_F(ChartMenuTest, AFailedRunTakesNoRunNumber) {
+  CapturedErrors errors;
+  const auto run = [this](const char* rsh) {
+    Window().Edit4->setText(QString::fromLatin1(rsh));
+    RunEventHandler([this] { Window().Simulate(); });
+  };
+  run("50e3");
+  run("0");
+  ASSERT_EQ(errors.Errors().size(), 1u);
+  run("50e3");
+  Menu().CopyPointsAction->trigger();
+  const std::string text = QGuiApplication::clipboard()->text().toStdString();
+  EXPECT_NE(text.find("\n2,"), std::string::npos);
+  EXPECT_EQ(text.find("\n3,"), std::string::npos);
+  EXPECT_EQ(Window().Chart1->Runs().Runs().back().Name, "run 2");
+}
+
 TEST_F(ChartMenuTest, CopyOfAnEmptyChartIsTheHeaderAlone) {
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   Menu().CopyPointsAction->trigger();
