@@ -30,6 +30,7 @@ constexpr int DesignedHeightPx = 401;
 constexpr TColor ChartColor = 12615808;    // red 128, green 128, blue 192
 constexpr TColor BackWallColor = 8421440;  // red 64, green 128, blue 128
 constexpr TColor GreyColor = 0x808080;     // grid lines and ticks
+constexpr TColor HintColor = 0x303030;     // dark grey: read, yet apart from the black labels
 constexpr TColor BevelLightColor = 0xFFFFFF;
 constexpr TColor BevelShadowColor = 0x808080;
 
@@ -150,6 +151,7 @@ struct ChartContent {
   const TRunLog& Log;
   ChartOptions Options;
   AxisRange Voltage;
+  QString CornerHint;
 };
 
 // One drawing of the chart, in the order the chart is always drawn.
@@ -164,6 +166,7 @@ class ChartPainter {
         log_(content.Log),
         options_(content.Options),
         voltage_(content.Voltage),
+        cornerHint_(content.CornerHint),
         metrics_(ChartFont()),
         labelMetrics_(AxisLabelFont()),
         labels_(labels) {
@@ -229,6 +232,10 @@ class ChartPainter {
     const QRect title(content_.left(), content_.top(), content_.width(), metrics_.height());
     painter_.setPen(ToQColor(clBlue));
     painter_.drawText(title, Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(ChartTitle));
+    if (!cornerHint_.isEmpty()) {
+      painter_.setPen(ToQColor(HintColor));
+      painter_.drawText(title, Qt::AlignRight | Qt::AlignTop, cornerHint_);
+    }
     plotTop_ = title.bottom() + 1 + TextGapPx;
   }
 
@@ -576,6 +583,7 @@ class ChartPainter {
   const TRunLog& log_;
   const ChartOptions options_;
   const AxisRange voltage_;
+  const QString cornerHint_;
   char fieldSeparator_ = '.';
   const QFontMetrics metrics_;
   const QFontMetrics labelMetrics_;
@@ -622,11 +630,12 @@ AxisRange VoltageAxisOf(const VoltageRange& range) {
 
 void TChart::SetVoltageRange(const AxisRange& range) {
   voltageRange_ = range;
+  runs_.RetraceLast(range.Minimum, range.Maximum);
   update();
 }
 
 void TChart::BeginRun(const CellParameters& cell) {
-  runs_.Begin(cell);
+  runs_.Begin(cell, voltageRange_.Minimum, voltageRange_.Maximum);
   update();
 }
 
@@ -640,17 +649,22 @@ void TChart::CompleteRun(const FiguresOfMerit& figures) {
   update();
 }
 
+void TChart::SetCornerHint(const QString& hint) {
+  cornerHint_ = hint;
+  update();
+}
+
 QSize TChart::sizeHint() const { return {DesignedWidthPx, DesignedHeightPx}; }
 
 void TChart::Draw(QPainter& painter) const {
-  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_}).Draw();
+  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_, cornerHint_}).Draw();
 }
 
 std::vector<AxisLabel> TChart::AxisLabels() const {
   QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&scratch);
   std::vector<AxisLabel> labels;
-  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_}, &labels)
+  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_, cornerHint_}, &labels)
       .Draw();
   return labels;
 }

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <QRect>
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ class TChart : public QWidget {
   void SetVoltageRange(const AxisRange& range);
   const AxisRange& VoltageRange() const { return voltageRange_; }
 
+  // A short line drawn in the chart's top right corner, beside the title;
+  // none when empty.
+  void SetCornerHint(const QString& hint);
+  const QString& CornerHint() const { return cornerHint_; }
+
   QSize sizeHint() const override;
 
   // Draws the whole chart at the widget's size onto any painter, as a paint
@@ -82,6 +88,7 @@ class TChart : public QWidget {
   TRunLog runs_;
   ChartOptions options_;
   AxisRange voltageRange_{DefaultVoltageMinimum, DefaultVoltageMaximum};
+  QString cornerHint_;
 };
 
 // The chart as it is drawn now, at its size, encoded as PNG.

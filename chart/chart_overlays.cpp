@@ -4,14 +4,12 @@
 #include <QPainter>
 #include <QPolygon>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "chart/figure_notes.h"
 #include "chart/run_colours.h"
-#include "core/exact_curve.h"
 
 namespace ivcurve {
 
@@ -163,14 +161,13 @@ std::vector<NoteRow> ExactRows(const TRunLog& log, char separator) {
   rows.push_back({ExactCurveColour, true,
                   {QStringLiteral("exact curve, run %1").arg(run.Number)}});
   if (!run.Figures) return rows;
-  try {
-    const ExactFigures exact = ComputeExactFigures(run.Cell);
-    rows.push_back({std::nullopt, false, {QString(), QStringLiteral("shown"), QStringLiteral("exact")}});
-    for (const FigureComparison& row : CompareFigures(*run.Figures, exact, separator)) {
-      rows.push_back({std::nullopt, false, {Text(row.Name), Text(row.Shown), Text(row.Exact)}});
-    }
-  } catch (const std::exception& error) {
-    rows.push_back({std::nullopt, false, {QStringLiteral("exact figures: ") + Text(error.what())}});
+  if (!run.Exact) {
+    rows.push_back({std::nullopt, false, {QStringLiteral("exact figures: ") + Text(run.ExactError)}});
+    return rows;
+  }
+  rows.push_back({std::nullopt, false, {QString(), QStringLiteral("shown"), QStringLiteral("exact")}});
+  for (const FigureComparison& row : CompareFigures(*run.Figures, *run.Exact, separator)) {
+    rows.push_back({std::nullopt, false, {Text(row.Name), Text(row.Shown), Text(row.Exact)}});
   }
   return rows;
 }
@@ -197,23 +194,11 @@ void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& l
 }
 
 void DrawExactCurve(QPainter& painter, const PlotFrame& frame, const TRunLog& log) {
-  if (log.Empty() || frame.Plot.width() < 2) return;
-  // One voltage per pixel column across the voltage axis.
-  std::vector<double> voltages;
-  const int columns = frame.Plot.width();
-  const AxisRange& range = frame.Voltage.Range;
-  for (int i = 0; i <= columns; ++i) voltages.push_back(range.Minimum + range.Span() * i / columns);
-  std::vector<SweepSample> curve;
-  try {
-    TraceExactCurve(log.Runs().back().Cell, voltages,
-                    [&curve](double V, double I) { curve.push_back({V, I}); });
-  } catch (const std::exception&) {
-    // The curve as far as it could be traced; the notes give the reason.
-  }
+  if (log.Empty()) return;
   painter.save();
   painter.setClipRect(frame.Plot);
   painter.setPen(QPen(ToColour(ExactCurveColour), ExactCurveWidthPx));
-  DrawCurve(painter, curve, [&](const SweepSample& point) {
+  DrawCurve(painter, log.Runs().back().ExactCurve, [&](const SweepSample& point) {
     return QPointF(frame.Voltage.ToPixel(point.V), frame.CurrentPixel(point.I));
   });
   painter.restore();
@@ -240,11 +225,39 @@ void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const TRunLog& l
   painter.restore();
 }
 
+// The grid's lag of the last completed run, at the
+// plot's bottom left, its words wrapped to the plot's width; returns the
+// room it takes, empty when nothing lags.
+QRect DrawLagNote(QPainter& painter, const QFontMetrics& metrics, const QRect& plot, const TRunLog& log,
+                  char separator) {
+  const ChartRun* run = LastCompletedRun(log);
+  if (run == nullptr || run->Lags.empty()) return {};
+  const QString text = Text(GridLagText(run->Lags, separator));
+  const int textWidth = plot.width() - 2 * NoteInsetPx - 2 * NotePaddingPx;
+  if (textWidth <= 0) return {};
+  const QRect wrapped = metrics.boundingRect(QRect(0, 0, textWidth, plot.height()), Qt::TextWordWrap, text);
+  const QSize size(wrapped.width() + 2 * NotePaddingPx, wrapped.height() + 2 * NotePaddingPx);
+  const QRect box(QPoint(plot.left() + NoteInsetPx, plot.bottom() - NoteInsetPx - size.height() + 1), size);
+  painter.fillRect(box, ToColour(NoteBackground));
+  painter.setPen(QPen(Qt::black, 0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  painter.drawText(box.adjusted(NotePaddingPx, NotePaddingPx, -NotePaddingPx, -NotePaddingPx),
+                   Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+  return box;
+}
+
 void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
                const ChartOptions& options, TColor seriesColour, char separator) {
   painter.save();
   painter.setFont(font);
   const QFontMetrics metrics(font);
+  painter.setClipRect(frame.Plot);
+  const QRect lag = options.GridLagNote ? DrawLagNote(painter, metrics, frame.Plot, log, separator) : QRect();
+  // The notes above keep to the plot, and clear of the lag's note.
+  QRect room = frame.Plot;
+  if (!lag.isEmpty()) room.setBottom(lag.top() - NoteInsetPx);
+  painter.setClipRect(room);
   QPoint at = frame.Plot.topLeft() + QPoint(NoteInsetPx, NoteInsetPx);
   const auto note = [&](const std::vector<NoteRow>& rows) {
     const int height = DrawNote(painter, metrics, at, rows);

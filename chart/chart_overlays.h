@@ -3,8 +3,8 @@
 // What the chart's options draw over the plot once its axes are laid out: the
 // power curves, the exact curve, the marks of the last run's figures, and the
 // notes at the plot's top left (the legend, the marks' values, the exact
-// figures), which may reach over the power axis when the plot is too narrow
-// for them. Each draws nothing when its option is off.
+// figures), each clipped to the plot, and at its bottom left the note of the
+// grid's lag. Each draws nothing when its option is off.
 
 #include <QFont>
 #include <QRect>

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCursor>
+#include <QKeySequence>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +14,7 @@
 #include "io/atomic_file.h"
 #include "window/run_points_csv.h"
 #include "window/event_guard.h"
+#include "window/help_window.h"
 #include "window/user_settings.h"
 
 namespace ivcurve {
@@ -22,9 +25,25 @@ namespace {
 constexpr char CopyPointsText[] = "Copy points";
 constexpr char SavePointsAsCsvText[] = "Save points as CSV…";
 constexpr char SaveChartAsPngText[] = "Save chart as PNG…";
+constexpr char RemoveMeasuredCurveText[] = "Remove measured curve";
 constexpr char FitToMeasuredCurveText[] = "Fit to measured curve";
 constexpr char UndoFitText[] = "Undo fit";
 constexpr char VoltageRangeText[] = "Voltage range…";
+constexpr char HelpText[] = "Help…";
+constexpr char OpenMenuText[] = "Open this menu";
+
+// The hint in the chart's corner, until the menu is first opened.
+constexpr char MenuHintText[] = "right-click for more";
+constexpr char MenuUsedKey[] = "chart/menuUsed";
+// Where the menu opens from the keyboard while the mouse is elsewhere.
+constexpr int KeyboardMenuInsetPx = 60;
+
+// A shortcut of the action wherever the focus is in the chart's window.
+void BindKeys(QWidget* chart, QAction* action, const QList<QKeySequence>& keys) {
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  chart->addAction(action);
+}
 
 // Instruments name their exports .txt, .dat or not at all, so every file is offered too.
 QString CsvFilters() { return QStringLiteral("CSV (*.csv);;All files (*)"); }
@@ -81,7 +100,7 @@ ChartOptions ReadChartOptions() {
   const QSettings settings = UserSettings();
   ChartOptions options;
   for (const ChartOptionItem& item : ChartOptionItems) {
-    options.*item.Option = settings.value(QLatin1String(item.SettingsKey), false).toBool();
+    options.*item.Option = settings.value(QLatin1String(item.SettingsKey), item.OnWhileNotKept).toBool();
   }
   return options;
 }
@@ -101,12 +120,15 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
   SaveChartAsPngAction = menu_->addAction(QString::fromUtf8(SaveChartAsPngText));
   menu_->addSeparator();
   OpenMeasuredCurveAction = menu_->addAction(QString::fromUtf8(OpenMeasuredCurveText));
+  RemoveMeasuredCurveAction = menu_->addAction(QString::fromUtf8(RemoveMeasuredCurveText));
   FitToMeasuredCurveAction = menu_->addAction(QString::fromUtf8(FitToMeasuredCurveText));
   UndoFitAction = menu_->addAction(QString::fromUtf8(UndoFitText));
   UndoFitAction->setEnabled(false);
   menu_->addSeparator();
   VoltageRangeAction = menu_->addAction(QString::fromUtf8(VoltageRangeText));
   menu_->addSeparator();
+  HelpAction = new QAction(QString::fromUtf8(HelpText), this);
+  OpenMenuAction = new QAction(QString::fromUtf8(OpenMenuText), this);
   const ChartOptions kept = ReadChartOptions();
   for (std::size_t i = 0; i < ChartOptionItems.size(); ++i) {
     QAction* action = menu_->addAction(QString::fromUtf8(ChartOptionItems[i].Text));
@@ -116,6 +138,16 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
     OptionActions[i] = action;
   }
   chart_->SetOptions(kept);
+  menu_->addSeparator();
+  menu_->addAction(HelpAction);
+  BindKeys(chart_, SaveChartAsPngAction, {QKeySequence::Save});
+  BindKeys(chart_, HelpAction, {QKeySequence(Qt::Key_F1)});
+  BindKeys(chart_, OpenMenuAction, {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+  connect(HelpAction, &QAction::triggered, this, [this] { ShowWindowHelp(chart_->window()); });
+  connect(OpenMenuAction, &QAction::triggered, this, &TChartMenu::PopupFromKeyboard);
+  if (!UserSettings().value(QLatin1String(MenuUsedKey), false).toBool()) {
+    chart_->SetCornerHint(QString::fromUtf8(MenuHintText));
+  }
   connect(CopyPointsAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { CopyPoints(); }); });
   connect(SavePointsAsCsvAction, &QAction::triggered, this,
@@ -124,6 +156,8 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
           [this] { RunEventHandler([&] { SaveChartAsPng(); }); });
   connect(OpenMeasuredCurveAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { OpenMeasuredCurve(); }); });
+  connect(RemoveMeasuredCurveAction, &QAction::triggered, this,
+          [this] { RunEventHandler([&] { commands_.RemoveMeasuredCurve(); }); });
   connect(FitToMeasuredCurveAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { commands_.FitToMeasuredCurve(); }); });
   connect(UndoFitAction, &QAction::triggered, this,
@@ -165,7 +199,16 @@ void TChartMenu::OptionsChanged() {
 }
 
 void TChartMenu::Popup(const QPoint& chartPosition) {
+  if (!chart_->CornerHint().isEmpty()) {
+    chart_->SetCornerHint({});
+    UserSettings().setValue(QLatin1String(MenuUsedKey), true);
+  }
   menu_->popup(chart_->mapToGlobal(chartPosition));
+}
+
+void TChartMenu::PopupFromKeyboard() {
+  const QPoint mouse = chart_->mapFromGlobal(QCursor::pos());
+  Popup(chart_->rect().contains(mouse) ? mouse : QPoint(KeyboardMenuInsetPx, KeyboardMenuInsetPx));
 }
 
 }  // namespace ivcurve

@@ -51,6 +51,7 @@ class EFileReadError : public Exception {
 struct ChartMenuCommands {
   // A curve read from the file at path, to keep in place of the one before.
   std::function<void(const std::string& path, MeasuredCurve curve)> TakeMeasuredCurve;
+  std::function<void()> RemoveMeasuredCurve;
   std::function<void()> FitToMeasuredCurve;
   std::function<void()> UndoFit;
   // The question for the sweep's voltage range and its answer.
@@ -62,19 +63,22 @@ struct ChartOptionItem {
   const char* Text;
   const char* SettingsKey;
   bool ChartOptions::*Option;
+  bool OnWhileNotKept = false;  // its state before the user first sets it
 };
 
-constexpr std::array<ChartOptionItem, 5> ChartOptionItems = {{
+constexpr std::array<ChartOptionItem, 6> ChartOptionItems = {{
     {"Colour each run", "chart/colourEachRun", &ChartOptions::ColourEachRun},
     {"Power curve", "chart/powerCurve", &ChartOptions::PowerCurve},
     {"Mark Isc, Voc and the maximum-power point", "chart/markFigures",
      &ChartOptions::MarkFigures},
     {"Exact curve", "chart/exactCurve", &ChartOptions::ExactCurve},
     {"Log current axis", "chart/logCurrentAxis", &ChartOptions::LogCurrentAxis},
+    // On from the start: a figure that lags says so unasked.
+    {"Note where the grid lags the exact curve", "chart/gridLagNote", &ChartOptions::GridLagNote, true},
 }};
 
-// The chart's options as the user's settings keep them; all off when none
-// are kept.
+// The chart's options as the user's settings keep them; each at its
+// OnWhileNotKept while none is kept.
 ChartOptions ReadChartOptions();
 void WriteChartOptions(const ChartOptions& options);
 
@@ -92,10 +96,16 @@ class TChartMenu : public QObject {
   QAction* SavePointsAsCsvAction;
   QAction* SaveChartAsPngAction;
   QAction* OpenMeasuredCurveAction;
+  QAction* RemoveMeasuredCurveAction;
   QAction* FitToMeasuredCurveAction;
   // Enabled by the window while it has a fit to undo.
   QAction* UndoFitAction;
   QAction* VoltageRangeAction;
+  // F1: the window's page of the manual.
+  QAction* HelpAction;
+  // Shift+F10 or the Menu key: this menu, at the mouse when it is over the
+  // chart, else at the plot's top left.
+  QAction* OpenMenuAction;
   // The options' check marks, in the order of ChartOptionItems.
   std::array<QAction*, ChartOptionItems.size()> OptionActions{};
 
@@ -112,6 +122,7 @@ class TChartMenu : public QObject {
 
  private:
   void Popup(const QPoint& chartPosition);
+  void PopupFromKeyboard();
   // The check marks as options, given to the chart and kept in the settings.
   void OptionsChanged();
 

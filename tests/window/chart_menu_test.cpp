@@ -352,11 +352,18 @@ TEST_F(MeasuredCurveTest, CopyAndSaveGiveTheRunsPointsAlone) {
   EXPECT_EQ(Content(saved), PointsCsv);
 }
 
-TEST_F(MeasuredCurveTest, ClearEmptiesTheRunsAndTheMeasuredPoints) {
+// "clear" empties the runs and keeps the measured curve for the next fit;
+// "Remove measured curve" drops it.
+TEST_F(MeasuredCurveTest, ClearKeepsTheMeasuredPointsAndRemoveDropsThem) {
   AddPoints(AddedPoints);
   Open("measured.csv", MeasuredCsv);
+  const int yellowBefore = CountPixels(ChartImage(), Yellow);
+  ASSERT_GT(yellowBefore, 0);
   Window().Button2->click();
   EXPECT_EQ(Window().Series1->Count(), 0);
+  EXPECT_EQ(PointsOf(Measured()), MeasuredPoints);
+  EXPECT_GT(CountPixels(ChartImage(), Yellow), 0);
+  Menu().RemoveMeasuredCurveAction->trigger();
   EXPECT_EQ(Measured().Count(), 0);
   EXPECT_EQ(CountPixels(ChartImage(), Yellow), 0);
 }
