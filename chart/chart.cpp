@@ -152,6 +152,7 @@ struct ChartContent {
   ChartOptions Options;
   AxisRange Voltage;
   QString CornerHint;
+  const std::vector<SweepSample>& Preview;
 };
 
 // One drawing of the chart, in the order the chart is always drawn.
@@ -167,6 +168,7 @@ class ChartPainter {
         options_(content.Options),
         voltage_(content.Voltage),
         cornerHint_(content.CornerHint),
+        preview_(content.Preview),
         metrics_(ChartFont()),
         labelMetrics_(AxisLabelFont()),
         labels_(labels) {
@@ -196,7 +198,10 @@ class ChartPainter {
     const PlotFrame& frame = frame_;
     DrawPowerCurves(painter_, frame, log_, options_, runs_.SeriesColor());
     DrawPoints();
-    if (options_.ExactCurve) DrawExactCurve(painter_, frame, log_);
+    if (options_.ExactCurve && !log_.Empty()) {
+      DrawExactLine(painter_, frame, log_.Runs().back().ExactCurve, ExactCurveColour);
+    }
+    DrawExactLine(painter_, frame, preview_, PreviewCurveColour);
     if (options_.MarkFigures) DrawFigureMarks(painter_, frame, log_);
     DrawNotes(painter_, frame, AxisLabelFont(), log_, options_, runs_.SeriesColor(),
               fieldSeparator_);
@@ -584,6 +589,7 @@ class ChartPainter {
   const ChartOptions options_;
   const AxisRange voltage_;
   const QString cornerHint_;
+  const std::vector<SweepSample>& preview_;
   char fieldSeparator_ = '.';
   const QFontMetrics metrics_;
   const QFontMetrics labelMetrics_;
@@ -649,6 +655,16 @@ void TChart::CompleteRun(const FiguresOfMerit& figures) {
   update();
 }
 
+void TChart::ShowPreviewCurve(const CellParameters& cell) {
+  preview_ = ExactCurveAcross(cell, voltageRange_.Minimum, voltageRange_.Maximum);
+  update();
+}
+
+void TChart::HidePreviewCurve() {
+  preview_.clear();
+  update();
+}
+
 void TChart::SetCornerHint(const QString& hint) {
   cornerHint_ = hint;
   update();
@@ -657,14 +673,14 @@ void TChart::SetCornerHint(const QString& hint) {
 QSize TChart::sizeHint() const { return {DesignedWidthPx, DesignedHeightPx}; }
 
 void TChart::Draw(QPainter& painter) const {
-  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_, cornerHint_}).Draw();
+  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_, cornerHint_, preview_}).Draw();
 }
 
 std::vector<AxisLabel> TChart::AxisLabels() const {
   QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&scratch);
   std::vector<AxisLabel> labels;
-  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_, cornerHint_}, &labels)
+  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_, cornerHint_, preview_}, &labels)
       .Draw();
   return labels;
 }

@@ -65,6 +65,12 @@ class TChart : public QWidget {
   void SetVoltageRange(const AxisRange& range);
   const AxisRange& VoltageRange() const { return voltageRange_; }
 
+  // The exact curve of a cell not yet run, drawn over the runs in its own
+  // colour until hidden: the Explore window's cell.
+  void ShowPreviewCurve(const CellParameters& cell);
+  void HidePreviewCurve();
+  const std::vector<SweepSample>& PreviewCurve() const { return preview_; }
+
   // A short line drawn in the chart's top right corner, beside the title;
   // none when empty.
   void SetCornerHint(const QString& hint);
@@ -89,6 +95,7 @@ class TChart : public QWidget {
   ChartOptions options_;
   AxisRange voltageRange_{DefaultVoltageMinimum, DefaultVoltageMaximum};
   QString cornerHint_;
+  std::vector<SweepSample> preview_;
 };
 
 // The chart as it is drawn now, at its size, encoded as PNG.

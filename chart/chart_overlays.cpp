@@ -15,7 +15,6 @@ namespace ivcurve {
 
 namespace {
 
-constexpr TColor ExactCurveColour = 0x00FFFFFF;  // white, over every run's colour but white
 constexpr int ExactCurveWidthPx = 2;
 constexpr TColor NoteBackground = 0x00E1FFFF;  // pale yellow, as the window's panels
 constexpr int NoteInsetPx = 2;    // from the plot's edge, and between two notes
@@ -193,12 +192,13 @@ void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& l
   painter.restore();
 }
 
-void DrawExactCurve(QPainter& painter, const PlotFrame& frame, const TRunLog& log) {
-  if (log.Empty()) return;
+void DrawExactLine(QPainter& painter, const PlotFrame& frame, const std::vector<SweepSample>& curve,
+                   TColor colour) {
+  if (curve.empty()) return;
   painter.save();
   painter.setClipRect(frame.Plot);
-  painter.setPen(QPen(ToColour(ExactCurveColour), ExactCurveWidthPx));
-  DrawCurve(painter, log.Runs().back().ExactCurve, [&](const SweepSample& point) {
+  painter.setPen(QPen(ToColour(colour), ExactCurveWidthPx));
+  DrawCurve(painter, curve, [&](const SweepSample& point) {
     return QPointF(frame.Voltage.ToPixel(point.V), frame.CurrentPixel(point.I));
   });
   painter.restore();

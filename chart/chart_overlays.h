@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "chart/axis_scale.h"
 #include "chart/chart_options.h"
@@ -43,7 +44,11 @@ TColor RunPointColour(const ChartRun& run, const ChartOptions& options, TColor s
 
 void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& log,
                      const ChartOptions& options, TColor seriesColour);
-void DrawExactCurve(QPainter& painter, const PlotFrame& frame, const TRunLog& log);
+// The exact curves: the last run's in white, the Explore window's in orange.
+constexpr TColor ExactCurveColour = 0x00FFFFFF;
+constexpr TColor PreviewCurveColour = 0x00009FE6;  // orange, as the seventh run's points
+void DrawExactLine(QPainter& painter, const PlotFrame& frame, const std::vector<SweepSample>& curve,
+                   TColor colour);
 void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const TRunLog& log);
 void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
                const ChartOptions& options, TColor seriesColour, char separator);

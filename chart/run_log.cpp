@@ -19,15 +19,16 @@ std::string RunName(const CellParameters* before, const CellParameters& cell, in
   return name.empty() ? "run " + std::to_string(number) : name;
 }
 
-void TraceRunExactCurve(ChartRun& run, double low, double high) {
+std::vector<SweepSample> ExactCurveAcross(const CellParameters& cell, double low, double high) {
   std::vector<double> voltages;
   for (int i = 0; i <= ExactCurveSamples; ++i) voltages.push_back(low + (high - low) * i / ExactCurveSamples);
-  run.ExactCurve.clear();
+  std::vector<SweepSample> curve;
   try {
-    TraceExactCurve(run.Cell, voltages, [&run](double V, double I) { run.ExactCurve.push_back({V, I}); });
+    TraceExactCurve(cell, voltages, [&curve](double V, double I) { curve.push_back({V, I}); });
   } catch (const std::exception&) {
     // The curve as far as it could be traced; the figures' error says why.
   }
+  return curve;
 }
 
 void TRunLog::Begin(const CellParameters& cell, double low, double high) {
@@ -45,7 +46,7 @@ void TRunLog::Begin(const CellParameters& cell, double low, double high) {
   } catch (const std::exception& error) {
     run.ExactError = error.what();
   }
-  TraceRunExactCurve(run, low, high);
+  run.ExactCurve = ExactCurveAcross(cell, low, high);
   runs_.push_back(std::move(run));
 }
 
@@ -61,7 +62,7 @@ void TRunLog::Complete(const FiguresOfMerit& figures) {
 }
 
 void TRunLog::RetraceLast(double low, double high) {
-  if (!runs_.empty()) TraceRunExactCurve(runs_.back(), low, high);
+  if (!runs_.empty()) runs_.back().ExactCurve = ExactCurveAcross(runs_.back().Cell, low, high);
 }
 
 }  // namespace ivcurve

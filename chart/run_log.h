@@ -36,9 +36,9 @@ struct ChartRun {
 // pixel columns, so that the line is as smooth as one traced per column.
 constexpr int ExactCurveSamples = 1024;
 
-// Traces the run's exact curve at ExactCurveSamples voltages from low to
-// high; where the trace fails the curve ends.
-void TraceRunExactCurve(ChartRun& run, double low, double high);
+// The cell's exact curve at ExactCurveSamples + 1 voltages from low to high;
+// where the trace fails the curve ends.
+std::vector<SweepSample> ExactCurveAcross(const CellParameters& cell, double low, double high);
 
 // A run named by the parameters that differ from the run before, in field
 // order, each as "name = value" with the value as a result field writes it

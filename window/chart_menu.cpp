@@ -29,6 +29,7 @@ constexpr char RemoveMeasuredCurveText[] = "Remove measured curve";
 constexpr char FitToMeasuredCurveText[] = "Fit to measured curve";
 constexpr char UndoFitText[] = "Undo fit";
 constexpr char VoltageRangeText[] = "Voltage range…";
+constexpr char ExploreText[] = "Explore…";
 constexpr char HelpText[] = "Help…";
 constexpr char OpenMenuText[] = "Open this menu";
 
@@ -126,6 +127,7 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
   UndoFitAction->setEnabled(false);
   menu_->addSeparator();
   VoltageRangeAction = menu_->addAction(QString::fromUtf8(VoltageRangeText));
+  ExploreAction = menu_->addAction(QString::fromUtf8(ExploreText));
   menu_->addSeparator();
   HelpAction = new QAction(QString::fromUtf8(HelpText), this);
   OpenMenuAction = new QAction(QString::fromUtf8(OpenMenuText), this);
@@ -162,6 +164,7 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
           [this] { RunEventHandler([&] { commands_.FitToMeasuredCurve(); }); });
   connect(UndoFitAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { commands_.UndoFit(); }); });
+  connect(ExploreAction, &QAction::triggered, this, [this] { RunEventHandler([&] { commands_.Explore(); }); });
   connect(VoltageRangeAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { commands_.ChangeVoltageRange(); }); });
 

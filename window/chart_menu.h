@@ -56,6 +56,8 @@ struct ChartMenuCommands {
   std::function<void()> UndoFit;
   // The question for the sweep's voltage range and its answer.
   std::function<void()> ChangeVoltageRange;
+  // The Explore window, opened or raised.
+  std::function<void()> Explore;
 };
 
 // One of the chart's options as the menu shows it and the settings keep it.
@@ -101,6 +103,7 @@ class TChartMenu : public QObject {
   // Enabled by the window while it has a fit to undo.
   QAction* UndoFitAction;
   QAction* VoltageRangeAction;
+  QAction* ExploreAction;
   // F1: the window's page of the manual.
   QAction* HelpAction;
   // Shift+F10 or the Menu key: this menu, at the mouse when it is over the

@@ -19,6 +19,7 @@
 #include "chart/chart.h"
 #include "window/chart_menu.h"
 #include "window/event_guard.h"
+#include "window/explore_window.h"
 #include "window/field_tooltips.h"
 #include "run/field_fit.h"
 #include "run/simulation.h"
@@ -197,7 +198,7 @@ void TForm1::BuildControls(QWidget* client) {
   ChartMenu = new TChartMenu(
       Chart1, {[this](const std::string& path, MeasuredCurve curve) { TakeMeasuredCurve(path, std::move(curve)); },
                [this] { RemoveMeasuredCurve(); }, [this] { FitToMeasuredCurve(); }, [this] { UndoFit(); },
-               [this] { ChangeVoltageRange(); }});
+               [this] { ChangeVoltageRange(); }, [this] { Explore(); }});
   MeasuredCurveBox = new TMeasuredCurveBox(this);
 
   Panel2 = AddPanel(client, "Panel2", QRect(8, 280, 201, 161), QString());
@@ -293,6 +294,17 @@ void TForm1::Simulate() {
   for (std::size_t i = 0; i < results.size(); ++i) {
     resultFields[i]->SetText(QString::fromStdString(results[i]));
   }
+}
+
+void TForm1::Explore() {
+  if (explore_ == nullptr) {
+    explore_ = new TExploreWindow(this, Chart1, CurrentInputTexts(), decimalSeparator_, [this](const InputTexts& texts) {
+      const auto fields = InputFields();
+      for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->SetText(QString::fromStdString(texts[i]));
+    });
+  }
+  explore_->show();
+  explore_->raise();
 }
 
 void TForm1::ChangeVoltageRange() {

@@ -4,6 +4,7 @@
 // "start" and "clear" buttons and the chart, at fixed places on a black
 // background that scrolls when the window is smaller than its content.
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "run/measured_curve.h"
 #include "run/simulation.h"
 #include "chart/decimal_separator.h"
+#include "window/explore_window.h"
 
 class QEvent;
 class QKeyEvent;
@@ -118,6 +120,10 @@ class TForm1 : public QWidget {
   // use. A range that is no number or no sweep raises its error and the range
   // in use stays.
   void ChangeVoltageRange();
+  // "Explore…" chosen: the Explore window opened from the input fields' texts,
+  // or raised when open.
+  void Explore();
+  TExploreWindow* ExploreWindow() const { return explore_; }
   // The range of the next runs, kept for this session only; the chart's voltage
   // axis follows it. Raises EInvalidVoltageRange for a range no sweep can walk.
   void SetSweepRange(const VoltageRange& range);
@@ -148,6 +154,7 @@ class TForm1 : public QWidget {
     ResultTexts Results;
   };
   std::optional<FieldTexts> beforeFit_;
+  QPointer<TExploreWindow> explore_;
 };
 
 // The one main window of the application.
