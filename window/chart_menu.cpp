@@ -28,6 +28,7 @@ constexpr char SaveChartAsPngText[] = "Save chart as PNG…";
 constexpr char RemoveMeasuredCurveText[] = "Remove measured curve";
 constexpr char FitToMeasuredCurveText[] = "Fit to measured curve";
 constexpr char UndoFitText[] = "Undo fit";
+constexpr char ResidualsText[] = "Residuals";
 constexpr char VoltageRangeText[] = "Voltage range…";
 constexpr char ExploreText[] = "Explore…";
 constexpr char HelpText[] = "Help…";
@@ -125,6 +126,8 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
   FitToMeasuredCurveAction = menu_->addAction(QString::fromUtf8(FitToMeasuredCurveText));
   UndoFitAction = menu_->addAction(QString::fromUtf8(UndoFitText));
   UndoFitAction->setEnabled(false);
+  ResidualsAction = menu_->addAction(QString::fromUtf8(ResidualsText));
+  ResidualsAction->setCheckable(true);
   menu_->addSeparator();
   VoltageRangeAction = menu_->addAction(QString::fromUtf8(VoltageRangeText));
   ExploreAction = menu_->addAction(QString::fromUtf8(ExploreText));
@@ -165,6 +168,8 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
   connect(UndoFitAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { commands_.UndoFit(); }); });
   connect(ExploreAction, &QAction::triggered, this, [this] { RunEventHandler([&] { commands_.Explore(); }); });
+  connect(ResidualsAction, &QAction::toggled, this,
+          [this](bool shown) { RunEventHandler([&] { commands_.ShowResiduals(shown); }); });
   connect(VoltageRangeAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { commands_.ChangeVoltageRange(); }); });
 

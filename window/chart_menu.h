@@ -54,6 +54,7 @@ struct ChartMenuCommands {
   std::function<void()> RemoveMeasuredCurve;
   std::function<void()> FitToMeasuredCurve;
   std::function<void()> UndoFit;
+  std::function<void(bool shown)> ShowResiduals;
   // The question for the sweep's voltage range and its answer.
   std::function<void()> ChangeVoltageRange;
   // The Explore window, opened or raised.
@@ -102,6 +103,8 @@ class TChartMenu : public QObject {
   QAction* FitToMeasuredCurveAction;
   // Enabled by the window while it has a fit to undo.
   QAction* UndoFitAction;
+  // A check mark: the last fit's residuals in the measured curve's box.
+  QAction* ResidualsAction;
   QAction* VoltageRangeAction;
   QAction* ExploreAction;
   // F1: the window's page of the manual.

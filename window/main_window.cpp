@@ -198,6 +198,7 @@ void TForm1::BuildControls(QWidget* client) {
   ChartMenu = new TChartMenu(
       Chart1, {[this](const std::string& path, MeasuredCurve curve) { TakeMeasuredCurve(path, std::move(curve)); },
                [this] { RemoveMeasuredCurve(); }, [this] { FitToMeasuredCurve(); }, [this] { UndoFit(); },
+               [this](bool shown) { MeasuredCurveBox->SetResidualsShown(shown); },
                [this] { ChangeVoltageRange(); }, [this] { Explore(); }});
   MeasuredCurveBox = new TMeasuredCurveBox(this);
 
@@ -344,6 +345,9 @@ void TForm1::FitToMeasuredCurve() {
     fields[i]->SetText(QString::fromStdString(fit.Texts[i]));
   }
   MeasuredCurveBox->ShowFit(fit);
+  MeasuredCurveBox->ShowResiduals(
+      FitResiduals(measured_.Points, ParseCellParameters(CurrentInputTexts(), decimalSeparator_)));
+  MeasuredCurveBox->SetResidualsShown(ChartMenu->ResidualsAction->isChecked());
   Simulate();
 }
 

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace ivcurve {
 
@@ -28,7 +29,7 @@ QString WarningLines(const std::vector<std::string>& warnings) {
 }  // namespace
 
 TMeasuredCurveBox::TMeasuredCurveBox(QWidget* window)
-    : QWidget(window, Qt::Tool), text_(new QPlainTextEdit(this)) {
+    : QWidget(window, Qt::Tool), text_(new QPlainTextEdit(this)), residuals_(new TResidualPlot(this)) {
   setObjectName(QStringLiteral("MeasuredCurveBox"));
   setWindowTitle(QString::fromLatin1(BoxCaption));
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -38,10 +39,13 @@ TMeasuredCurveBox::TMeasuredCurveBox(QWidget* window)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(text_);
+  layout->addWidget(residuals_);
+  residuals_->hide();
   resize(BoxWidth, BoxHeight);
 }
 
 void TMeasuredCurveBox::ShowCurve(const std::string& path, const MeasuredCurve& curve) {
+  residuals_->SetResiduals({});  // of the curve before
   const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
   curveLines_ = name + ": " + QString::number(curve.Points.size()) + " points\n" +
                 QString::fromStdString(ConventionSentence(curve)) + "\n" + WarningLines(curve.Warnings);
@@ -52,7 +56,14 @@ void TMeasuredCurveBox::ShowFit(const FieldFit& fit) {
   Show(curveLines_ + "\n" + QString::fromStdString(fit.Report) + WarningLines(fit.Warnings));
 }
 
+void TMeasuredCurveBox::ShowResiduals(std::vector<SweepSample> residuals) {
+  residuals_->SetResiduals(std::move(residuals));
+}
+
+void TMeasuredCurveBox::SetResidualsShown(bool shown) { residuals_->setVisible(shown); }
+
 void TMeasuredCurveBox::Clear() {
+  residuals_->SetResiduals({});
   curveLines_.clear();
   text_->clear();
   hide();

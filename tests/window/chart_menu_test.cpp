@@ -94,11 +94,13 @@ TEST_F(ChartMenuTest, OpensOnTheChartWithItsActions) {
   // options have no text.
   EXPECT_EQ(ActionTexts(*menu),
             QStringList({"Copy points", "Save points as CSV…", "Save chart as PNG…", "",
-                         "Open measured curve…", "Fit to measured curve", "Undo fit", "",
-                         "Voltage range…", "",
+                         "Open measured curve…", "Remove measured curve", "Fit to measured curve", "Undo fit",
+                         "Residuals", "",
+                         "Voltage range…", "Explore…", "",
                          "Colour each run",
                          "Power curve", "Mark Isc, Voc and the maximum-power point",
-                         "Exact curve", "Log current axis"}));
+                         "Exact curve", "Log current axis", "Note where the grid lags the exact curve", "",
+                         "Help…"}));
   menu->close();
 }
 

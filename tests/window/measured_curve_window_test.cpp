@@ -203,6 +203,21 @@ TEST_F(MeasuredCurveBoxTest, UndoFitWritesBackTheSevenTextsFromBeforeTheLastFit)
   EXPECT_EQ(Window().Edit2->text(), QStringLiteral("typed after"));
 }
 
+// "Residuals" shows the measured less the fitted current below the report:
+// for a curve the model draws itself, all within a few pA.
+TEST_F(MeasuredCurveBoxTest, ResidualsOfTheFitShowBelowTheReportWhenChecked) {
+  Open("cell.csv", ExactCurveCsv(DefaultCell, 0, 0.85, 50));
+  Menu().FitToMeasuredCurveAction->trigger();
+  const TResidualPlot& plot = Window().MeasuredCurveBox->ResidualPlot();
+  EXPECT_FALSE(plot.isVisible());
+  ASSERT_EQ(plot.Residuals().size(), 50u);
+  for (const SweepSample& r : plot.Residuals()) EXPECT_LT(std::abs(r.I), 1e-11) << r.V;
+  Menu().ResidualsAction->trigger();
+  EXPECT_TRUE(plot.isVisible());
+  Menu().ResidualsAction->trigger();
+  EXPECT_FALSE(plot.isVisible());
+}
+
 // "clear" keeps the curve and its box; "Remove measured curve" forgets it:
 // the box closes and a fit has nothing to fit.
 TEST_F(MeasuredCurveBoxTest, RemoveForgetsTheCurveAndClosesTheBoxWhichClearKeeps) {
