@@ -22,6 +22,7 @@ constexpr int NotePaddingPx = 3;  // inside a note's frame
 constexpr int SwatchSizePx = 8;
 constexpr int ColumnGapPx = 4;
 constexpr int MarkHalfSizePx = 4;
+constexpr int TagGapPx = 2;  // between a mark's square and its tag
 constexpr std::size_t MaxLegendRuns = 8;
 
 QColor ToColour(TColor colour) {
@@ -53,7 +54,16 @@ void DrawCurve(QPainter& painter, const std::vector<SweepSample>& points, const 
   if (line.size() > 1) painter.drawPolyline(line);
 }
 
-void DrawMark(QPainter& painter, QPointF at, const QString& tag) {
+// The mark's tag stands above right of its square, or on whichever side keeps
+// it inside the plot: at Voc near the axis' end it stood outside, cut away.
+QRect TagBox(const QRect& square, const QSize& text, const QRect& plot) {
+  QRect box(QPoint(square.right() + TagGapPx, square.top() - text.height()), text);
+  if (box.right() > plot.right()) box.moveRight(square.left() - TagGapPx);
+  if (box.top() < plot.top()) box.moveTop(square.bottom() + TagGapPx);
+  return box;
+}
+
+void DrawMark(QPainter& painter, QPointF at, const QString& tag, const QRect& plot) {
   if (!std::isfinite(at.x()) || !std::isfinite(at.y())) return;
   const QRect square(at.toPoint() - QPoint(MarkHalfSizePx, MarkHalfSizePx),
                      QSize(2 * MarkHalfSizePx + 1, 2 * MarkHalfSizePx + 1));
@@ -63,7 +73,9 @@ void DrawMark(QPainter& painter, QPointF at, const QString& tag) {
   painter.setPen(QPen(Qt::white, 0));
   painter.drawRect(square.adjusted(1, 1, -2, -2));
   painter.setPen(Qt::black);
-  painter.drawText(square.topRight() + QPoint(2, -1), tag);
+  const QFontMetrics metrics(painter.font());
+  const QSize text(metrics.horizontalAdvance(tag), metrics.height());
+  painter.drawText(TagBox(square, text, plot), Qt::AlignLeft | Qt::AlignVCenter, tag);
 }
 
 // One note: a framed pale box of rows, each row a swatch (or none) and
@@ -211,15 +223,15 @@ void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const TRunLog& l
   painter.save();
   painter.setClipRect(frame.Plot);
   DrawMark(painter, {frame.Voltage.ToPixel(0), frame.CurrentPixel(-figures.Isc)},
-           QStringLiteral("Isc"));
+           QStringLiteral("Isc"), frame.Plot);
   DrawMark(painter, {frame.Voltage.ToPixel(figures.Voc), frame.CurrentPixel(0)},
-           QStringLiteral("Voc"));
+           QStringLiteral("Voc"), frame.Plot);
   if (const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points)) {
     DrawMark(painter, {frame.Voltage.ToPixel(mpp->V), frame.CurrentPixel(mpp->I)},
-             QStringLiteral("MPP"));
+             QStringLiteral("MPP"), frame.Plot);
     if (frame.Power) {
       DrawMark(painter, {frame.Voltage.ToPixel(mpp->V), frame.Power->ToPixel(figures.Pmax)},
-               QStringLiteral("Pmax"));
+               QStringLiteral("Pmax"), frame.Plot);
     }
   }
   painter.restore();

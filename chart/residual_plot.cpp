@@ -16,7 +16,7 @@ namespace {
 constexpr int PlotWidthPx = 440;
 constexpr int PlotHeightPx = 130;
 constexpr int MarginPx = 6;
-constexpr int LabelRoomPx = 84;  // left of the plot: "+1.23e-05 A"
+constexpr int LabelRoomPx = 100;  // left of the plot: "+1.23e-05 A"
 constexpr int CrossHalfPx = 2;
 constexpr int LabelDigits = 3;
 constexpr char Title[] = "measured - fitted current";
@@ -67,7 +67,7 @@ void TResidualPlot::paintEvent(QPaintEvent*) {
   if (largest == 0) largest = 1e-12;  // a perfect fit: the points on the zero line
   const double vSpan = vHigh > vLow ? vHigh - vLow : 1;
   const auto x = [&](double V) { return plot.left() + (V - vLow) / vSpan * (plot.width() - 1); };
-  const auto y = [&](double I) { return plot.center().y() - I / largest * (plot.height() - 1) / 2; };
+  const auto y = [&](double I) { return plot.center().y() - I / largest * (plot.height() - 1 - 2 * CrossHalfPx) / 2; };
   painter.setPen(QPen(Qt::gray, 0, Qt::DotLine));
   painter.drawLine(plot.left(), plot.center().y(), plot.right(), plot.center().y());
   painter.setPen(QPen(Qt::black, 0));
