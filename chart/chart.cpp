@@ -83,11 +83,6 @@ constexpr PixelOffset RingPixels[] = {
     {-1, -3}, {0, -3}, {1, -3}, {-2, -2}, {2, -2}, {-3, -1}, {3, -1}, {-3, 0},
     {3, 0},   {-3, 1}, {3, 1},  {-2, 2},  {2, 2},  {-1, 3},  {0, 3},  {1, 3}};
 
-QColor ToQColor(TColor color) {
-  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
-}
-
 QFont ChartFont() {
   QFont font(QString::fromLatin1(ChartFontFamily));
   font.setPixelSize(ChartFontPixelSize);
@@ -509,8 +504,6 @@ class ChartPainter {
   // The marker is a template argument so that it is inlined into the loop.
   template <void (*DrawMarker)(Layer, int, int, QRgb)>
   void DrawSeries(Layer layer, const TPointSeries& series) const {
-    const int width = layer.Width;
-    const int height = layer.Height;
     const TColor seriesColor = series.SeriesColor();
     TColor lastColor = seriesColor;
     QRgb lastRgb = ToQColor(seriesColor).rgb();
@@ -520,19 +513,12 @@ class ChartPainter {
         if (!(x >= voltage_.Minimum)) return true;
         started = true;
       }
-      const double px = bottom_.Mapping.ToPixel(x) - plot_.left();
-      const double py = CurrentPixel(y) - plot_.top();
-      // Only centres within a marker's reach of the plot show; this also keeps
-      // huge or non-finite places out of the integer conversion.
-      if (px >= -MarkerHalfSizePx && px <= width - 1 + MarkerHalfSizePx &&
-          py >= -MarkerHalfSizePx && py <= height - 1 + MarkerHalfSizePx) {
-        const TColor pointColor = IsSystemColor(color) ? seriesColor : color;
-        if (pointColor != lastColor) {
-          lastColor = pointColor;
-          lastRgb = ToQColor(pointColor).rgb();
-        }
-        DrawMarker(layer, RoundToPixel(px), RoundToPixel(py), lastRgb);
+      const TColor pointColor = IsSystemColor(color) ? seriesColor : color;
+      if (pointColor != lastColor) {
+        lastColor = pointColor;
+        lastRgb = ToQColor(pointColor).rgb();
       }
+      PlaceMarker<DrawMarker>(layer, x, y, lastRgb);
       return !(x >= voltage_.Maximum);
     });
   }
@@ -541,13 +527,20 @@ class ChartPainter {
   void DrawRun(Layer layer, const ChartRun& run) const {
     const QRgb rgb = ToQColor(RunColour(run.Number)).rgb();
     for (const SweepSample& point : run.Points) {
-      if (!(point.V >= voltage_.Minimum && point.V <= voltage_.Maximum)) continue;
-      const double px = bottom_.Mapping.ToPixel(point.V) - plot_.left();
-      const double py = CurrentPixel(point.I) - plot_.top();
-      if (px >= -MarkerHalfSizePx && px <= layer.Width - 1 + MarkerHalfSizePx &&
-          py >= -MarkerHalfSizePx && py <= layer.Height - 1 + MarkerHalfSizePx) {
-        DrawCross(layer, RoundToPixel(px), RoundToPixel(py), rgb);
-      }
+      if (point.V >= voltage_.Minimum && point.V <= voltage_.Maximum) PlaceMarker<DrawCross>(layer, point.V, point.I, rgb);
+    }
+  }
+
+  // The marker of a point at its place in the layer. Only centres within a
+  // marker's reach of the plot show; this also keeps huge or non-finite
+  // places out of the integer conversion.
+  template <void (*DrawMarker)(Layer, int, int, QRgb)>
+  void PlaceMarker(Layer layer, double V, double I, QRgb rgb) const {
+    const double px = bottom_.Mapping.ToPixel(V) - plot_.left();
+    const double py = CurrentPixel(I) - plot_.top();
+    if (px >= -MarkerHalfSizePx && px <= layer.Width - 1 + MarkerHalfSizePx && py >= -MarkerHalfSizePx &&
+        py <= layer.Height - 1 + MarkerHalfSizePx) {
+      DrawMarker(layer, RoundToPixel(px), RoundToPixel(py), rgb);
     }
   }
 

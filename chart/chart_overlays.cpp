@@ -25,11 +25,6 @@ constexpr int MarkHalfSizePx = 4;
 constexpr int TagGapPx = 2;  // between a mark's square and its tag
 constexpr std::size_t MaxLegendRuns = 8;
 
-QColor ToColour(TColor colour) {
-  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
-}
-
 // The last run, when it completed.
 const ChartRun* LastCompletedRun(const TRunLog& log) {
   if (log.Empty() || !log.Runs().back().Figures) return nullptr;
@@ -104,7 +99,7 @@ int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
   for (int w : widths) width += w + ColumnGapPx;
   const int lineHeight = metrics.height();
   const QRect box(topLeft, QSize(width, 2 * NotePaddingPx + lineHeight * int(rows.size())));
-  painter.fillRect(box, ToColour(NoteBackground));
+  painter.fillRect(box, ToQColor(NoteBackground));
   painter.setPen(QPen(Qt::black, 0));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(box.adjusted(0, 0, -1, -1));
@@ -116,9 +111,9 @@ int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
       const QRect swatch(x, y + (lineHeight - SwatchSizePx) / 2, SwatchSizePx, SwatchSizePx);
       if (row.LineSwatch) {
         painter.fillRect(swatch.adjusted(0, 2, 0, -2), Qt::black);
-        painter.fillRect(swatch.adjusted(0, 3, 0, -3), ToColour(*row.Swatch));
+        painter.fillRect(swatch.adjusted(0, 3, 0, -3), ToQColor(*row.Swatch));
       } else {
-        painter.fillRect(swatch, ToColour(*row.Swatch));
+        painter.fillRect(swatch, ToQColor(*row.Swatch));
         painter.setPen(QPen(Qt::black, 0));
         painter.drawRect(swatch.adjusted(0, 0, -1, -1));
       }
@@ -185,6 +180,11 @@ std::vector<NoteRow> ExactRows(const TRunLog& log, char separator) {
 
 }  // namespace
 
+QColor ToQColor(TColor colour) {
+  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
+
 TColor RunPointColour(const ChartRun& run, const ChartOptions& options, TColor seriesColour) {
   return options.ColourEachRun ? RunColour(run.Number) : seriesColour;
 }
@@ -196,7 +196,7 @@ void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& l
   painter.setClipRect(frame.Plot);
   const AxisMapping& power = *frame.Power;
   for (const ChartRun& run : log.Runs()) {
-    painter.setPen(QPen(ToColour(LighterShade(RunPointColour(run, options, seriesColour))), 0));
+    painter.setPen(QPen(ToQColor(LighterShade(RunPointColour(run, options, seriesColour))), 0));
     DrawCurve(painter, run.Points, [&](const SweepSample& point) {
       return QPointF(frame.Voltage.ToPixel(point.V), power.ToPixel(-point.I * point.V));
     });
@@ -209,7 +209,7 @@ void DrawExactLine(QPainter& painter, const PlotFrame& frame, const std::vector<
   if (curve.empty()) return;
   painter.save();
   painter.setClipRect(frame.Plot);
-  painter.setPen(QPen(ToColour(colour), ExactCurveWidthPx));
+  painter.setPen(QPen(ToQColor(colour), ExactCurveWidthPx));
   DrawCurve(painter, curve, [&](const SweepSample& point) {
     return QPointF(frame.Voltage.ToPixel(point.V), frame.CurrentPixel(point.I));
   });
@@ -250,7 +250,7 @@ QRect DrawLagNote(QPainter& painter, const QFontMetrics& metrics, const QRect& p
   const QRect wrapped = metrics.boundingRect(QRect(0, 0, textWidth, plot.height()), Qt::TextWordWrap, text);
   const QSize size(wrapped.width() + 2 * NotePaddingPx, wrapped.height() + 2 * NotePaddingPx);
   const QRect box(QPoint(plot.left() + NoteInsetPx, plot.bottom() - NoteInsetPx - size.height() + 1), size);
-  painter.fillRect(box, ToColour(NoteBackground));
+  painter.fillRect(box, ToQColor(NoteBackground));
   painter.setPen(QPen(Qt::black, 0));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(box.adjusted(0, 0, -1, -1));

@@ -6,6 +6,7 @@
 // figures), each clipped to the plot, and at its bottom left the note of the
 // grid's lag. Each draws nothing when its option is off.
 
+#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <cmath>
@@ -38,6 +39,9 @@ struct PlotFrame {
     return Current.ToPixel(std::log10(std::abs(current)));
   }
 };
+
+// The chart's colour values (red in the low byte) as Qt's colours.
+QColor ToQColor(TColor colour);
 
 // The colour a run's points take.
 TColor RunPointColour(const ChartRun& run, const ChartOptions& options, TColor seriesColour);

@@ -14,24 +14,18 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// The default cell's exact figures, as far as the comparison reads them.
-ExactFigures Exact(double pmax, double ff, double roc, double rsc) {
-  ExactFigures exact{};
-  exact.Pmax = pmax;
-  exact.FF = ff;
-  exact.Roc = roc;
-  exact.Rsc = rsc;
-  return exact;
+// Figures of either kind, shown or exact, as far as the comparison reads them.
+template <typename Figures>
+Figures With(double pmax, double ff, double roc, double rsc) {
+  Figures figures{};
+  figures.Pmax = pmax;
+  figures.FF = ff;
+  figures.Roc = roc;
+  figures.Rsc = rsc;
+  return figures;
 }
-
-FiguresOfMerit Shown(double pmax, double ff, double roc, double rsc) {
-  FiguresOfMerit shown{};
-  shown.Pmax = pmax;
-  shown.FF = ff;
-  shown.Roc = roc;
-  shown.Rsc = rsc;
-  return shown;
-}
+const auto Exact = With<ExactFigures>;
+const auto Shown = With<FiguresOfMerit>;
 
 std::string Names(const std::vector<GridLag>& lags) {
   std::string names;
