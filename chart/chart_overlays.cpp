@@ -82,21 +82,33 @@ struct NoteRow {
 };
 
 // Draws the note with its top left at topLeft and returns its height.
-int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
-             const std::vector<NoteRow>& rows) {
-  if (rows.empty()) return 0;
-  // A swatch stands before its row's first column, which is that much wider.
-  const int swatchRoom = SwatchSizePx + ColumnGapPx;
+// A swatch stands before its row's first column, which is that much wider.
+constexpr int SwatchRoomPx = SwatchSizePx + ColumnGapPx;
+
+std::vector<int> ColumnWidths(const QFontMetrics& metrics, const std::vector<NoteRow>& rows) {
   std::vector<int> widths;
   for (const NoteRow& row : rows) {
     if (widths.size() < row.Columns.size()) widths.resize(row.Columns.size(), 0);
     for (std::size_t i = 0; i < row.Columns.size(); ++i) {
-      const int indent = i == 0 && row.Swatch ? swatchRoom : 0;
+      const int indent = i == 0 && row.Swatch ? SwatchRoomPx : 0;
       widths[i] = std::max(widths[i], indent + metrics.horizontalAdvance(row.Columns[i]));
     }
   }
+  return widths;
+}
+
+int NoteWidth(const std::vector<int>& columnWidths) {
   int width = 2 * NotePaddingPx - ColumnGapPx;
-  for (int w : widths) width += w + ColumnGapPx;
+  for (int w : columnWidths) width += w + ColumnGapPx;
+  return width;
+}
+
+int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
+             const std::vector<NoteRow>& rows) {
+  if (rows.empty()) return 0;
+  const int swatchRoom = SwatchRoomPx;
+  const std::vector<int> widths = ColumnWidths(metrics, rows);
+  const int width = NoteWidth(widths);
   const int lineHeight = metrics.height();
   const QRect box(topLeft, QSize(width, 2 * NotePaddingPx + lineHeight * int(rows.size())));
   painter.fillRect(box, ToQColor(NoteBackground));
@@ -160,7 +172,9 @@ std::vector<NoteRow> MarkRows(const TRunLog& log, char separator) {
   return rows;
 }
 
-std::vector<NoteRow> ExactRows(const TRunLog& log, char separator) {
+// The table of the run's figures beside the exact ones; with withShown
+// false the exact ones alone, which the result fields' figures stand beside.
+std::vector<NoteRow> ExactRows(const TRunLog& log, char separator, bool withShown) {
   if (log.Empty()) return {};
   const ChartRun& run = log.Runs().back();
   std::vector<NoteRow> rows;
@@ -171,9 +185,15 @@ std::vector<NoteRow> ExactRows(const TRunLog& log, char separator) {
     rows.push_back({std::nullopt, false, {QStringLiteral("exact figures: ") + Text(run.ExactError)}});
     return rows;
   }
-  rows.push_back({std::nullopt, false, {QString(), QStringLiteral("shown"), QStringLiteral("exact")}});
+  if (withShown) {
+    rows.push_back({std::nullopt, false, {QString(), QStringLiteral("shown"), QStringLiteral("exact")}});
+  }
   for (const FigureComparison& row : CompareFigures(*run.Figures, *run.Exact, separator)) {
-    rows.push_back({std::nullopt, false, {Text(row.Name), Text(row.Shown), Text(row.Exact)}});
+    if (withShown) {
+      rows.push_back({std::nullopt, false, {Text(row.Name), Text(row.Shown), Text(row.Exact)}});
+    } else {
+      rows.push_back({std::nullopt, false, {Text(row.Name), QStringLiteral("exact ") + Text(row.Exact)}});
+    }
   }
   return rows;
 }
@@ -277,7 +297,14 @@ void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, con
   };
   if (options.ColourEachRun) note(LegendRows(log, options, seriesColour));
   if (options.MarkFigures) note(MarkRows(log, separator));
-  if (options.ExactCurve) note(ExactRows(log, separator));
+  if (options.ExactCurve) {
+    // Too narrow a plot for both columns keeps the exact one, whole.
+    std::vector<NoteRow> table = ExactRows(log, separator, true);
+    if (NoteWidth(ColumnWidths(metrics, table)) > room.right() - at.x() - NoteInsetPx) {
+      table = ExactRows(log, separator, false);
+    }
+    note(table);
+  }
   painter.restore();
 }
 

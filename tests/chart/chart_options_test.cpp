@@ -128,6 +128,21 @@ TEST(ChartOptions, ExactCurveIsAWhiteLineOverTheGrid) {
   EXPECT_GT(CountPixels(exact, White), CountPixels(plain, White) + 400);
 }
 
+// With every view on, the plot narrowed by the power axis: the notes keep to
+// the plot, clear of every axis label, and the table keeps its exact column
+// whole ("0.0025" of the power axis read "2" under it).
+TEST(ChartOptions, NotesWithEveryViewOnCoverNoAxisLabel) {
+  ChartOptions options{true, true, true, true, false, true};
+  const std::unique_ptr<TChart> chart = ChartWith(options);
+  AddThreeRuns(*chart);
+  const QImage image = chart->grab().toImage();
+  const QRect notes = BoxOf(image, NoteBackground);
+  ASSERT_FALSE(notes.isEmpty());
+  for (const AxisLabel& label : chart->AxisLabels()) {
+    EXPECT_FALSE(notes.intersects(label.Box)) << label.Text;
+  }
+}
+
 // A dark diode from 1 nA to 1 mA: the current axis runs over powers of ten.
 TEST(ChartOptions, LogCurrentAxisLabelsThePowersOfTen) {
   ChartOptions options;
