@@ -79,6 +79,7 @@ struct NoteRow {
   std::optional<TColor> Swatch;
   bool LineSwatch = false;  // a line, as the exact curve, rather than a square
   std::vector<QString> Columns;
+  bool UnderSwatch = false;  // a row that goes on the row above: indented as if it had a swatch
 };
 
 // Draws the note with its top left at topLeft and returns its height.
@@ -90,7 +91,7 @@ std::vector<int> ColumnWidths(const QFontMetrics& metrics, const std::vector<Not
   for (const NoteRow& row : rows) {
     if (widths.size() < row.Columns.size()) widths.resize(row.Columns.size(), 0);
     for (std::size_t i = 0; i < row.Columns.size(); ++i) {
-      const int indent = i == 0 && row.Swatch ? SwatchRoomPx : 0;
+      const int indent = i == 0 && (row.Swatch || row.UnderSwatch) ? SwatchRoomPx : 0;
       widths[i] = std::max(widths[i], indent + metrics.horizontalAdvance(row.Columns[i]));
     }
   }
@@ -131,6 +132,7 @@ int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
       }
       indent = swatchRoom;
     }
+    if (row.UnderSwatch) indent = swatchRoom;
     painter.setPen(Qt::black);
     for (std::size_t i = 0; i < row.Columns.size(); ++i) {
       const int shift = i == 0 ? indent : 0;
@@ -144,6 +146,34 @@ int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// Each one-column row wider than width split after its ", " into rows that
+// go on under it: a legend entry such as "Rs = 2, n = 1.24661" wraps rather
+// than being cut at the plot's edge.
+std::vector<NoteRow> WrapRows(const std::vector<NoteRow>& rows, const QFontMetrics& metrics, int width) {
+  std::vector<NoteRow> wrapped;
+  for (const NoteRow& row : rows) {
+    const int room = width - 2 * NotePaddingPx - (row.Swatch ? SwatchRoomPx : 0);
+    if (row.Columns.size() != 1 || metrics.horizontalAdvance(row.Columns[0]) <= room) {
+      wrapped.push_back(row);
+      continue;
+    }
+    NoteRow line = row;
+    line.Columns[0].clear();
+    for (const QString& part : row.Columns[0].split(QStringLiteral(", "))) {
+      const QString longer = line.Columns[0].isEmpty() ? part : line.Columns[0] + QStringLiteral(", ") + part;
+      if (!line.Columns[0].isEmpty() && metrics.horizontalAdvance(longer + QStringLiteral(",")) > room) {
+        line.Columns[0] += QStringLiteral(",");
+        wrapped.push_back(line);
+        line = {std::nullopt, false, {part}, true};
+      } else {
+        line.Columns[0] = longer;
+      }
+    }
+    wrapped.push_back(line);
+  }
+  return wrapped;
+}
 
 // The runs with points, the latest MaxLegendRuns of them, and a row that
 // counts the earlier ones: a legend of every run would hide the plot.
@@ -295,7 +325,8 @@ void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, con
     const int height = DrawNote(painter, metrics, at, rows);
     if (height > 0) at.ry() += height + NoteInsetPx;
   };
-  if (options.ColourEachRun) note(LegendRows(log, options, seriesColour));
+  const int noteRoom = room.right() - at.x() - NoteInsetPx + 1;
+  if (options.ColourEachRun) note(WrapRows(LegendRows(log, options, seriesColour), metrics, noteRoom));
   if (options.MarkFigures) note(MarkRows(log, separator));
   if (options.ExactCurve) {
     // Too narrow a plot for both columns keeps the exact one, whole.

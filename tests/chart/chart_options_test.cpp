@@ -143,6 +143,30 @@ TEST(ChartOptions, NotesWithEveryViewOnCoverNoAxisLabel) {
   }
 }
 
+// A legend entry too long for the plot narrowed by the power axis goes on in
+// a row below rather than being cut at the plot's edge.
+TEST(ChartOptions, ALongLegendEntryWrapsInsideThePlot) {
+  ChartOptions options;
+  options.ColourEachRun = true;
+  options.PowerCurve = true;
+  CellParameters many = WithRs(DefaultCell, 2.5);
+  many.Rsh = 40000;
+  many.n = 1.24661;
+  many.Jo = 2.5e-12;
+  const std::unique_ptr<TChart> shortNames = ChartWith(options);
+  AddRun(*shortNames, DefaultCell);
+  AddRun(*shortNames, WithRs(DefaultCell, 2.5));
+  const std::unique_ptr<TChart> longNames = ChartWith(options);
+  AddRun(*longNames, DefaultCell);
+  AddRun(*longNames, many);
+  const QRect shortLegend = BoxOf(shortNames->grab().toImage(), NoteBackground);
+  const QRect longLegend = BoxOf(longNames->grab().toImage(), NoteBackground);
+  EXPECT_GT(longLegend.height(), shortLegend.height());
+  for (const AxisLabel& label : longNames->AxisLabels()) {
+    EXPECT_FALSE(longLegend.intersects(label.Box)) << label.Text;
+  }
+}
+
 // A dark diode from 1 nA to 1 mA: the current axis runs over powers of ten.
 TEST(ChartOptions, LogCurrentAxisLabelsThePowersOfTen) {
   ChartOptions options;
