@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -187,9 +188,9 @@ class ChartPainter {
     DrawTitle();
     LayOutAxes();
     DrawBackWall();
-    DrawLeftAxis();
-    DrawBottomAxis();
-    DrawRightAxis();
+    DrawAxis(LeftSide());
+    DrawAxis(BottomSide());
+    if (options_.PowerCurve) DrawAxis(RightSide());
     const PlotFrame& frame = frame_;
     DrawPowerCurves(painter_, frame, log_, options_, runs_.SeriesColor());
     DrawPoints();
@@ -367,39 +368,109 @@ class ChartPainter {
     painter_.drawRect(plot_.adjusted(0, 0, -1, -1));
   }
 
-  void DrawLeftAxis() {
-    const QColor grey = ToQColor(GreyColor);
+  // What sets one axis apart from the others: its line, where its ticks
+  // start and which way they point, where its labels stand, whether it has a
+  // grid, and where its title stands and how it is turned.
+  struct AxisSide {
+    const Axis& Ticks;
+    bool AlongRows;       // its labels and ticks stand at pixel rows (current, power)
+    QRect Line;           // black, along the plot's edge; none for the power axis
+    int TickBase;         // the column (row) of a tick's pixel next to the plot
+    int Outward;          // the way ticks point: -1 left, +1 right or down
+    int MajorTickLength;  // px
+    bool Grid;
+    std::function<QRect(int at)> LabelBox;
+    int LabelFlags;
+    const char* Title;
+    int TitleRotation;  // degrees, about TitleCentre; 0: the title in TitleBox
+    QPoint TitleCentre;
+    QRect TitleBox;
+  };
+
+  // The current axis at the left, turned to read upwards.
+  AxisSide LeftSide() const {
     const int lineLeft = plot_.left() - AxisLineWidthPx + 1;
-    painter_.fillRect(lineLeft, plot_.top(), AxisLineWidthPx, plot_.height(), ToQColor(clBlack));
     const int tickRight = lineLeft - 1;
     const int labelRight = tickRight - LeftTickLengthPx - TextGapPx;
+    const int h = metrics_.height();
+    return {left_, true, QRect(lineLeft, plot_.top(), AxisLineWidthPx, plot_.height()), tickRight, -1,
+            LeftTickLengthPx, true,
+            [this, labelRight, h](int y) { return QRect(QPoint(content_.left(), y - h), QPoint(labelRight, y + h)); },
+            Qt::AlignRight | Qt::AlignVCenter, LeftAxisTitle, -90,
+            QPoint(content_.left() + h / 2, plot_.center().y()), QRect()};
+  }
+
+  // The voltage axis below the plot.
+  AxisSide BottomSide() const {
+    const int tickTop = plot_.bottom() + AxisLineWidthPx;
+    const int labelTop = tickTop + BottomTickLengthPx + TextGapPx;
+    const int h = metrics_.height();
+    return {bottom_, false,
+            QRect(plot_.left() - AxisLineWidthPx + 1, plot_.bottom(), plot_.width() + AxisLineWidthPx - 1,
+                  AxisLineWidthPx),
+            tickTop, +1, BottomTickLengthPx, true,
+            [this, labelTop, h](int x) { return QRect(x - area_.width() / 2, labelTop, area_.width(), h); },
+            Qt::AlignHCenter | Qt::AlignTop, BottomAxisTitle, 0, QPoint(),
+            QRect(plot_.left(), labelTop + h + TextGapPx, plot_.width(), h)};
+  }
+
+  // The power axis at the plot's right, turned to read downwards; no grid,
+  // which belongs to the current axis.
+  AxisSide RightSide() const {
+    const int tickLeft = plot_.right() + 1;
+    const int labelLeft = tickLeft + RightTickLengthPx + TextGapPx;
+    const int h = metrics_.height();
+    return {right_, true, QRect(), tickLeft, +1, RightTickLengthPx, false,
+            [this, labelLeft, h](int y) { return QRect(QPoint(labelLeft, y - h), QPoint(content_.right(), y + h)); },
+            Qt::AlignLeft | Qt::AlignVCenter, RightAxisTitle, 90,
+            QPoint(content_.right() - h / 2, plot_.center().y()), QRect()};
+  }
+
+  // The line, the labels, the grid, the ticks and the title, in that order.
+  void DrawAxis(const AxisSide& side) {
+    const QColor grey = ToQColor(GreyColor);
+    if (!side.Line.isNull()) painter_.fillRect(side.Line, ToQColor(clBlack));
     painter_.setPen(ToQColor(clBlack));
-    for (std::size_t i = 0; i < left_.Labels.size(); ++i) {
-      const int y = left_.LabelPx[i];
-      const QRect box(QPoint(content_.left(), y - metrics_.height()),
-                      QPoint(labelRight, y + metrics_.height()));
-      DrawLabel(box, Qt::AlignRight | Qt::AlignVCenter, left_.Texts[i]);
+    for (std::size_t i = 0; i < side.Ticks.Labels.size(); ++i) {
+      DrawLabel(side.LabelBox(side.Ticks.LabelPx[i]), side.LabelFlags, side.Ticks.Texts[i]);
     }
-    // A grid line on the wall's edge would hide the black frame.
-    painter_.setPen(QPen(grey, 0, Qt::DotLine));
-    for (int y : left_.LabelPx) {
-      if (y > plot_.top() && y < plot_.bottom())
-        painter_.drawLine(plot_.left() + 1, y, plot_.right() - 1, y);
+    if (side.Grid) {
+      // A grid line on the wall's edge would hide the black frame.
+      painter_.setPen(QPen(grey, 0, Qt::DotLine));
+      for (int at : side.Ticks.LabelPx) {
+        if (side.AlongRows && at > plot_.top() && at < plot_.bottom()) {
+          painter_.drawLine(plot_.left() + 1, at, plot_.right() - 1, at);
+        } else if (!side.AlongRows && at > plot_.left() && at < plot_.right()) {
+          painter_.drawLine(at, plot_.top() + 1, at, plot_.bottom() - 1);
+        }
+      }
     }
     painter_.setPen(QPen(grey, 0));
-    for (int y : left_.LabelPx)
-      painter_.drawLine(tickRight - LeftTickLengthPx + 1, y, tickRight, y);
-    for (int y : left_.MinorPx)
-      painter_.drawLine(tickRight - MinorTickLengthPx + 1, y, tickRight, y);
+    for (int at : side.Ticks.LabelPx) DrawTick(side, at, side.MajorTickLength);
+    for (int at : side.Ticks.MinorPx) DrawTick(side, at, MinorTickLengthPx);
     painter_.save();
     painter_.setPen(ToQColor(clBlack));
-    const QPoint centre(content_.left() + metrics_.height() / 2, plot_.center().y());
-    painter_.translate(centre);
-    painter_.rotate(-90);
-    const QRect title(-plot_.height() / 2, -metrics_.height() / 2, plot_.height(),
-                      metrics_.height());
-    painter_.drawText(title, Qt::AlignCenter, QString::fromLatin1(LeftAxisTitle));
+    if (side.TitleRotation == 0) {
+      painter_.drawText(side.TitleBox, Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(side.Title));
+    } else {
+      painter_.translate(side.TitleCentre);
+      painter_.rotate(side.TitleRotation);
+      const QRect title(-plot_.height() / 2, -metrics_.height() / 2, plot_.height(), metrics_.height());
+      painter_.drawText(title, Qt::AlignCenter, QString::fromLatin1(side.Title));
+    }
     painter_.restore();
+  }
+
+  // A tick of length pixels from the plot's side outwards, at a row or column.
+  void DrawTick(const AxisSide& side, int at, int length) {
+    const int far = side.TickBase + side.Outward * (length - 1);
+    const int from = std::min(side.TickBase, far);
+    const int to = std::max(side.TickBase, far);
+    if (side.AlongRows) {
+      painter_.drawLine(from, at, to, at);
+    } else {
+      painter_.drawLine(at, from, at, to);
+    }
   }
 
   // An axis label, noted with the box its pixels take when labels are asked for.
@@ -410,61 +481,6 @@ class ChartPainter {
     painter_.drawText(box, flags, text, &drawn);
     painter_.restore();
     if (labels_ != nullptr) labels_->push_back({text.toStdString(), drawn});
-  }
-
-  void DrawBottomAxis() {
-    const QColor grey = ToQColor(GreyColor);
-    painter_.fillRect(plot_.left() - AxisLineWidthPx + 1, plot_.bottom(),
-                      plot_.width() + AxisLineWidthPx - 1, AxisLineWidthPx, ToQColor(clBlack));
-    const int tickTop = plot_.bottom() + AxisLineWidthPx;
-    const int labelTop = tickTop + BottomTickLengthPx + TextGapPx;
-    painter_.setPen(ToQColor(clBlack));
-    for (std::size_t i = 0; i < bottom_.Labels.size(); ++i) {
-      const int x = bottom_.LabelPx[i];
-      const QRect box(x - area_.width() / 2, labelTop, area_.width(), metrics_.height());
-      DrawLabel(box, Qt::AlignHCenter | Qt::AlignTop, bottom_.Texts[i]);
-    }
-    painter_.setPen(QPen(grey, 0, Qt::DotLine));
-    for (int x : bottom_.LabelPx) {
-      if (x > plot_.left() && x < plot_.right())
-        painter_.drawLine(x, plot_.top() + 1, x, plot_.bottom() - 1);
-    }
-    painter_.setPen(QPen(grey, 0));
-    for (int x : bottom_.LabelPx)
-      painter_.drawLine(x, tickTop, x, tickTop + BottomTickLengthPx - 1);
-    for (int x : bottom_.MinorPx)
-      painter_.drawLine(x, tickTop, x, tickTop + MinorTickLengthPx - 1);
-    painter_.setPen(ToQColor(clBlack));
-    const QRect title(plot_.left(), labelTop + metrics_.height() + TextGapPx, plot_.width(),
-                      metrics_.height());
-    painter_.drawText(title, Qt::AlignHCenter | Qt::AlignTop,
-                      QString::fromLatin1(BottomAxisTitle));
-  }
-
-  // The power axis: labels, ticks and the title at the plot's right, turned
-  // to read downwards; no grid, which belongs to the current axis.
-  void DrawRightAxis() {
-    if (!options_.PowerCurve) return;
-    const int tickLeft = plot_.right() + 1;
-    const int labelLeft = tickLeft + RightTickLengthPx + TextGapPx;
-    painter_.setPen(ToQColor(clBlack));
-    for (std::size_t i = 0; i < right_.Labels.size(); ++i) {
-      const int y = right_.LabelPx[i];
-      const QRect box(QPoint(labelLeft, y - metrics_.height()),
-                      QPoint(content_.right(), y + metrics_.height()));
-      DrawLabel(box, Qt::AlignLeft | Qt::AlignVCenter, right_.Texts[i]);
-    }
-    painter_.setPen(QPen(ToQColor(GreyColor), 0));
-    for (int y : right_.LabelPx) painter_.drawLine(tickLeft, y, tickLeft + RightTickLengthPx - 1, y);
-    for (int y : right_.MinorPx) painter_.drawLine(tickLeft, y, tickLeft + MinorTickLengthPx - 1, y);
-    painter_.save();
-    painter_.setPen(ToQColor(clBlack));
-    painter_.translate(QPoint(content_.right() - metrics_.height() / 2, plot_.center().y()));
-    painter_.rotate(90);
-    const QRect title(-plot_.height() / 2, -metrics_.height() / 2, plot_.height(),
-                      metrics_.height());
-    painter_.drawText(title, Qt::AlignCenter, QString::fromLatin1(RightAxisTitle));
-    painter_.restore();
   }
 
   // The markers are set pixel by pixel into a transparent layer over the
