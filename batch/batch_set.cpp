@@ -49,8 +49,9 @@ std::string RecordProblem(const CsvRecord& record, const BatchHeader& header) {
 }
 
 // The set's figures in the order of the method's names.
-std::vector<double> RunSet(const InputTexts& texts, const std::string& cellsInSeries, const BatchSettings& settings) {
-  const CellParameters params = ParseToolCellParameters(texts, cellsInSeries, settings.DecimalSeparator);
+std::vector<double> RunSet(const InputTexts& texts, const ToolFieldTexts& fields, const BatchSettings& settings) {
+  CellParameters params = ParseToolCellParameters(texts, fields, settings.DecimalSeparator);
+  params.Constants = settings.Tool.Constants;
   if (settings.Method == CurveMethod::Exact) {
     const auto values = ValuesOf(ExactFigureRows, ComputeExactFigures(params, settings.Tool.Irradiance));
     return {values.begin(), values.end()};
@@ -69,6 +70,10 @@ BatchHeader ReadBatchHeader(const std::optional<CsvRecord>& first, const std::st
     throw BatchFileError(sourceName + ":1: the header is missing; it names some of " + ParameterList());
   }
   const std::string where = sourceName + ":" + std::to_string(first->Line) + ": ";
+  if (first->TooLong && !first->OpenQuote) {
+    throw BatchFileError(where + "the header is longer than " + std::to_string(MaxCsvRecordBytes) +
+                         " bytes; it names some of " + ParameterList() + ", one per column");
+  }
   if (!first->Problem.empty()) throw BatchFileError(where + first->Problem);
   BatchHeader header;
   for (const std::string& field : first->Fields) {
@@ -123,14 +128,18 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
   std::string error = problem.empty() ? "" : ShownErrorText(Exception(problem), style);
   if (problem.empty()) {
     InputTexts texts = settings.BaseTexts;
-    std::string cellsInSeries = settings.Tool.CellsInSeries;
+    ToolFieldTexts fields = settings.Tool.Fields;
     for (std::size_t column = 0; column < header.Indexes.size(); ++column) {
       const int index = header.Indexes[column];
       if (index == LabelColumn) continue;
-      (index == InputFieldCount ? cellsInSeries : texts[index]) = record.Fields[column];
+      if (index < WindowFieldCount) {
+        texts[index] = record.Fields[column];
+      } else {
+        fields[index - WindowFieldCount] = record.Fields[column];
+      }
     }
     try {
-      figures = RunSet(texts, cellsInSeries, settings);
+      figures = RunSet(texts, fields, settings);
     } catch (const Exception& failure) {
       error = ShownErrorText(failure, style);
     }
@@ -146,6 +155,7 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
     output.push_back({names[figure], figures.empty() ? OutputValue() : figures[figure - header.Names.size()]});
   }
   output.push_back({names.back(), error.empty() ? OutputValue() : error});
+  row.Failed = !error.empty();
   if (settings.Format == OutputFormat::Json) {
     AppendJsonLine(row.Text, output);
   } else {

@@ -25,6 +25,7 @@ std::string NotesText(const FitResult& fit) {
     if (estimate.Note.empty()) continue;
     notes += (notes.empty() ? "" : "; ") + FittedParameterName(static_cast<FittedParameter>(p)) + ": " + estimate.Note;
   }
+  if (!fit.ModelNote.empty()) notes += (notes.empty() ? "model: " : "; model: ") + fit.ModelNote;
   return notes;
 }
 
@@ -34,10 +35,12 @@ const std::vector<std::string_view>& FitRowNames() {
   static const std::vector<std::string> intervals = IntervalNames();
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> all;
-    for (const CellField& field : CellFieldRows) all.push_back(field.Name);
+    for (int i = 0; i < SingleDiodeFieldCount; ++i) all.push_back(CellFieldRows[i].Name);
     all.push_back("RMSE");
     all.insert(all.end(), intervals.begin(), intervals.end());
     all.push_back(FitNotesName);
+    all.push_back(FitModelName);
+    all.push_back(FitStopName);
     return all;
   }();
   return names;
@@ -48,13 +51,15 @@ OutputRecord FitRow(const FitResult& fit) {
   OutputRecord row;
   row.reserve(names.size());
   std::size_t name = 0;
-  for (const CellField& field : CellFieldRows) row.push_back({names[name++], fit.Cell.*field.Member});
+  for (int i = 0; i < SingleDiodeFieldCount; ++i) row.push_back({names[name++], fit.Cell.*CellFieldRows[i].Member});
   row.push_back({names[name++], fit.Rmse});
   for (const ParameterEstimate& estimate : fit.Estimates) {
     row.push_back({names[name++], estimate.Held ? OutputValue() : estimate.Low});
     row.push_back({names[name++], estimate.Held ? OutputValue() : estimate.High});
   }
-  row.push_back({names[name], NotesText(fit)});
+  row.push_back({names[name++], NotesText(fit)});
+  row.push_back({names[name++], std::string(SingleDiodeModelName)});
+  row.push_back({names[name], StopReasonName(fit.Stop)});
   return row;
 }
 

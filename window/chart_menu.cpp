@@ -4,8 +4,6 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QKeySequence>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <utility>
@@ -15,6 +13,7 @@
 #include "window/run_points_csv.h"
 #include "window/event_guard.h"
 #include "window/help_window.h"
+#include "window/measured_file_input.h"
 #include "window/user_settings.h"
 
 namespace ivcurve {
@@ -78,22 +77,6 @@ void SaveAs(QWidget* parent, const FileQuestion& question,
   if (!path) return;
   WriteFileAtomically(*path, content());
   RememberFolderOf(*path);
-}
-
-// Only a regular file: a FIFO or a device (/dev/zero behind a symlink) would
-// be read without end, the window frozen meanwhile.
-std::string ReadWholeFile(const std::string& path) {
-  QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-  const QFileInfo info(file);
-  if (info.exists() && !info.isFile() && !info.isDir()) {
-    throw EFileReadError(path, "not a regular file (a device or FIFO)");
-  }
-  if (!file.open(QIODevice::ReadOnly)) throw EFileReadError(path, file.errorString().toStdString());
-  const QByteArray content = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    throw EFileReadError(path, file.errorString().toStdString());
-  }
-  return content.toStdString();
 }
 
 }  // namespace
@@ -193,7 +176,7 @@ void TChartMenu::SaveChartAsPng() {
 void TChartMenu::OpenMeasuredCurve() {
   const std::optional<std::string> path = ChooseFile(chart_, MeasuredCurveQuestion());
   if (!path) return;
-  commands_.TakeMeasuredCurve(*path, ReadMeasuredCurve(ReadWholeFile(*path)));
+  commands_.TakeMeasuredCurve(*path, ReadMeasuredCurve(*OpenMeasuredFile(*path)));
   RememberFolderOf(*path);
 }
 

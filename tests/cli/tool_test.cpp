@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +58,8 @@ TEST_F(RunToolTest, TheReportInstalledBeforeIsBackAfterwards) {
 // thousand evaluations.
 const std::vector<std::string> QuickCell = {"--Jph=1e-6", "--Jo=1e-20"};
 const InputTexts QuickCellTexts = {"0.5", "1e-6", "10", "50e3", "1.5", "300", "1e-20"};
+// The quick cell's 0.5 uA is too little for the 1 nA grid to follow: its sweep says so.
+const std::string QuickCellLag = "ivcurve-cli: the 1 nA grid lags the exact curve by over 1 %: FF exact 0.25, Rsc exact 50010 Ohm\n";
 
 std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more) {
   arguments.insert(arguments.end(), more.begin(), more.end());
@@ -107,8 +113,7 @@ TEST_F(ChartPlotTest, TheSweepsPointsGoToTheChartAtTheWindowsChartSize) {
   EXPECT_EQ(drawings_[0].Height, 401);
   ExpectSamePoints(drawings_[0].Points, SweptPoints(QuickCellTexts));
   EXPECT_EQ(LineCount(out_.str()), 7u);  // the figures as without --plot
-  // The quick cell's 0.5 uA is too little for the 1 nA grid to follow.
-  EXPECT_EQ(err_.str(), "ivcurve-cli: the 1 nA grid lags the exact curve by over 1 %: FF exact 0.25, Rsc exact 50010 Ohm\n");
+  EXPECT_EQ(err_.str(), QuickCellLag);
 }
 
 TEST_F(ChartPlotTest, TheExactCurvesPointsGoToTheChartAtTheGivenSize) {
@@ -178,6 +183,30 @@ TEST_F(ChartPlotTest, WhenThePictureFailsAfterTheRunItsErrorIsTheOneReported) {
   failDrawing_ = true;
   EXPECT_EQ(RunPlotting({"--Jph=1e8", "--plot=iv.png"}), ExitRunFailed);
   EXPECT_EQ(err_.str(), "ivcurve-cli: cannot write 'iv.png': Disk full.\n");
+}
+
+TEST_F(RunToolTest, FailuresOfTheSystemEndTheRunWithTheirMessageAndExitOne) {
+  struct Case {
+    std::function<void()> Raise;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {[] { throw std::bad_alloc(); },
+       "ivcurve-cli: out of memory; a smaller input, fewer --jobs or a higher memory limit (ulimit -v) lets it run\n"},
+      {[] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread"); },
+       "ivcurve-cli: thread: Resource temporarily unavailable\n"},
+      {[] { throw std::length_error("vector::reserve"); }, "ivcurve-cli: vector::reserve\n"},
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    err_.str("");
+    const int status =
+        RunTool(With(QuickCell, {"--plot=iv.png"}), {in_, out_, err_, false},
+                [&c](const std::vector<SweepSample>&, const std::vector<SweepSample>&, const std::string&, int,
+                     int) { c.Raise(); });
+    EXPECT_EQ(status, ExitRunFailed) << c.Message;
+    EXPECT_EQ(err_.str(), QuickCellLag + c.Message);
+  }
 }
 
 TEST_F(RunToolTest, PlotWithoutAChartWriterIsAUsageMistake) {
