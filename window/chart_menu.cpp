@@ -169,7 +169,10 @@ void TChartMenu::SavePointsAsCsv() {
   SaveAs(chart_, CsvQuestion(), [this] { return RunPointsCsvText(chart_->Runs().Runs()); });
 }
 
+// The picture is of the chart, not of the hint to its menu: Ctrl+S is a use
+// of the menu's items too.
 void TChartMenu::SaveChartAsPng() {
+  RetireHint();
   SaveAs(chart_, PngQuestion(), [this] { return ChartPng(*chart_); });
 }
 
@@ -189,11 +192,14 @@ void TChartMenu::OptionsChanged() {
   WriteChartOptions(options);
 }
 
+void TChartMenu::RetireHint() {
+  if (chart_->CornerHint().isEmpty()) return;
+  chart_->SetCornerHint({});
+  UserSettings().setValue(QLatin1String(MenuUsedKey), true);
+}
+
 void TChartMenu::Popup(const QPoint& chartPosition) {
-  if (!chart_->CornerHint().isEmpty()) {
-    chart_->SetCornerHint({});
-    UserSettings().setValue(QLatin1String(MenuUsedKey), true);
-  }
+  RetireHint();
   menu_->popup(chart_->mapToGlobal(chartPosition));
 }
 

@@ -129,6 +129,8 @@ class TChartMenu : public QObject {
  private:
   void Popup(const QPoint& chartPosition);
   void PopupFromKeyboard();
+  // The corner hint taken away for good: the menu has been found.
+  void RetireHint();
   // The check marks as options, given to the chart and kept in the settings.
   void OptionsChanged();
 

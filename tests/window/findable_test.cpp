@@ -48,6 +48,19 @@ TEST_F(FindableTest, TheHintStaysUntilTheMenuIsFirstOpenedAndThenForGood) {
   EXPECT_TRUE(std::make_unique<TForm1>()->Chart1->CornerHint().isEmpty());
 }
 
+// Ctrl+S before the menu was ever opened saves the chart without the hint.
+TEST_F(FindableTest, TheSavedChartHoldsNoHint) {
+  UserSettings().remove(QStringLiteral("chart/menuUsed"));
+  auto fresh = std::make_unique<TForm1>();
+  ASSERT_FALSE(fresh->Chart1->CornerHint().isEmpty());
+  Answer(PathOf("chart.png"));
+  fresh->ChartMenu->SaveChartAsPngAction->trigger();
+  EXPECT_TRUE(fresh->Chart1->CornerHint().isEmpty());
+  const QImage saved(QString::fromStdString(PathOf("chart.png")));
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+            fresh->Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(FindableTest, KeysOpenTheMenuSaveTheChartAndOpenTheManual) {
   const struct {
     const char* Name;
