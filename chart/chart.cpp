@@ -58,6 +58,9 @@ constexpr int LeftMinorTickCount = 2;
 constexpr int RightTickLengthPx = 2;
 constexpr int RightMinorTickCount = 2;
 constexpr char RightAxisTitle[] = "P[W]";
+// The side axes' titles, turned to read upwards at the left, downwards at the right.
+constexpr int ReadUpwardsDegrees = -90;
+constexpr int ReadDownwardsDegrees = 90;
 constexpr int MinorTickLengthPx = 2;
 // Space between the title and the plot, and between an axis' ticks, labels
 // and title.
@@ -396,7 +399,7 @@ class ChartPainter {
     return {left_, true, QRect(lineLeft, plot_.top(), AxisLineWidthPx, plot_.height()), tickRight, -1,
             LeftTickLengthPx, true,
             [this, labelRight, h](int y) { return QRect(QPoint(content_.left(), y - h), QPoint(labelRight, y + h)); },
-            Qt::AlignRight | Qt::AlignVCenter, LeftAxisTitle, -90,
+            Qt::AlignRight | Qt::AlignVCenter, LeftAxisTitle, ReadUpwardsDegrees,
             QPoint(content_.left() + h / 2, plot_.center().y()), QRect()};
   }
 
@@ -422,7 +425,7 @@ class ChartPainter {
     const int h = metrics_.height();
     return {right_, true, QRect(), tickLeft, +1, RightTickLengthPx, false,
             [this, labelLeft, h](int y) { return QRect(QPoint(labelLeft, y - h), QPoint(content_.right(), y + h)); },
-            Qt::AlignLeft | Qt::AlignVCenter, RightAxisTitle, 90,
+            Qt::AlignLeft | Qt::AlignVCenter, RightAxisTitle, ReadDownwardsDegrees,
             QPoint(content_.right() - h / 2, plot_.center().y()), QRect()};
   }
 
