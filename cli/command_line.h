@@ -59,6 +59,7 @@ struct CommandLine {
   bool IrradianceGiven = false;
   HeldParameters Held;                               // --hold: fitted parameters held at values
   Weights FitWeights = Weights::Absolute;            // --weights: how each residual of the fit is scaled
+  int FitDiodes = 1;                                 // --diodes: a single-diode or a two-diode fit
   ToolSettings Tool;              // --Ns, --V-start/--V-stop/--V-step, --irradiance
   std::optional<double> Current;  // --current: print the exact voltage at this current
   std::optional<pvmodule::ModuleModel> Module;  // --module: the module road

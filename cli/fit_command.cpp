@@ -35,7 +35,7 @@ std::string FromFileJson(const std::vector<FileValue>& values) {
 std::string FitJson(const FitResult& fit, CurrentConvention convention, const MeasuredFigures& measured,
                     const std::vector<FileValue>& fromFile) {
   std::string json = "{";
-  for (int i = 0; i < SingleDiodeFieldCount; ++i) {
+  for (int i = 0; i < ReportedFieldCountOf(fit.Diodes); ++i) {
     json += JsonString(CellFieldRows[i].Name) + ":" + JsonNumber(fit.Cell.*CellFieldRows[i].Member) + ",";
   }
   json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",";
@@ -43,10 +43,10 @@ std::string FitJson(const FitResult& fit, CurrentConvention convention, const Me
     json += "\"weights\":" + JsonString(WeightsName(fit.Weighting)) + ",\"RMSE_weighted\":" +
             JsonNumber(fit.WeightedRmse) + ",";
   }
-  json += "\"model\":" + JsonString(SingleDiodeModelName) + ",\"stop\":" + JsonString(StopReasonName(fit.Stop)) +
+  json += "\"model\":" + JsonString(fit.ModelNameOf()) + ",\"stop\":" + JsonString(StopReasonName(fit.Stop)) +
           ",\"ci95\":{";
   std::string notes;
-  for (int p = 0; p < FittedParameterCount; ++p) {
+  for (int p = 0; p < FittedCountOf(fit.Diodes); ++p) {
     const ParameterEstimate& e = fit.Estimates[p];
     const std::string name = JsonString(FittedParameterName(static_cast<FittedParameter>(p)));
     json += (p == 0 ? "" : ",") + name + ":[" + JsonNumber(e.Low) + "," + JsonNumber(e.High) + "]";
@@ -128,7 +128,8 @@ CheckedFit FitCurve(const FileCurves& file, const MeasuredCurve& curve, const Fi
                     std::vector<std::string>& warnings) {
   try {
     CheckedFit fit =
-        FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held, request.Weighting);
+        FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held, request.Weighting,
+                                      request.Diodes);
     warnings.insert(warnings.end(), fit.Warnings.begin(), fit.Warnings.end());
     return fit;
   } catch (const EFitError& error) {

@@ -38,6 +38,7 @@ struct FitRequest {
   ToolFieldTexts ToolFields;  // Ns of a module and the further fields, where given
   bool Json = false;  // one JSON object instead of "name text" lines
   Weights Weighting = Weights::Absolute;  // --weights
+  int Diodes = 1;                         // --diodes: the model fitted
   std::optional<std::string> By;  // the column of scans, by default one named Scan, Direction or Sweep
   // Whether S and T were given; where not, the file's area and temperature
   // take their place.

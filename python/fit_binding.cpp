@@ -93,13 +93,13 @@ Weights WeightsOf(py::handle given) {
 py::dict FitResultOf(const FitResult& fit) {
   const CellParameters& c = fit.Cell;
   py::dict cell;
-  for (int i = 0; i < SingleDiodeFieldCount; ++i) {
+  for (int i = 0; i < ReportedFieldCountOf(fit.Diodes); ++i) {
     const CellField& field = CellFieldRows[i];
     cell[py::str(field.Name.data(), field.Name.size())] = c.*field.Member;
   }
   py::dict intervals;
   py::dict notes;
-  for (int p = 0; p < FittedParameterCount; ++p) {
+  for (int p = 0; p < FittedCountOf(fit.Diodes); ++p) {
     const auto parameter = static_cast<FittedParameter>(p);
     const ParameterEstimate& estimate = fit.Estimate(parameter);
     const py::str name(FittedParameterName(parameter));
@@ -112,7 +112,7 @@ py::dict FitResultOf(const FitResult& fit) {
   result["RMSE"] = fit.Rmse;
   result["weights"] = WeightsName(fit.Weighting);
   result["RMSE_weighted"] = fit.WeightedRmse;
-  result["model"] = SingleDiodeModelName;
+  result["model"] = fit.ModelNameOf();
   result["stop"] = StopReasonName(fit.Stop);
   result["ci95"] = intervals;
   result["notes"] = notes;
@@ -153,15 +153,17 @@ HeldParameters HeldOf(py::handle hold) {
     }
     const std::string name = py::str(key);
     const std::optional<FittedParameter> parameter = FindFittedParameter(name);
-    if (!parameter) throw py::value_error("hold takes Jph, Rs, Rsh, n and Jo, not \"" + name + "\"");
+    if (!parameter) throw py::value_error("hold takes Jph, Rs, Rsh, n, Jo, n2 and Jo2, not \"" + name + "\"");
     held[static_cast<int>(*parameter)] = HeldValue(name, value);
   }
   return held;
 }
 
 py::dict Fit(const py::object& V, const py::object& I, const py::object& S, const py::object& T,
-             const py::object& Ns, const py::object& current, const py::object& hold, const py::object& weights) {
+             const py::object& Ns, const py::object& current, const py::object& hold, const py::object& weights,
+             int diodes) {
   const Weights weighting = WeightsOf(weights);
+  if (diodes != 1 && diodes != 2) throw py::value_error("diodes must be 1 or 2, not " + std::to_string(diodes));
   const std::vector<SweepSample> points = MeasuredPoints(V, I, current);
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
@@ -170,7 +172,7 @@ py::dict Fit(const py::object& V, const py::object& I, const py::object& S, cons
   CheckedFit fit;
   {
     const py::gil_scoped_release released;
-    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held, weighting);
+    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held, weighting, diodes);
   }
   for (const std::string& warning : fit.Warnings) {
     if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
@@ -329,7 +331,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
 void BindFit(py::module_& module) {
   const CellParameters d = DefaultCell();
   module.def("fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
-             "current"_a = "forward", "hold"_a = py::dict(), "weights"_a = "absolute",
+             "current"_a = "forward", "hold"_a = py::dict(), "weights"_a = "absolute", "diodes"_a = 1,
              R"(The single-diode cell that best reproduces a measured curve.
 
 V (V) and I (A) are the measured points, in any order; current tells how I is
@@ -339,7 +341,9 @@ cell's area and temperature, Ns the cells in series of a module (each of area
 S; n is then per cell), numbers or field texts; Jph, Rs, Rsh, n and Jo are
 fitted, by least squares on the exact current, without any starting guess, but
 for those that hold gives by name, which keep its values
-(hold={"n": 1.3, "Rsh": float("inf")}). weights scales each residual:
+(hold={"n": 1.3, "Rsh": float("inf")}). diodes=2 fits a second diode too
+(Jo2 and n2, both idealities kept within 1 to 2; hold={"n2": 2} fixes n2),
+from several starts. weights scales each residual:
 "absolute" (the default, in A), "relative" (over the measured current) or
 "log" (the logarithm of the model's over the measured current), the latter two
 for dark curves over decades; they need measured currents other than zero. A
@@ -349,7 +353,8 @@ current under relative or log weights) raises FitError, naming what to check.
 Returns a dict: cell, the seven parameters by field name (ready for
 exact_current(V, **fit["cell"])); RMSE (A) of the exact current at the
 measured voltages; weights and RMSE_weighted, the root mean square of the
-weighted residuals (RMSE itself for absolute weights); model, "single-diode";
+weighted residuals (RMSE itself for absolute weights); model, "single-diode"
+or "two-diode" (whose cell and ci95 add Jo2 and n2);
 stop, why the search stopped ("gain-below-noise", "step-too-small",
 "exact-fit", "no-downhill-step" or "iteration-limit", the last one not
 converged); ci95, the 95 % confidence interval (low, high) of each fitted

@@ -122,7 +122,7 @@ MISTAKES = {
     "no by column": ({"by": "cell"}, ValueError, "the DataFrame has no 'cell'"),
     "unknown convention": ({"current": "up"}, ValueError, 'current must be "forward" or "generated", not "up"'),
     "negative threads": ({"threads": -1}, ValueError, "threads must be 0 (one per core) or a count, not -1"),
-    "unknown hold": ({"hold": {"Rp": 1}}, ValueError, 'hold takes Jph, Rs, Rsh, n and Jo, not "Rp"'),
+    "unknown hold": ({"hold": {"Rp": 1}}, ValueError, 'hold takes Jph, Rs, Rsh, n, Jo, n2 and Jo2, not "Rp"'),
     "bad area text": ({"S": "1,5"}, ivcurve.ConvertError, ""),
 }
 
