@@ -157,10 +157,13 @@ std::vector<OptionRow> MakeOptionRows() {
         line.Tool.Fields[i - WindowFieldCount] = std::string(value);
       }
     };
+    // The fit models the single-diode cell: a further field would go unused.
+    std::vector<std::string> excludes;
+    if (i >= SingleDiodeFieldCount) excludes.push_back("fit");
     rows.push_back({std::string(field.Name), OptionKind::Value, "TEXT", set,
                     std::string(field.Meaning) + unit + " (default " + std::string(field.DefaultText) +
                         (field.InfiniteAllowed ? "; inf for infinite)" : ")"),
-                    {}, {}});
+                    excludes, {}});
   }
   const PlotSize chart;
   const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);
