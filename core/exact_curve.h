@@ -46,6 +46,7 @@ namespace exact {
 template <typename Number>
 struct CellOf;
 using Cell = CellOf<long double>;
+struct FastCell;
 }
 
 // Signs: the currents Isc and Imp are generated currents (-I), positive for an
@@ -97,6 +98,12 @@ double ExactCurrent(const exact::Cell& cell, double V);
 // voltage beyond the double range.
 double ExactVoltage(const CellParameters& params, double I);
 
+// ExactVoltage of a cell given in the equation's own terms (exact_root.h),
+// and of one already validated and worked out for the fast path
+// (exact_fast_current.h), for many currents of one cell.
+double ExactVoltage(const exact::Cell& cell, double I);
+double ExactVoltage(const exact::FastCell& cell, double I);
+
 // ExactCurrent at each voltage in turn, bit for bit, handed to sink as (V, I)
 // before the next is computed; faster along a curve, as each voltage starts
 // from its neighbour's solution. An error ends the trace where it arises.
@@ -113,5 +120,11 @@ std::vector<double> ExactCurrents(const CellParameters& params, const std::vecto
 // of a cell with a vanishing diode and no shunt, say) raises EOverflow.
 ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance);
 ExactFigures ComputeExactFigures(const CellParameters& params);  // at DefaultIrradiance
+
+// The figures of a cell given in the equation's own terms (exact_root.h), as
+// ExactCurrent of such a cell takes it: Efficiency is undefined (NaN), as the
+// cell has no area. Raises EInvalidParameter outside the domain of
+// exact::ValidatedCell, and the errors above.
+ExactFigures ComputeExactFigures(const exact::Cell& cell);
 
 }  // namespace ivcurve
