@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/expect_error.h"
@@ -130,6 +131,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"V,I\n0,-1\n0.5,5e\n", "line 3: '5e' in column I is not a finite number"},
         BadFile{"V,I\n0,-1\n\"0.1,0\n", "line 3: the quoted field that starts on line 3 has no closing quote"},
         BadFile{"\"V,I\n0,-1\n", "line 1: the quoted field that starts on line 1 has no closing quote"}));
+
+// UTF-16 text, as spreadsheets' "Unicode text" writes it, and binary files:
+// their NUL bytes say so, before any column is looked for.
+TEST(ReadMeasuredFile, RefusesUtf16AndBinaryFilesSayingHowToSaveThem) {
+  using namespace std::string_view_literals;
+  const std::string utf16 =
+      "line 1: the file holds NUL bytes, so it is UTF-16 text or binary, not the UTF-8 or ASCII text read here; "
+      "save it as UTF-8 text (a spreadsheet's \"CSV UTF-8\")";
+  const std::string_view texts[] = {"\xFF\xFEV\0,\0I\0\n\0"sv, "\xFE\xFF\0V\0,\0I\0\n"sv, "V\0,\0I\0\n\0"sv};
+  for (const std::string_view text : texts) EXPECT_ERROR(ReadMeasuredFile(text), EMeasuredCurveError, utf16);
+  EXPECT_ERROR(ReadMeasuredFile("V,I\n0,-1\n0.1\0,-0.9\n"sv), EMeasuredCurveError,
+               "line 3: the file holds NUL bytes, so it is UTF-16 text or binary, not the UTF-8 or ASCII text read "
+               "here; save it as UTF-8 text (a spreadsheet's \"CSV UTF-8\")");
+}
 
 // Missing readings, as spreadsheets and source-meters write them, and the
 // summary after the data: the points stay, the rest is counted and named.
