@@ -7,6 +7,7 @@
 #include "core/field_text.h"
 #include "io/decimal_number.h"
 #include "io/measured_columns.h"
+#include "io/utf8_text.h"
 
 namespace ivcurve {
 namespace {
@@ -159,7 +160,7 @@ void ReadMetadataLine(std::string_view line, int number, MeasuredMetadata& metad
   std::optional<MetadataValue>& slot = kind == Key::Area          ? metadata.Area
                                        : kind == Key::Temperature ? metadata.Temperature
                                                                   : metadata.Irradiance;
-  if (!slot) slot = MetadataValue{scaled, number, std::string(text)};
+  if (!slot) slot = MetadataValue{scaled, number, Latin1WhereNotUtf8(text)};
 }
 
 }  // namespace ivcurve

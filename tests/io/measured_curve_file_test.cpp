@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"RunsOfBlanks", "  Vmeas   Imeas  \n 0   -5E-1\n\n0.25 \t 0.125\n"},
         Layout{"DensityTimesArea", "V,J (mA/cm2)\n0,-1000\n0.25,250\n"},
         Layout{"MicroSign", "V;I (\xC2\xB5" "A)\n0;-500000\n0,25;125000\n"},
+        Layout{"Latin1FromAWesternWindows",
+               "Fl\xE4" "che: 0,5 cm\xB2\nSpannung (V);J (\xB5" "A/cm\xB2)\n0;-1000000\n0,25;250000\n", std::nullopt},
         Layout{"PreambleWithoutCommentMarks", "Sample: A3\nOperator: jk\nArea (cm2),0.09\n\nVoltage (V),Current (A)\n0,-0.5\n0.25,0.125\n"},
         Layout{"UnitsAfterASlash", "U/V;I/mA\n0;-500\n0,25;125\n"},
         Layout{"SourceMeterBufferWithUnitColumns",
