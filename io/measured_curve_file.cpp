@@ -250,6 +250,11 @@ Columns ResolveColumns(const Layout& layout, const std::vector<std::string>& row
   if (request.Columns) {
     const std::size_t v = ChosenColumn(layout.Header, request.Columns->Voltage, layout.HeaderLine);
     const std::size_t i = ChosenColumn(layout.Header, request.Columns->Current, layout.HeaderLine);
+    if (v == i) {
+      throw EMeasuredCurveError(Where(layout.HeaderLine) + "--columns names column " + std::to_string(v + 1) +
+                                " for both the voltage and the current; give two columns, as in " +
+                                "--columns=V_NAME,I_NAME or --columns=1,2");
+    }
     columns.Voltage = UnitColumn(layout.Header[v], v, Quantity::Voltage, layout.Header[v].UnitText, layout.HeaderLine);
     columns.Current = UnitColumn(layout.Header[i], i, Quantity::Current, layout.Header[i].UnitText, layout.HeaderLine);
   } else {

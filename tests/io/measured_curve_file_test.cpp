@@ -83,6 +83,24 @@ TEST(ReadMeasuredFile, ColumnsPickedByNameWhereTheHeaderIsAmbiguous) {
   EXPECT_EQ(Currents(file), (std::vector<double>{-0.5, 0.125}));
 }
 
+// One column taken for both would fit the line I = V, which no cell is.
+TEST(ReadMeasuredFile, RefusesOneColumnPickedForTheVoltageAndTheCurrent) {
+  const std::string text = "Time,Voltage (V),Current (A)\n1,0,-0.5\n2,0.25,0.125\n";
+  const ColumnChoice choices[] = {{"2", "2"}, {"Voltage", "voltage (V)"}, {"Voltage", "2"}};
+  for (const ColumnChoice& choice : choices) {
+    MeasuredFileRequest request;
+    request.Columns = choice;
+    EXPECT_ERROR(ReadMeasuredFile(text, request), EMeasuredCurveError,
+                 "line 1: --columns names column 2 for both the voltage and the current; give two "
+                 "columns, as in --columns=V_NAME,I_NAME or --columns=1,2");
+  }
+  MeasuredFileRequest request;
+  request.Columns = ColumnChoice{"2", "2"};
+  EXPECT_ERROR(ReadMeasuredFile("1,0,-0.5\n2,0.25,0.125\n", request), EMeasuredCurveError,
+               "line 1: --columns names column 2 for both the voltage and the current; give two columns, as in "
+               "--columns=V_NAME,I_NAME or --columns=1,2");
+}
+
 TEST(ReadMeasuredFile, SamplesOfTheToolReadBackExactly) {
   // As --samples writes them: 17 significant digits.
   const std::string text = "V,I\n-0.20000000000000001,-0.0050000000000000001\n0.5,-0.004988285964107342\n";
