@@ -356,7 +356,7 @@ std::vector<OptionRow> MakeOptionRows() {
        "irradiance are known; a figure the curve does not reach is "
        "undefined with a note; a file of several scans gives a CSV "
        "table of a row per scan",
-       {"batch", "samples", "stats", "method", "plot"}, {}},
+       {"batch", "samples", "stats", "method", "plot", "format=csv"}, {}},
       {"measured-current", OptionKind::Value, "auto|forward|generated",
        [](CommandLine& line, std::string_view value) { line.MeasuredCurrent = ReadCurrentConvention(value); },
        "the sign of the file's currents: told from the curve's trend "

@@ -227,6 +227,8 @@ TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
       {{"--plot=a.png", "--log-current"}, "--log-current needs --fit"},
       {{"--fit=a.csv", "--measured=b.csv"}, "--fit cannot be used with --measured"},
       {{"--measured=a.csv", "--batch=b.csv"}, "--measured cannot be used with --batch"},
+      {{"--measured=a.csv", "--format=csv"}, "--measured cannot be used with --format=csv"},
+      {{"--format=csv", "--measured=a.csv"}, "--measured cannot be used with --format=csv"},
       {{"--measured="}, "--measured needs a file name, or - for standard input"},
       {{"--columns=1"}, "--columns takes the voltage and the current column's names or numbers, V_NAME,I_NAME or 1,2, not '1'"},
       {{"--version=2"}, "--version takes no value"},
