@@ -23,6 +23,9 @@ constexpr char BlankRuns = ' ';
 constexpr std::string_view NoText =
     "the file holds NUL bytes, so it is UTF-16 text or binary, not the UTF-8 or ASCII text read here; save it as "
     "UTF-8 text (a spreadsheet's \"CSV UTF-8\")";
+constexpr std::string_view DecimalCommaAmbiguous =
+    ": in a file whose fields commas separate, a decimal comma cannot be told from a thousands separator; save it "
+    "with semicolons between the fields, or with decimal points";
 constexpr std::string_view PickColumns = "pick them with --columns=V_NAME,I_NAME or --columns=1,2";
 // Lines the warnings and notes name before "and N more".
 constexpr std::size_t NamedLines = 3;
@@ -429,8 +432,12 @@ class FileReader {
     const ReadCell v = number_(record.Fields[columns_->Voltage.Index]);
     const ReadCell i = number_(record.Fields[columns_->Current.Index]);
     const auto notANumber = [&](const Column& column) {
-      return Where(record.Line) + Quoted(Trimmed(record.Fields[column.Index], Blanks)) + " in column " + column.Name +
-             " is not a finite number";
+      const std::string_view field = Trimmed(record.Fields[column.Index], Blanks);
+      std::string message = Where(record.Line) + Quoted(field) + " in column " + column.Name + " is not a finite number";
+      // A comma inside a comma-separated field was quoted: "0,5" may be a
+      // decimal comma or a thousands separator, and the reader does not guess.
+      if (!number_.DecimalComma && NumberReader{true}(field).Kind == Cell::Number) message += DecimalCommaAmbiguous;
+      return message;
     };
     if (v.Kind == Cell::Text) {
       Trailing(record, notANumber(columns_->Voltage));
@@ -504,6 +511,9 @@ class FileReader {
                                " dropped, their voltage or current being blank, NaN, #N/A, infinite or an overflow "
                                "reading (1e30 or more): line " + LineList(dropped_.First, dropped_.Count));
     }
+    // Text right below the header, with no point before it, is no summary
+    // after the data: it is the data, unreadable.
+    if (trailing_.Count > 0 && points_ == 0) Refuse(trailingMessage_);
     if (trailing_.Count > 0) {
       file_.Notes.push_back("the data end at line " + std::to_string(file_.LastLine) + "; " +
                             std::to_string(trailing_.Count) + (trailing_.Count == 1 ? " line" : " lines") +

@@ -149,6 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"V;I\n0;-1\n0,1;abc\n", "line 3: 'abc' in column I is not a finite number"},
         BadFile{"V,I\n0,-1\n0x1p-3,0\n0.2,-0.8\n", "line 3: '0x1p-3' in column V is not a finite number"},
         BadFile{"V,I\n0,-1\n0.5,5e\n", "line 3: '5e' in column I is not a finite number"},
+        BadFile{"\"V\",\"I\"\n\"0,0\",\"-0,005\"\n\"0,1\",\"-0,0049\"\n",
+                "line 2: '0,0' in column V is not a finite number: in a file whose fields commas separate, a decimal "
+                "comma cannot be told from a thousands separator; save it with semicolons between the fields, or "
+                "with decimal points"},
+        BadFile{"V,I\n0,\"-1,5\"\n", "line 2: '-1,5' in column I is not a finite number: in a file whose fields "
+                "commas separate, a decimal comma cannot be told from a thousands separator; save it with semicolons "
+                "between the fields, or with decimal points"},
+        BadFile{"V,I\nabc,def\nghi,jkl\n", "line 2: 'abc' in column V is not a finite number"},
         BadFile{"V,I\n0,-1\n\"0.1,0\n", "line 3: the quoted field that starts on line 3 has no closing quote"},
         BadFile{"\"V,I\n0,-1\n", "line 1: the quoted field that starts on line 1 has no closing quote"}));
 
