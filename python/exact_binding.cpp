@@ -93,14 +93,14 @@ void CurrentOfElement(const CellColumns& cells, std::size_t i, double* out,
   }
 }
 
-// The currents of elements [begin, end) of one cell, traced along their
-// voltages, which gives each element ExactCurrent's result bit for bit. An
-// error ends a trace at its element, which gets the error, and the next trace
-// starts after it; where an error ends a trace at its first element, the cell
-// is likely to fail everywhere, and the rest go one by one.
+// The currents of elements [begin, end), which share one cell, traced along
+// their voltages, which gives each element ExactCurrent's result bit for bit.
+// An error ends a trace at its element, which gets the error, and the next
+// trace starts after it; where an error ends a trace at its first element, the
+// cell is likely to fail everywhere, and the rest go one by one.
 void CurrentsAlongCurve(const CellColumns& cells, std::size_t begin, std::size_t end, double* out,
                         std::vector<std::string>& errors) {
-  const CellParameters cell = cells.Cell(1, 0);
+  const CellParameters cell = cells.Cell(1, begin);
   std::vector<double> voltages;
   std::size_t next = begin;
   while (next < end) {
@@ -119,6 +119,23 @@ void CurrentsAlongCurve(const CellColumns& cells, std::size_t begin, std::size_t
   }
 }
 
+// The currents of elements [begin, end): each run of neighbouring elements of
+// one cell (one cell's voltages along a row of the broadcast shape) traced
+// along its curve, a lone element solved alone.
+void CurrentsOfBlock(const CellColumns& cells, std::size_t begin, std::size_t end, double* out,
+                     std::vector<std::string>& errors) {
+  std::size_t runEnd;
+  for (std::size_t run = begin; run < end; run = runEnd) {
+    runEnd = run + 1;
+    while (runEnd < end && cells.SameFrom(1, run, runEnd)) ++runEnd;
+    if (runEnd - run == 1) {
+      CurrentOfElement(cells, run, out, errors);
+    } else {
+      CurrentsAlongCurve(cells, run, runEnd, out, errors);
+    }
+  }
+}
+
 py::object ExactCurrentOf(const py::object& V, const py::args& extra, const py::kwargs& kwargs) {
   const CellArguments arguments("exact_current", extra, kwargs, CurveKeywords);
   const double sign = CurrentSign(arguments);
@@ -126,15 +143,10 @@ py::object ExactCurrentOf(const py::object& V, const py::args& extra, const py::
   py::array_t<double> currents = cells.NewResult();
   double* out = currents.mutable_data();
   std::vector<std::string> errors(cells.Count());
-  const bool oneCell = cells.SingleFrom(1);
   const unsigned workers =
       WorkerCount(RequestedThreads(arguments), cells.Count(), CurrentsPerBlock);
   ForEachBlock(cells.Count(), CurrentsPerBlock, workers, [&](std::size_t begin, std::size_t end) {
-    if (oneCell) {
-      CurrentsAlongCurve(cells, begin, end, out, errors);
-    } else {
-      for (std::size_t i = begin; i < end; ++i) CurrentOfElement(cells, i, out, errors);
-    }
+    CurrentsOfBlock(cells, begin, end, out, errors);
   });
   if (sign != 1) {
     for (py::ssize_t i = 0; i < currents.size(); ++i) out[i] = -out[i];
