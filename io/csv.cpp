@@ -1,6 +1,6 @@
 #include "io/csv.h"
 
-#include <sstream>
+#include <streambuf>
 
 namespace ivcurve {
 
@@ -20,6 +20,9 @@ CsvReader::CsvReader(std::streambuf& input, TextLayout layout) : input_(input), 
   }
   pending_.clear();
 }
+
+CsvReader::CsvReader(std::streambuf& input, TextLayout layout, int firstLine)
+    : input_(input), layout_(layout), line_(firstLine) {}
 
 int CsvReader::Peek(std::size_t ahead) {
   if (pending_.empty() && ahead == 0) return input_.sgetc();
@@ -143,12 +146,35 @@ std::string CsvReader::ReadQuotedField(CsvRecord& record) {
   return field;
 }
 
-std::vector<CsvRecord> ReadCsvRecords(std::string_view text, TextLayout layout) {
-  std::stringbuf buffer{std::string(text)};
-  CsvReader reader(buffer, layout);
+namespace {
+
+// The bytes of a text read in place.
+class TextBuffer : public std::streambuf {
+ public:
+  explicit TextBuffer(std::string_view text) {
+    char* const start = const_cast<char*>(text.data());  // only ever read
+    setg(start, start, start + text.size());
+  }
+};
+
+std::vector<CsvRecord> AllRecords(CsvReader& reader) {
   std::vector<CsvRecord> records;
   while (std::optional<CsvRecord> record = reader.Next()) records.push_back(std::move(*record));
   return records;
+}
+
+}  // namespace
+
+std::vector<CsvRecord> ReadCsvRecords(std::string_view text, TextLayout layout) {
+  TextBuffer buffer(text);
+  CsvReader reader(buffer, layout);
+  return AllRecords(reader);
+}
+
+std::vector<CsvRecord> ReadCsvRecordsFrom(std::string_view text, int firstLine, TextLayout layout) {
+  TextBuffer buffer(text);
+  CsvReader reader(buffer, layout, firstLine);
+  return AllRecords(reader);
 }
 
 std::string CsvField(std::string_view text) {

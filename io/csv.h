@@ -42,9 +42,17 @@ constexpr std::size_t MaxCsvRecordBytes = 64 * 1024;
 class CsvReader {
  public:
   explicit CsvReader(std::streambuf& input, TextLayout layout = {});
+  // Reads on where another reader of the same text stopped between records:
+  // from line firstLine, with no byte order mark to skip.
+  CsvReader(std::streambuf& input, TextLayout layout, int firstLine);
 
   // The next record, or nothing at the end of the input.
   std::optional<CsvRecord> Next();
+
+  // The line of the next byte. Between records the reader holds no byte of
+  // its input back (a record's lookahead ends with its line end), so that
+  // another reader may go on from there.
+  int Line() const { return line_; }
 
  private:
   int Peek(std::size_t ahead = 0);
@@ -71,6 +79,9 @@ class CsvReader {
 
 // The records of text, in order, as CsvReader reads them.
 std::vector<CsvRecord> ReadCsvRecords(std::string_view text, TextLayout layout = {});
+// The same for a text that goes on from line firstLine of another, between
+// its records (see CsvReader::Line).
+std::vector<CsvRecord> ReadCsvRecordsFrom(std::string_view text, int firstLine, TextLayout layout = {});
 
 // The field as a CSV writer writes it: in quotes when it holds a comma, a quote
 // or a line end, else unchanged.
