@@ -1,9 +1,15 @@
 #include "batch/ordered_work.h"
 
+#include <system_error>
+
 namespace ivcurve {
 
 Workers::Workers(int jobs) {
-  for (int job = 0; job < jobs; ++job) threads_.emplace_back([this] { Work(); });
+  try {
+    for (int job = 0; job < jobs; ++job) threads_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones started do the work.
+  }
 }
 
 Workers::~Workers() {

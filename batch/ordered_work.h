@@ -1,9 +1,9 @@
 #pragma once
 
 // Pieces of work made one at a time, run on several threads and taken back in
-// the order they were made: the rows of a batch, the fits of many files. At
-// most a window of pieces is in flight, so memory stays bounded however many
-// pieces there are.
+// the order they were made: the blocks of a batch, the fits of many files,
+// the blocks of cells of a Python call. At most a window of pieces is in
+// flight, so memory stays bounded however many pieces there are.
 
 #include <condition_variable>
 #include <cstddef>
@@ -26,6 +26,7 @@ class Workers {
     bool Done = false;  // guarded by the workers
   };
 
+  // Starts up to `jobs` threads: as many as the system gives, maybe none.
   explicit Workers(int jobs);
   // Stops the threads once their running tasks end; tasks not yet taken are
   // dropped, as nothing is left that wants them.
@@ -33,7 +34,10 @@ class Workers {
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
-  // The task must live until it is done or the workers are gone.
+  int Started() const { return static_cast<int>(threads_.size()); }
+
+  // The task must live until it is done or the workers are gone; only while
+  // some thread started.
   void Hand(Task& task);
   void WaitUntilDone(const Task& task);
 
@@ -51,18 +55,19 @@ class Workers {
 // Calls make() for pieces (a std::unique_ptr, empty at the end), run(piece)
 // for each on `jobs` threads, and finish(piece) for each on the calling thread
 // in the order made, with at most maxInFlight pieces made and not yet
-// finished. With one job everything runs on the calling thread. Stops early
-// when finish returns false; an exception from make or finish goes through to
-// the caller once the threads have stopped. run must not throw.
+// finished. With one job, or where the system starts no thread, everything
+// runs on the calling thread. Stops early when finish returns false; an
+// exception from make or finish goes through to the caller once the threads
+// have stopped. run must not throw.
 template <typename Make, typename Run, typename Finish>
 void RunInOrder(int jobs, std::size_t maxInFlight, Make make, Run run, Finish finish) {
-  if (jobs <= 1) {
+  const auto onThisThread = [&] {
     while (auto piece = make()) {
       run(*piece);
       if (!finish(*piece)) return;
     }
-    return;
-  }
+  };
+  if (jobs <= 1) return onThisThread();
   using Piece = typename decltype(make())::element_type;
   struct InFlight {
     std::unique_ptr<Piece> Made;
@@ -71,6 +76,7 @@ void RunInOrder(int jobs, std::size_t maxInFlight, Make make, Run run, Finish fi
   // The workers go first when the run ends early, before the pieces they may still hold.
   std::deque<std::unique_ptr<InFlight>> inFlight;
   Workers workers(jobs);
+  if (workers.Started() == 0) return onThisThread();
   bool making = true;
   while (making || !inFlight.empty()) {
     if (making && inFlight.size() < maxInFlight) {

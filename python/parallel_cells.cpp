@@ -3,12 +3,11 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <mutex>
-#include <system_error>
+#include <memory>
 #include <thread>
-#include <vector>
+
+#include "batch/ordered_work.h"
 
 namespace ivcurve::python {
 
@@ -23,32 +22,31 @@ unsigned WorkerCount(unsigned requested, std::size_t count, std::size_t blockSiz
 void ForEachBlock(std::size_t count, std::size_t blockSize, unsigned workers,
                   const std::function<void(std::size_t begin, std::size_t end)>& computeBlock) {
   const pybind11::gil_scoped_release released;
-  std::atomic<std::size_t> nextBlock{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr failure;
-  std::mutex failureMutex;
-  const auto work = [&] {
-    try {
-      while (!failed.load(std::memory_order_relaxed)) {
-        const std::size_t begin = nextBlock.fetch_add(blockSize, std::memory_order_relaxed);
-        if (begin >= count) return;
-        computeBlock(begin, std::min(count, begin + blockSize));
-      }
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(failureMutex);
-      if (!failure) failure = std::current_exception();
-      failed = true;
-    }
+  struct Block {
+    std::size_t Begin;
+    std::size_t End;
+    std::exception_ptr Failure;
   };
-  std::vector<std::thread> helpers;
-  try {
-    for (unsigned i = 1; i < workers; ++i) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the ones started and this one do the work.
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  if (failure) std::rethrow_exception(failure);
+  std::size_t next = 0;
+  RunInOrder(
+      static_cast<int>(workers), BlocksInFlightPerWorker * workers,
+      [&] {
+        if (next >= count) return std::unique_ptr<Block>();
+        const std::size_t begin = next;
+        next = std::min(count, begin + blockSize);
+        return std::make_unique<Block>(Block{begin, next, nullptr});
+      },
+      [&](Block& block) {
+        try {
+          computeBlock(block.Begin, block.End);
+        } catch (...) {
+          block.Failure = std::current_exception();
+        }
+      },
+      [](const Block& block) {
+        if (block.Failure) std::rethrow_exception(block.Failure);
+        return true;
+      });
 }
 
 }  // namespace ivcurve::python
