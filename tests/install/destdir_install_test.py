@@ -23,6 +23,7 @@ INSTALLED = [
     "share/applications/ivcurve.desktop",
     "share/icons/hicolor/scalable/apps/ivcurve.svg",
     "share/man/man1/ivcurve-cli.1.gz",
+    "share/doc/ivcurve/cli.md",
 ]
 
 
@@ -120,3 +121,9 @@ def test_the_manual_page_lists_every_option_that_help_lists(root):
     assert len(options) > 10
     assert sorted(option for option in options if option not in text) == []
     assert f'"ivcurve-cli {VERSION}"' in page
+
+
+def test_the_manual_page_has_the_exit_statuses_and_examples_of_the_command_line_page(root):
+    page = gzip.decompress(under_prefix(root, "share/man/man1/ivcurve-cli.1.gz").read_bytes()).decode()
+    assert '.SH "EXIT STATUS"' in page and ".SH EXAMPLES" in page
+    assert "$ ivcurve-cli --method=exact --current=-0.004\nV 0.79013891768956768\n" in page

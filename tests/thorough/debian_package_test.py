@@ -3,12 +3,14 @@ name, its files in their places under /usr, and the dependencies that make it
 work on a fresh Debian 12 machine."""
 
 import os
+import pathlib
 import re
 import subprocess
 
 import pytest
 
 DEB = os.environ.get("IVCURVE_DEB", "")
+MANUAL = pathlib.Path(__file__).resolve().parents[2] / "docs"
 
 
 def interpreter(expression):
@@ -53,7 +55,7 @@ def test_the_package_holds_the_programs_module_entry_icon_and_manual_in_their_pl
         "./usr/share/applications/ivcurve.desktop",
         "./usr/share/icons/hicolor/scalable/apps/ivcurve.svg",
         "./usr/share/man/man1/ivcurve-cli.1.gz",
-    ])
+    ] + [f"./usr/share/doc/ivcurve/{page.name}" for page in MANUAL.iterdir() if page.suffix in (".md", ".png")])
 
 
 def test_the_package_depends_on_qt_the_font_the_interpreter_and_numpy(deb):
