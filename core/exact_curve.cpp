@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/exact_fast_current.h"
+#include "core/exact_general.h"
 #include "core/exact_polish.h"
 #include "core/exact_root.h"
 #include "core/figures_of_merit.h"
@@ -162,7 +163,7 @@ constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
 // circuit and the maximum power point coincide at V = 0, where the cell
 // delivers nothing, so FF and the efficiency, both 0/0, are undefined.
 ExactFigures DarkFigures(const Cell& c) {
-  const Real slope = c.Rs + 1 / exact::JunctionAt(c, 0).Conductance;
+  const Real slope = c.Rs + 1 / exact::JunctionAt(c, Real{0}).Conductance;
   const double Rsc = exact::Narrowed(slope);
   return ExactFigures{0, 0, 0, 0, 0, Undefined, Undefined, -Rsc, Rsc, 0, 0};
 }
@@ -173,6 +174,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   const FastCell fast(exact::ValidatedCell(params));
   exact::Require(std::isfinite(irradiance) && irradiance > 0, "irradiance", irradiance);
   const Cell& c = fast.ExtendedCell;
+  if (!fast.SingleDiode) return exact::GeneralFigures(c, static_cast<Real>(params.S) * params.Ns, irradiance);
   if (c.Iph == 0) return DarkFigures(c);
   if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuitVoltage();
 

@@ -9,44 +9,29 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/cell_model.h"
+#include "core/junction.h"
 
 namespace ivcurve::exact {
-
-using Real = long double;
-
-// The cell in the quantities the equation uses, all in extended precision.
-struct Cell {
-  Real Iph;  // A, photocurrent
-  Real I0;   // A, saturation current
-  Real Rs;   // Ohm
-  Real Gsh;  // S, shunt conductance 1/Rsh (0 for an infinite shunt)
-  Real Vt;   // V, thermal voltage Ns*n*k*T/q
-};
 
 // Raises EInvalidParameter naming field and value unless inDomain.
 void Require(bool inDomain, const char* field, double value);
 
-// The cell, or EInvalidParameter for the first field outside the domain.
+// The cell, or EInvalidParameter for the first field outside the domain
+// (core/exact_curve.h), thermal voltages formed with params.Constants.
 Cell ValidatedCell(const CellParameters& p);
 
 // A cell given in the equation's own terms, as the fit moves it, or
-// EInvalidParameter for the first quantity outside the domain (named "Iph",
-// "I0", "Rs", "Gsh", "Vt"): all finite, I0, Rs and Gsh at or above zero, Vt
-// above zero.
+// EInvalidParameter for the first quantity outside the domain, named as the
+// member ("Iph", "I0", "Rs", "Gsh", "Vt", "I02", "Vt2", "D2MuTau", "NsVbi",
+// "Abr", "NsVbr", "Mbr"): all finite but NsVbi, which may be +infinity; I0,
+// Rs, Gsh, I02, D2MuTau and Abr at or above zero; Vt above zero, Vt2 too
+// where I02 > 0; NsVbi above zero, NsVbr below, Mbr above; Iph at or above
+// zero where the recombination term is on (below, the term would fall
+// toward NsVbi and the curve fold back).
 Cell ValidatedCell(const Cell& c);
-
-// What flows through the junction at junction voltage d: the current
-// h(d) = I0*(exp(d/Vt) - 1) - Iph + d*Gsh (the cell current, forward positive),
-// its conductance g = dh/dd and g' = dg/dd.
-struct Junction {
-  Real Current;
-  Real Conductance;
-  Real ConductanceSlope;
-};
-
-Junction JunctionAt(const Cell& c, Real d);
 
 // A function value and its derivative.
 struct Sample {
@@ -110,21 +95,50 @@ Real FindRoot(const Function& f, Real a, Real b) {
   return FindRoot(f, a, fa, b, fb);
 }
 
+// The root of the rising function f inside the open interval (low, high)
+// (either end may be infinite), bracketed by steps from start that double
+// from scale, shrunk to halve the way to a finite end, then found by
+// FindRoot; none where f keeps its sign up to the end (a bounded f).
+template <typename Function>
+std::optional<Real> RisingRoot(const Function& f, Real low, Real high, Real start, Real scale) {
+  const Sample fStart = f(start);
+  if (fStart.Value == 0) return start;
+  const bool up = fStart.Value < 0;
+  const Real end = up ? high : low;
+  Real near = start;
+  Sample fNear = fStart;
+  Real step = up ? scale : -scale;
+  for (int i = 0; i < MaxRootIterations; ++i) {
+    Real far = near + step;
+    if (up ? !(far < end) : !(far > end)) far = near + (end - near) / 2;
+    if (far == near || !std::isfinite(far)) return std::nullopt;
+    const Sample fFar = f(far);
+    if (fFar.Value == 0) return far;
+    if ((fFar.Value > 0) == up) return FindRoot(f, near, fNear, far, fFar);
+    near = far;
+    fNear = fFar;
+    step *= 2;
+  }
+  return std::nullopt;
+}
+
 // The junction voltage at open circuit lies between 0 and this bound (+infinity
 // for a cell without diode or shunt); OpenCircuitSample gives the junction
 // current there, whose root it is.
 Real OpenCircuitBound(const Cell& c);
 Sample OpenCircuitSample(const Cell& c, Real d);
 
-// The junction voltage d at which the cell carries current I, h(d) = I, by
-// FindRoot between 0 and the voltage at which the diode alone, or the shunt
-// alone, would carry I + Iph. Raises EInvalidParameter naming I where no
-// voltage gives I: a reverse current beyond what the diode can carry (I0)
-// without a shunt, or any other current without diode and shunt.
+// The junction voltage d at which the cell carries current I, h(d) = I; the
+// terminal voltage is d + I*Rs. For a single-diode cell by FindRoot between 0
+// and the voltage at which the diode alone, or the shunt alone, would carry
+// I + Iph; for the general cell by RisingRoot inside DomainOf(c)
+// (exact_general.h). Raises EInvalidParameter naming I where no voltage gives
+// I: a reverse current beyond what the diodes can carry without a shunt or
+// breakdown, or any other current without diode and shunt.
 Real JunctionVoltage(const Cell& c, double I);
 
 // The cell current at terminal voltage V, by FindRoot on a bracket that
-// depends only on the cell and V.
+// depends only on the cell and V (for the general cell, GeneralCurrent).
 Real BracketedCurrent(const Cell& c, Real V);
 
 // value as a double; EOverflow beyond the double range.

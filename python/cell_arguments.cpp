@@ -96,8 +96,12 @@ std::string SignatureDoc(std::string_view function, std::string_view leading,
   signature += '(';
   if (!leading.empty()) signature.append(leading).append(", ");
   signature += '*';
-  for (const CellField& field : CellFieldRows)
-    signature.append(", ").append(field.Name).append("=").append(field.DefaultText);
+  // An infinite default as the field text "inf", which the keywords take.
+  for (const CellField& field : CellFieldRows) {
+    const bool infinite = field.DefaultText == InfiniteText;
+    signature.append(", ").append(field.Name).append(infinite ? "='" : "=").append(field.DefaultText);
+    if (infinite) signature += '\'';
+  }
   for (const OwnKeyword& keyword : own)
     signature.append(", ").append(keyword.Name).append("=").append(keyword.DefaultText);
   return signature + ")\n--\n\n";

@@ -10,7 +10,7 @@ import pytest
 import ivcurve
 from conftest import same_bits
 
-FIELDS = ["S", "Jph", "Rs", "Rsh", "n", "T", "Jo", "Ns"]
+FIELDS = ["S", "Jph", "Rs", "Rsh", "n", "T", "Jo", "Ns", "Jo2", "n2", "d2mutau", "Vbi", "abr", "Vbr", "mbr"]
 # Each function's own keywords after the fields, in their order.
 OWN = {
     "sweep": ["V_start", "V_stop", "V_step", "irradiance"],
