@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/exact_fast_current.h"
+#include "core/exact_fast_voltage.h"
 #include "core/exact_general.h"
 #include "core/exact_polish.h"
 #include "core/exact_root.h"
@@ -137,9 +138,14 @@ double ExactCurrent(const exact::Cell& cell, double V) {
 }
 
 double ExactVoltage(const CellParameters& params, double I) {
-  const Cell c = exact::ValidatedCell(params);
+  const FastCell cell(exact::ValidatedCell(params));
   exact::Require(std::isfinite(I), "I", I);
-  return exact::Narrowed(exact::JunctionVoltage(c, I) + I * c.Rs);
+  return exact::SolvedVoltage(cell, I, nullptr).Voltage;
+}
+
+void TraceExactVoltages(const CellParameters& params, const std::vector<double>& currents,
+                        const std::function<void(double I, double V)>& sink) {
+  exact::TraceVoltages(FastCell(exact::ValidatedCell(params)), currents, sink);
 }
 
 void TraceExactCurve(const CellParameters& params, const std::vector<double>& voltages,
