@@ -147,23 +147,29 @@ struct JunctionResidual {
                           u * std::fabs(static_cast<double>(value))};
 }
 
-// The root d of h(d) = I near start in extended precision, with a bound on
-// its distance from the root of the residual's exact counterpart, and the
-// conductances there; none where the steps do not settle. The residual's
-// noise over h' (never taken below u*|d|, the resolution of d itself) is N,
-// which moves the root by N. Newton's step from d leaves, by Taylor's
-// theorem, the root within h''*step^2/h' of d + step (the factor 2 of slack
-// covers the growth of h'' across a step of at most an eighth of Vt); the
-// steps go on until that, the rounding of the step through the conductance in
-// double and the last sum's u*|r|/h' = u*|step| are each below N, and the sum
-// d + step adds a unit roundoff: the bound 4N + 2u|d| depends only on where
-// the steps end.
+// The root d of h(d) = I near start in extended precision, as a pair (the
+// last step kept apart, so that V = d + I*Rs may cancel far below d without
+// losing the root's digits), with a bound on its distance from the root of
+// the residual's exact counterpart, and the conductances there; none where
+// the steps do not settle. The residual's noise over h' (never taken below
+// JunctionFloor times u*|d|, so that the steps can meet it) is N, which moves
+// the root by N. Newton's step from d leaves, by Taylor's theorem, the root
+// within h''*step^2/h' of d + step (the factor 2 of slack covers the growth
+// of h'' across a step of at most an eighth of Vt); the steps go on until
+// that, the rounding of the step through the conductance in double and the
+// rounding of the step itself and of the last sum, u*|r|/h' = u*|step|, are
+// each below N: the bound 4N depends only on where the steps end.
 struct JunctionEstimate {
-  Real Junction;
+  Pair Junction;
   double Uncertainty;  // V
   double Conductance;
   double ConductanceSlope;
 };
+
+// A fraction of the resolution of d: far below the gaps of the doubles
+// around a V that cancels to a hundredth of d, far above the rounding of a
+// double step from a start that double Newton steps settled.
+constexpr double JunctionFloor = 0x1p-8;
 
 std::optional<JunctionEstimate> RefinedJunction(const FastCell& f, const Pair& carried, double start) {
   const double u = static_cast<double>(Roundoff);
@@ -171,18 +177,17 @@ std::optional<JunctionEstimate> RefinedJunction(const FastCell& f, const Pair& c
   for (int i = 0; i < MaxExtendedSteps; ++i) {
     const JunctionResidual r = ResidualAt(f, carried, d);
     const double inverseConductance = 1 / r.Conductance;
-    const double noiseError = std::fmax(r.Noise * inverseConductance, u * std::fabs(static_cast<double>(d)));
+    const double noiseError =
+        std::fmax(r.Noise * inverseConductance, JunctionFloor * u * std::fabs(static_cast<double>(d)));
     const Real extendedStep = -r.Value * inverseConductance;
-    const Real next = d + extendedStep;
     const double step = static_cast<double>(extendedStep);
     const double curvatureError = r.ConductanceSlope * step * step * inverseConductance;
     if (!std::isfinite(step) || !std::isfinite(curvatureError) || !std::isfinite(noiseError)) return std::nullopt;
     if (curvatureError <= noiseError && StepRoundoffs * DoubleRoundoff * std::fabs(step) <= noiseError &&
         u * std::fabs(step) <= noiseError && std::fabs(step) <= MaxStepInThermalVoltages * f.Vt) {
-      const double sumRounding = 2 * static_cast<double>(Roundoff * std::fabs(next));
-      return JunctionEstimate{next, 4 * noiseError + sumRounding, r.Conductance, r.ConductanceSlope};
+      return JunctionEstimate{TwoSum(d, extendedStep), 4 * noiseError, r.Conductance, r.ConductanceSlope};
     }
-    d = next;
+    d += extendedStep;
   }
   return std::nullopt;
 }
@@ -217,24 +222,29 @@ double EvenOf(double a, double b) {
 constexpr double MaxUncertaintyInUlps = 0.25;
 
 // V = d + I*Rs rounded to double, where the estimate's uncertainty settles
-// the rounding: the product and the sum each round by a unit roundoff of
-// their magnitude (twice that with slack), on top of d's own uncertainty. If
+// the rounding: I*Rs and the high parts' sum are formed exactly, so that only
+// the sums of the low parts and the last sum round, on top of d's own
+// uncertainty (twice each with slack). If
 // no rounding boundary (midpoint between neighbouring doubles) lies within
 // the uncertainty of the computed V, the exact V rounds as it does; if one
 // does, VoltageAbove decides, as a function of the boundary alone, and where
 // it cannot, EvenOf. None for a V that is no normal double (or whose
 // neighbour above is not finite), or whose uncertainty spans more than a
-// quarter of the gap between doubles (where d and I*Rs cancel).
+// quarter of the gap between doubles (where the diode's terms are too noisy
+// for a V that d and I*Rs cancel to).
 std::optional<double> CertainVoltage(const FastCell& f, const Pair& carried, double I, const JunctionEstimate& e) {
-  const Real drop = I * f.ExtendedCell.Rs;
-  const Real V = e.Junction + drop;
+  const Pair drop = TwoProduct(I, f.ExtendedCell.Rs);
+  const Pair high = TwoSum(e.Junction.High, drop.High);
+  const Real V = high.High + ((high.Low + e.Junction.Low) + drop.Low);
   const double nearest = static_cast<double>(V);
   if (!(std::fabs(nearest) >= 2 * std::numeric_limits<double>::min() &&
         std::fabs(nearest) < std::numeric_limits<double>::max())) {
     return std::nullopt;
   }
-  const double uncertainty =
-      e.Uncertainty + 2 * static_cast<double>(Roundoff * (std::fabs(drop) + std::fabs(V)));
+  // The low parts' sums round by u times their magnitudes, the last sum by u*|V|.
+  const double lows = std::fabs(static_cast<double>(high.Low)) + std::fabs(static_cast<double>(e.Junction.Low)) +
+                      std::fabs(static_cast<double>(drop.Low));
+  const double uncertainty = e.Uncertainty + 2 * static_cast<double>(Roundoff) * (2 * lows + std::fabs(nearest));
   const Gaps gaps = GapsAround(nearest);
   if (!(uncertainty <= MaxUncertaintyInUlps * std::min(gaps.Below, gaps.Above))) return std::nullopt;
   const double offset = static_cast<double>(V - nearest);  // exact in extended: V and nearest are close
@@ -258,7 +268,7 @@ std::optional<double> CertainFrom(const FastCell& f, const Pair& carried, double
   if (!std::isfinite(d)) return std::nullopt;
   const std::optional<JunctionEstimate> e = RefinedJunction(f, carried, d);
   if (!e) return std::nullopt;
-  solved = JunctionPoint{I, static_cast<double>(e->Junction), e->Conductance, e->ConductanceSlope};
+  solved = JunctionPoint{I, static_cast<double>(e->Junction.High), e->Conductance, e->ConductanceSlope};
   return CertainVoltage(f, carried, I, *e);
 }
 
