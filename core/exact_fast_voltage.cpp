@@ -28,9 +28,10 @@ constexpr int MaxExtendedSteps = 4;
 constexpr double StepRoundoffs = 16;
 // The slack on the whole error bound of one evaluation of the residual.
 constexpr double NoiseSlack = 2;
-// The Taylor bound on a Newton step's own error holds while the step moves d
-// by no more than this many thermal voltages (h'' then grows by at most
-// e^(1/8) across the step, within the bound's factor 2).
+// The Taylor bound on a Newton step's own error takes h'' at the step's
+// start while the step moves d up by no more than this many thermal voltages
+// (h'' then grows by at most e^(1/8) across the step, within the bound's
+// factor 2).
 constexpr double MaxStepInThermalVoltages = 0.125;
 
 // Whether the fast path serves the cell: the single diode (its steps know no
@@ -154,8 +155,8 @@ struct JunctionResidual {
 // the steps do not settle. The residual's noise over h' (never taken below
 // JunctionFloor times u*|d|, so that the steps can meet it) is N, which moves
 // the root by N. Newton's step from d leaves, by Taylor's theorem, the root
-// within h''*step^2/h' of d + step (the factor 2 of slack covers the growth
-// of h'' across a step of at most an eighth of Vt); the steps go on until
+// within h''*step^2/h' of d + step (CurvatureAcross bounds h'' across the
+// step, with the factor 2 of slack); the steps go on until
 // that, the rounding of the step through the conductance in double and the
 // rounding of the step itself and of the last sum, u*|r|/h' = u*|step|, are
 // each below N: the bound 4N depends only on where the steps end.
@@ -171,6 +172,18 @@ struct JunctionEstimate {
 // double step from a start that double Newton steps settled.
 constexpr double JunctionFloor = 0x1p-8;
 
+// A bound on h'' across a step from d, h'' = D/Vt^2 rising with d: its value
+// at d, which the factor 2 of the bound covers for a step of up to an eighth
+// of Vt upward (e^(1/8) < 2); beyond, its value in double at the step's upper
+// end, doubled for the exponential's roundings. The far end matters where Vt
+// is tiny and the diode lies far in reverse, so that every step is many
+// thermal voltages long and the diode stays off throughout.
+double CurvatureAcross(const FastCell& f, Real d, double step, double slopeAtD) {
+  if (step <= MaxStepInThermalVoltages * f.Vt) return slopeAtD;
+  const double upper = static_cast<double>(d) + step;
+  return 2 * f.I0 * std::exp(upper * f.InverseVtDouble) * f.InverseVtDouble * f.InverseVtDouble;
+}
+
 std::optional<JunctionEstimate> RefinedJunction(const FastCell& f, const Pair& carried, double start) {
   const double u = static_cast<double>(Roundoff);
   Real d = start;
@@ -181,10 +194,10 @@ std::optional<JunctionEstimate> RefinedJunction(const FastCell& f, const Pair& c
         std::fmax(r.Noise * inverseConductance, JunctionFloor * u * std::fabs(static_cast<double>(d)));
     const Real extendedStep = -r.Value * inverseConductance;
     const double step = static_cast<double>(extendedStep);
-    const double curvatureError = r.ConductanceSlope * step * step * inverseConductance;
+    const double curvatureError = CurvatureAcross(f, d, step, r.ConductanceSlope) * step * step * inverseConductance;
     if (!std::isfinite(step) || !std::isfinite(curvatureError) || !std::isfinite(noiseError)) return std::nullopt;
     if (curvatureError <= noiseError && StepRoundoffs * DoubleRoundoff * std::fabs(step) <= noiseError &&
-        u * std::fabs(step) <= noiseError && std::fabs(step) <= MaxStepInThermalVoltages * f.Vt) {
+        u * std::fabs(step) <= noiseError) {
       return JunctionEstimate{TwoSum(d, extendedStep), 4 * noiseError, r.Conductance, r.ConductanceSlope};
     }
     d += extendedStep;

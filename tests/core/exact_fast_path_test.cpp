@@ -14,6 +14,7 @@
 #include "core/exact_root.h"
 #include "core/sweep.h"
 #include "exact_curve_reference.h"
+#include "edge_cells.h"
 #include "plausible_cells.h"
 #include "support/expect_error.h"
 
@@ -25,21 +26,6 @@ using Quad = __float128;
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr int CellCount = 300;
-
-// Cells at the edges of the domain, where the fast path hands over to the
-// bracketed one or its start is far from the root.
-const CellParameters EdgeCells[] = {
-    {0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13},     // the default cell
-    {0.5, 10e-3, 0, 50e3, 1.5, 300, 10e-13},      // no series resistance
-    {0.5, 10e-3, 10, 50e3, 1.5, 300, 0},          // no diode
-    {0.5, 10e-3, 1e15, 50e3, 1.5, 300, 10e-13},   // series resistance swamping the diode
-    {0.5, 10e-3, 10, 50e3, 1e-100, 300, 10e-13},  // a diode that switches at no voltage
-    {0.5, 10e-3, 1000, 50e3, 1e-3, 300, 10e-13},  // steep diode held by the resistor
-    {0.5, 1e-12, 10, Infinity, 1.5, 300, 1e-20},  // no shunt, almost dark
-    {100, 1, 1e-3, 1e12, 3, 400, 1e-6},           // large, leaky, hot
-    {0.5, 10e-3, 1, 1, 2, 200, 1e-6},             // shunt of one ohm
-    {0.5, 10e-3, 10, 50e3, 0.05, 300, 1e-320},    // saturation current below the normal doubles
-};
 
 // The cell current in quadruple precision: Newton from the double result,
 // on the equation with the cell's extended-precision coefficients.

@@ -13,6 +13,7 @@
 #include "core/exact_curve.h"
 #include "core/exact_root.h"
 #include "core/sweep.h"
+#include "edge_cells.h"
 #include "plausible_cells.h"
 #include "support/expect_error.h"
 
@@ -24,19 +25,6 @@ using Quad = __float128;
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr int CellCount = 300;
-
-const CellParameters EdgeCells[] = {
-    {0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13},     // the default cell
-    {0.5, 10e-3, 0, 50e3, 1.5, 300, 10e-13},      // no series resistance
-    {0.5, 10e-3, 10, 50e3, 1.5, 300, 0},          // no diode
-    {0.5, 10e-3, 1e15, 50e3, 1.5, 300, 10e-13},   // series resistance swamping the diode
-    {0.5, 10e-3, 1000, 50e3, 1e-3, 300, 10e-13},  // steep diode held by the resistor
-    {0.5, 1e-12, 10, Infinity, 1.5, 300, 1e-20},  // no shunt, almost dark
-    {100, 1, 1e-3, 1e12, 3, 400, 1e-6},           // large, leaky, hot
-    {0.5, 10e-3, 1, 1, 2, 200, 1e-6},             // shunt of one ohm
-    {0.5, 10e-3, 10, 1e9, 1.5, 300, 1e-13},       // a shunt that carries nearly nothing
-    {0.5, 10e-3, 10, 50e3, 0.05, 300, 1e-320},    // saturation current below the normal doubles
-};
 
 // The terminal voltage in quadruple precision: Newton on h(d) = I from the
 // double result's junction voltage, on the equation with the cell's
@@ -108,8 +96,12 @@ TEST(ExactFastVoltage, VoltageIsTheNearestDoubleUpToExtendedPrecisionNoise) {
         continue;  // beyond the domain: the error tests below hold it
       }
       const Quad root = QuadVoltage(c, I, V);
+      const Real noise = ExtendedVoltageNoise(c, I, V);
+      // Where the exponential overflows quadruple precision too (a diode that
+      // switches at no voltage, at its switch), no reference exists.
+      if (!std::isfinite(static_cast<double>(root)) || !std::isfinite(noise)) continue;
       const Quad miss = fabsq(V - root) - static_cast<Quad>(Gap(V)) / 2;
-      ASSERT_LE(static_cast<double>(miss), static_cast<double>(NoiseAllowance * ExtendedVoltageNoise(c, I, V)))
+      ASSERT_LE(static_cast<double>(miss), static_cast<double>(NoiseAllowance * noise))
           << "S " << cell.S << " Jph " << cell.Jph << " Rs " << cell.Rs << " Rsh " << cell.Rsh << " n " << cell.n
           << " T " << cell.T << " Jo " << cell.Jo << " I " << testing::PrintToString(I) << ": "
           << testing::PrintToString(V);
