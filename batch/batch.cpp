@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -14,15 +15,21 @@ namespace ivcurve {
 
 namespace {
 
-// A block of records, and once run, the text of its rows and the reports
-// that each made, with where its row starts in the text. The worker frees
+// A set's row in its chunk's text, from Start to the next row's start.
+struct ChunkRow {
+  std::size_t Start;
+  int Line;       // on which the set's record starts
+  bool CutShort;  // the set failed on a last line without a line end
+  KeptMathErrorReports Reports;  // of its run, made just before the row is written
+};
+
+// A block of records, and once run, the text of its rows. The worker frees
 // the records it ran, as freeing memory on the thread that took it costs
 // least.
 struct Chunk {
   RecordBlock Block;
   std::string Text;
-  std::vector<std::pair<std::size_t, KeptMathErrorReports>> Reported;
-  std::size_t Rows = 0;
+  std::vector<ChunkRow> Rows;
   std::exception_ptr Failure;  // what stopped the thread that ran it, if anything
 };
 
@@ -30,16 +37,13 @@ void RunChunk(Chunk& chunk, const BatchHeader& header, const BatchSettings& sett
   try {
     RecordBlock& block = chunk.Block;
     if (!block.Text.empty()) block.Parsed = ReadCsvRecordsFrom(block.Text, block.FirstLine);
+    chunk.Rows.reserve(block.Parsed.size());
     for (const CsvRecord& record : block.Parsed) {
-      const std::size_t rowStart = chunk.Text.size();
-      KeptMathErrorReports reports;
-      {
-        const ScopedMathErrorReport keeping = reports.Keep();
-        AppendBatchRow(record, header, settings, chunk.Text);
-      }
-      if (!reports.Empty()) chunk.Reported.emplace_back(rowStart, std::move(reports));
+      ChunkRow& row = chunk.Rows.emplace_back(ChunkRow{chunk.Text.size(), record.Line, false, {}});
+      const ScopedMathErrorReport keeping = row.Reports.Keep();
+      const bool failed = AppendBatchRow(record, header, settings, chunk.Text);
+      row.CutShort = failed && record.End == RecordEnd::InputEnd;
     }
-    chunk.Rows = block.Parsed.size();
     block.Parsed = {};
     block.Text = {};
   } catch (...) {
@@ -47,7 +51,19 @@ void RunChunk(Chunk& chunk, const BatchHeader& header, const BatchSettings& sett
   }
 }
 
-// The next chunk of the input's records; nullptr at its end.
+// Where the batch is, for the error that ends it once the rows before are written.
+struct BatchPlace {
+  const std::string& SourceName;
+  std::size_t SetsDone = 0;
+  int NextLine = 0;  // of the first set not written
+  std::exception_ptr Stop;  // what ends the batch after the rows before it
+
+  std::string Where(int line) const { return SourceName + ":" + std::to_string(line) + ": "; }
+};
+
+// The next chunk of the input's records; nullptr at its end, which comes
+// right after an input that cannot be read further or a record past every
+// bound (RecordBlock::ReadFailure, Stopped).
 std::unique_ptr<Chunk> ReadChunk(RecordBlockReader& blocks) {
   std::optional<RecordBlock> block = blocks.Next();
   if (!block) return nullptr;
@@ -56,23 +72,47 @@ std::unique_ptr<Chunk> ReadChunk(RecordBlockReader& blocks) {
   return chunk;
 }
 
-// Writes the chunk's rows, each row's reports just before it; false once out
-// has failed. Raises what stopped the input after the rows read before it.
-bool WriteChunk(const Chunk& chunk, std::size_t& setsDone, std::ostream& out, ProgressLine& progress) {
-  if (chunk.Failure) std::rethrow_exception(chunk.Failure);
-  progress.Clear();
-  std::size_t written = 0;
-  for (const auto& [rowStart, reports] : chunk.Reported) {
-    out.write(chunk.Text.data() + written, static_cast<std::streamsize>(rowStart - written));
-    written = rowStart;
-    reports.Replay();
+// What ends the input after the chunk's records, if anything.
+std::exception_ptr StopAfter(const RecordBlock& block, const BatchPlace& place) {
+  if (block.ReadFailure) return block.ReadFailure;
+  if (block.Stopped) {
+    return std::make_exception_ptr(BatchFileError(place.Where(block.Stopped->Line) + block.Stopped->Problem));
   }
-  out.write(chunk.Text.data() + written, static_cast<std::streamsize>(chunk.Text.size() - written));
+  return nullptr;
+}
+
+// Writes the chunk's rows with their reports; false once out has failed. A
+// last set whose line has no line end and that failed ends the batch: its
+// file was likely cut short, and what reads as a set may be half of one.
+bool WriteChunk(const Chunk& chunk, BatchPlace& place, std::ostream& out, ProgressLine& progress) {
+  place.NextLine = chunk.Rows.empty() ? chunk.Block.FirstLine : chunk.Rows.front().Line;
+  if (chunk.Failure) std::rethrow_exception(chunk.Failure);
+  for (std::size_t i = 0; i < chunk.Rows.size(); ++i) {
+    const ChunkRow& row = chunk.Rows[i];
+    const std::size_t end = i + 1 < chunk.Rows.size() ? chunk.Rows[i + 1].Start : chunk.Text.size();
+    place.NextLine = row.Line;
+    row.Reports.Replay();
+    progress.Clear();
+    out.write(chunk.Text.data() + row.Start, static_cast<std::streamsize>(end - row.Start));
+    ++place.SetsDone;
+    if (row.CutShort) {
+      place.Stop = std::make_exception_ptr(BatchFileError(
+          place.Where(row.Line) +
+          "the last line has no line end and its set failed, as in a file cut short; check that the file is whole"));
+    }
+  }
   out.flush();
-  setsDone += chunk.Rows;
-  progress.Report(setsDone);
-  if (chunk.Block.ReadFailure) std::rethrow_exception(chunk.Block.ReadFailure);
+  progress.Report(place.SetsDone);
+  if (const std::exception_ptr stop = StopAfter(chunk.Block, place)) place.Stop = stop;
   return static_cast<bool>(out);
+}
+
+// A failure that is none of the tool's errors (memory, a thread) in the
+// tool's words, naming the set at which the batch stopped.
+[[noreturn]] void StopAtSet(const BatchPlace& place, const std::string& reason) {
+  const std::string done = std::to_string(place.SetsDone) + (place.SetsDone == 1 ? " row" : " rows");
+  const std::string where = place.NextLine > 0 ? place.Where(place.NextLine) : place.SourceName + ": ";
+  throw Exception(where + "the batch stopped here, after " + done + ": " + reason);
 }
 
 }  // namespace
@@ -88,11 +128,20 @@ void RunBatch(std::streambuf& input, const std::string& sourceName, const BatchS
   }
   RecordBlockReader blocks(input, reader.Line(),
                            settings.Method == CurveMethod::Exact ? ExactSetsPerBlock : SweepSetsPerBlock);
-  std::size_t setsDone = 0;
-  RunInOrder(
-      settings.Jobs, ChunksInFlightPerJob * static_cast<std::size_t>(settings.Jobs),
-      [&blocks] { return ReadChunk(blocks); }, [&](Chunk& chunk) { RunChunk(chunk, header, settings); },
-      [&](const Chunk& chunk) { return WriteChunk(chunk, setsDone, out, progress); });
+  BatchPlace place{sourceName};
+  try {
+    RunInOrder(
+        settings.Jobs, ChunksInFlightPerJob * static_cast<std::size_t>(settings.Jobs),
+        [&] { return ReadChunk(blocks); }, [&](Chunk& chunk) { RunChunk(chunk, header, settings); },
+        [&](const Chunk& chunk) { return WriteChunk(chunk, place, out, progress); });
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    StopAtSet(place, "out of memory");
+  } catch (const std::exception& failure) {
+    StopAtSet(place, failure.what());
+  }
+  if (place.Stop) std::rethrow_exception(place.Stop);
 }
 
 }  // namespace ivcurve

@@ -22,20 +22,21 @@ namespace ivcurve {
 // milliseconds.
 constexpr std::size_t ExactSetsPerBlock = 256;
 constexpr std::size_t SweepSetsPerBlock = 16;
-// Blocks read ahead per thread, so that no
-// thread waits for the reader while the row at the head of the output is
-// still running.
+// Blocks read ahead per thread, so that no thread waits for the reader while
+// the row at the head of the output is still running.
 constexpr std::size_t ChunksInFlightPerJob = 8;
 
 // Reads the sets from input in blocks and parses and runs them on
 // settings.Jobs threads, writing the rows in the order of the file (see
-// RunBatchSet), each set's math-library reports made on the calling thread
-// just before its row.
-// CSV starts with the table header; JSON has one object per line. Memory stays
+// AppendBatchRow), each set's math-library reports made on the calling thread
+// just before its row. CSV starts with the table header; JSON has one object per line. Memory stays
 // bounded whatever the file's length: a window of sets is in flight at once.
 // Raises BatchFileError, before writing anything, when the header is missing
-// or malformed; when the input cannot be read part way, after the rows read
-// before the fault. Stops early, without an error, once out fails.
+// or malformed; after the rows read before it, when the input cannot be read
+// part way or holds a record past every bound (an endless one), and when its
+// last line has no line end and fails as a set (a file cut short). Memory
+// or a thread that cannot be had ends it with an Exception naming the line
+// of the first set not written. Stops early, without an error, once out fails.
 void RunBatch(std::streambuf& input, const std::string& sourceName, const BatchSettings& settings,
               std::ostream& out, ProgressLine& progress);
 

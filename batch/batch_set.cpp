@@ -50,7 +50,8 @@ std::string RecordProblem(const CsvRecord& record, const BatchHeader& header) {
 
 // The set's figures in the order of the method's names.
 std::vector<double> RunSet(const InputTexts& texts, const ToolFieldTexts& fields, const BatchSettings& settings) {
-  const CellParameters params = ParseToolCellParameters(texts, fields, settings.DecimalSeparator);
+  CellParameters params = ParseToolCellParameters(texts, fields, settings.DecimalSeparator);
+  params.Constants = settings.Tool.Constants;
   if (settings.Method == CurveMethod::Exact) {
     const auto values = ValuesOf(ExactFigureRows, ComputeExactFigures(params, settings.Tool.Irradiance));
     return {values.begin(), values.end()};
@@ -69,6 +70,10 @@ BatchHeader ReadBatchHeader(const std::optional<CsvRecord>& first, const std::st
     throw BatchFileError(sourceName + ":1: the header is missing; it names some of " + ParameterList());
   }
   const std::string where = sourceName + ":" + std::to_string(first->Line) + ": ";
+  if (first->TooLong && !first->OpenQuote) {
+    throw BatchFileError(where + "the header is longer than " + std::to_string(MaxCsvRecordBytes) +
+                         " bytes; it names some of " + ParameterList() + ", one per column");
+  }
   if (!first->Problem.empty()) throw BatchFileError(where + first->Problem);
   BatchHeader header;
   for (const std::string& field : first->Fields) {
@@ -112,7 +117,7 @@ std::vector<std::string_view> BatchRowNames(const BatchHeader& header, CurveMeth
   return names;
 }
 
-void AppendBatchRow(const CsvRecord& record, const BatchHeader& header, const BatchSettings& settings,
+bool AppendBatchRow(const CsvRecord& record, const BatchHeader& header, const BatchSettings& settings,
                     std::string& text) {
   std::vector<double> figures;
   const MessageStyle style{settings.Language, settings.DecimalSeparator};
@@ -152,6 +157,7 @@ void AppendBatchRow(const CsvRecord& record, const BatchHeader& header, const Ba
   } else {
     AppendCsvLine(text, output, {settings.Method == CurveMethod::Exact, settings.DecimalSeparator});
   }
+  return !error.empty();
 }
 
 }  // namespace ivcurve

@@ -54,11 +54,11 @@ std::vector<std::string_view> BatchRowNames(const BatchHeader& header, CurveMeth
 // Runs one set and appends its row to text: the labels and the parameter
 // texts as the record gives them, the figures, and the error, which is empty
 // (null) for a set that ran and holds the message for one that failed, its
-// figures then empty. A malformed record is such a failed set too. The math
-// library's reports of the run go to the calling thread's installed report;
-// a worker thread keeps them (KeptMathErrorReports) for the thread that
-// writes the rows.
-void AppendBatchRow(const CsvRecord& record, const BatchHeader& header, const BatchSettings& settings,
+// figures then empty. A malformed record is such a failed set too. Returns
+// whether the set failed. The math library's reports of the run go to the
+// calling thread's installed report; a worker thread keeps them
+// (KeptMathErrorReports) for the thread that writes the rows.
+bool AppendBatchRow(const CsvRecord& record, const BatchHeader& header, const BatchSettings& settings,
                     std::string& text);
 
 }  // namespace ivcurve

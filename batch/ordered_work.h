@@ -15,7 +15,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace ivcurve {
+
+// The system would not start a thread; no thread is left running. Its
+// message says what lets the run go: fewer threads or a higher limit.
+class ThreadStartError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // Threads that run the tasks handed to them, each once, in the order handed.
 class Workers {
@@ -26,7 +35,8 @@ class Workers {
     bool Done = false;  // guarded by the workers
   };
 
-  // Starts up to `jobs` threads: as many as the system gives, maybe none.
+  // Raises ThreadStartError, with no thread left running, when the system
+  // cannot start them all.
   explicit Workers(int jobs);
   // Stops the threads once their running tasks end; tasks not yet taken are
   // dropped, as nothing is left that wants them.
@@ -34,15 +44,13 @@ class Workers {
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
-  int Started() const { return static_cast<int>(threads_.size()); }
-
-  // The task must live until it is done or the workers are gone; only while
-  // some thread started.
+  // The task must live until it is done or the workers are gone.
   void Hand(Task& task);
   void WaitUntilDone(const Task& task);
 
  private:
   void Work();
+  void Stop();
 
   std::mutex mutex_;
   std::condition_variable waiting_;  // for tasks to run, or the end
@@ -55,19 +63,18 @@ class Workers {
 // Calls make() for pieces (a std::unique_ptr, empty at the end), run(piece)
 // for each on `jobs` threads, and finish(piece) for each on the calling thread
 // in the order made, with at most maxInFlight pieces made and not yet
-// finished. With one job, or where the system starts no thread, everything
-// runs on the calling thread. Stops early when finish returns false; an
-// exception from make or finish goes through to the caller once the threads
-// have stopped. run must not throw.
+// finished. With one job everything runs on the calling thread. Stops early
+// when finish returns false; an exception from make or finish goes through to
+// the caller once the threads have stopped. run must not throw.
 template <typename Make, typename Run, typename Finish>
 void RunInOrder(int jobs, std::size_t maxInFlight, Make make, Run run, Finish finish) {
-  const auto onThisThread = [&] {
+  if (jobs <= 1) {
     while (auto piece = make()) {
       run(*piece);
       if (!finish(*piece)) return;
     }
-  };
-  if (jobs <= 1) return onThisThread();
+    return;
+  }
   using Piece = typename decltype(make())::element_type;
   struct InFlight {
     std::unique_ptr<Piece> Made;
@@ -76,7 +83,6 @@ void RunInOrder(int jobs, std::size_t maxInFlight, Make make, Run run, Finish fi
   // The workers go first when the run ends early, before the pieces they may still hold.
   std::deque<std::unique_ptr<InFlight>> inFlight;
   Workers workers(jobs);
-  if (workers.Started() == 0) return onThisThread();
   bool making = true;
   while (making || !inFlight.empty()) {
     if (making && inFlight.size() < maxInFlight) {

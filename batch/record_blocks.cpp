@@ -9,27 +9,32 @@ namespace {
 
 constexpr char Quote = '"';
 constexpr char Separator = ',';
-constexpr char LineEnd = '\n';
+constexpr char LineFeed = '\n';
+constexpr char CarriageReturn = '\r';
+
+bool IsLineEnd(char c) { return c == LineFeed || c == CarriageReturn; }
 
 // Where the bytes so far leave a record, as CsvReader reads it: a quote opens
 // a quoted field only at a field's start; inside one, a doubled quote is a
 // quote and a single one closes it, after which text up to the next separator
-// or line end is plain. A line end outside quotes ends the record (or is an
-// empty line); a CR before it changes nothing.
-enum class Place { FieldStart, Plain, Quoted, QuoteInQuoted };
+// or line end is plain. A line end (LF, CR, or CR LF as one) outside quotes
+// ends the record, or at a line's start is an empty line.
+enum class Place { LineStart, FieldStart, Plain, Quoted, QuoteInQuoted };
 
 Place After(Place place, char c) {
   switch (place) {
+    case Place::LineStart:
     case Place::FieldStart:
     case Place::Plain:
-      if (c == Separator || c == LineEnd) return Place::FieldStart;
-      return place == Place::FieldStart && c == Quote ? Place::Quoted : Place::Plain;
+      if (IsLineEnd(c)) return Place::LineStart;
+      if (c == Separator) return Place::FieldStart;
+      return place != Place::Plain && c == Quote ? Place::Quoted : Place::Plain;
     case Place::Quoted:
       return c == Quote ? Place::QuoteInQuoted : Place::Quoted;
     case Place::QuoteInQuoted:
+      if (IsLineEnd(c)) return Place::LineStart;
       if (c == Quote) return Place::Quoted;
-      if (c == Separator || c == LineEnd) return Place::FieldStart;
-      return Place::Plain;
+      return c == Separator ? Place::FieldStart : Place::Plain;
   }
   return place;
 }
@@ -80,21 +85,30 @@ bool RecordBlockReader::Fetch(std::string& text) {
   return true;
 }
 
+// Cuts only where a record that is not empty ends, after its whole line end:
+// empty lines count toward the bytes that the reader skips before the next
+// record, which a reader of the whole input bounds as it bounds a record.
 std::optional<RecordBlock> RecordBlockReader::NextCut() {
   RecordBlock block;
   block.FirstLine = line_;
   block.Text = std::move(carried_);
   carried_.clear();
-  Place place = Place::FieldStart;
+  Place place = Place::LineStart;
   std::size_t records = 0;
-  std::size_t recordStart = 0;  // of the record still open, which starts on line_
+  std::size_t lastEnd = 0;       // after the last record's line end, where the block may end
   int line = line_;              // of the byte at `at`
+  bool lineEndPending = false;   // a record ended with CR: the cut waits to see whether LF follows
+  char previous = 0;
+  const auto cutAt = [&](std::size_t end) {
+    carried_.assign(block.Text, end, std::string::npos);
+    block.Text.resize(end);
+  };
   for (std::size_t at = 0;; ++at) {
     if (at == block.Text.size()) {
       bool more = false;
       try {
         more = Fetch(block.Text);
-      } catch (...) {
+      } catch (const Exception&) {
         block.ReadFailure = std::current_exception();
       }
       if (!more) {
@@ -104,21 +118,37 @@ std::optional<RecordBlock> RecordBlockReader::NextCut() {
       }
     }
     const char c = block.Text[at];
-    place = After(place, c);
-    if (c == LineEnd) ++line;  // in a quoted field too
-    if (c == LineEnd && place == Place::FieldStart) {
-      ++records;
-      line_ = line;
-      recordStart = at + 1;
-      if (records == recordsPerBlock_ || recordStart >= BytesPerBlock) {
-        carried_.assign(block.Text, recordStart, std::string::npos);
-        block.Text.resize(recordStart);
+    const bool crLf = previous == CarriageReturn && c == LineFeed;
+    previous = c;
+    if (c == CarriageReturn || (c == LineFeed && !crLf)) ++line;  // in a quoted field too
+    if (lineEndPending) {
+      lineEndPending = false;
+      lastEnd = crLf ? at + 1 : at;
+      line_ = crLf ? line : line - (IsLineEnd(c) ? 1 : 0);
+      if (records == recordsPerBlock_ || lastEnd >= BytesPerBlock) {
+        cutAt(lastEnd);
         return block;
       }
-    } else if (at + 1 - recordStart > LongestCutRecordBytes) {
-      chained_ = std::make_unique<ChainedBuffer>(block.Text.substr(recordStart), input_);
+      if (crLf) continue;
+    }
+    const Place before = place;
+    place = After(place, c);
+    if (place == Place::LineStart && before != Place::LineStart) {
+      ++records;
+      if (c == CarriageReturn) {
+        lineEndPending = true;
+        continue;
+      }
+      lastEnd = at + 1;
+      line_ = line;
+      if (records == recordsPerBlock_ || lastEnd >= BytesPerBlock) {
+        cutAt(lastEnd);
+        return block;
+      }
+    } else if (at + 1 - lastEnd > LongestCutRecordBytes) {
+      chained_ = std::make_unique<ChainedBuffer>(block.Text.substr(lastEnd), input_);
       parser_.emplace(*chained_, TextLayout{}, line_);
-      block.Text.resize(recordStart);
+      block.Text.resize(lastEnd);
       return block;
     }
   }
@@ -133,13 +163,18 @@ std::optional<RecordBlock> RecordBlockReader::NextParsed() {
         ended_ = true;
         break;
       }
+      if (record->End == RecordEnd::Stopped) {
+        block.Stopped = std::move(*record);
+        ended_ = true;
+        break;
+      }
       block.Parsed.push_back(std::move(*record));
     }
-  } catch (...) {
+  } catch (const Exception&) {
     block.ReadFailure = std::current_exception();
     ended_ = true;
   }
-  if (block.Parsed.empty() && !block.ReadFailure) return std::nullopt;
+  if (block.Parsed.empty() && !block.ReadFailure && !block.Stopped) return std::nullopt;
   return block;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "io/csv.h"
 
 namespace ivcurve {
@@ -21,8 +22,9 @@ namespace ivcurve {
 // records stays small.
 constexpr std::size_t BytesPerBlock = 64 * 1024;
 // A record still open after this many bytes (beyond MaxCsvRecordBytes, so
-// malformed anyway) may not end before the input does: from there on the
-// reading thread parses the records itself, in bounded memory.
+// malformed anyway), or a run of empty lines that long, may not end before
+// the input does: from there on the reading thread parses the records itself,
+// in bounded memory, as a reader of the whole input would.
 constexpr std::size_t LongestCutRecordBytes = 2 * MaxCsvRecordBytes;
 // Bytes taken from the input at once: those it holds at hand, up to this many,
 // so that it is never read far ahead of the block being cut.
@@ -30,13 +32,15 @@ constexpr std::streamsize FetchBytes = 4096;
 
 // Whole records of the input: either their text, which starts on FirstLine
 // and parses as the rest of the input would there (ReadCsvRecordsFrom), or
-// records already parsed. ReadFailure is what stopped the input right after
-// the block, if anything.
+// records already parsed. What ends the input right after the block, if
+// anything: ReadFailure, the error of an input that cannot be read further
+// (an Exception), or Stopped, a record past every bound (RecordEnd::Stopped).
 struct RecordBlock {
   std::string Text;
   int FirstLine = 0;
   std::vector<CsvRecord> Parsed;
   std::exception_ptr ReadFailure;
+  std::optional<CsvRecord> Stopped;
 };
 
 // The records of a comma-separated input, in order, in blocks of at most

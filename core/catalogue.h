@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "core/cell_model.h"
@@ -54,6 +55,37 @@ constexpr const CellField* FindCellField(std::string_view name) {
     if (field.Name == name) return &field;
   }
   return nullptr;
+}
+
+// The physical constants a thermal voltage may be formed with, by name: the
+// command line's --constants and Python's constants keyword.
+struct ConstantsChoice {
+  std::string_view Name;
+  PhysicalConstants Constants;
+  std::string_view Meaning;
+};
+
+inline constexpr std::array<ConstantsChoice, 2> ConstantsRows = {{
+    {"tool", ToolConstants, "k = 1.381e-23 J/K and q = 1.602e-19 C, the window's"},
+    {"codata", CodataConstants, "k = 1.380649e-23 J/K and q = 1.602176634e-19 C, exact SI values"},
+}};
+
+// The constants of a name, or nullptr when no row has that name.
+constexpr const PhysicalConstants* FindConstants(std::string_view name) {
+  for (const ConstantsChoice& choice : ConstantsRows) {
+    if (choice.Name == name) return &choice.Constants;
+  }
+  return nullptr;
+}
+
+// "tool or codata", for the messages that list the names.
+inline std::string ConstantsNames(std::string_view quote) {
+  std::string names;
+  for (std::size_t i = 0; i < ConstantsRows.size(); ++i) {
+    if (i > 0) names += i + 1 == ConstantsRows.size() ? " or " : ", ";
+    names.append(quote).append(ConstantsRows[i].Name).append(quote);
+  }
+  return names;
 }
 
 // A figure of the window's swept curve. The window shows the first

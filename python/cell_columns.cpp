@@ -4,6 +4,7 @@
 
 #include "core/catalogue.h"
 #include "python/cell_arguments.h"
+#include "python/value_kinds.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -33,10 +34,10 @@ Numbers FieldTexts(const NamedArgument& argument, const py::array& texts) {
 
 Numbers AsNumbers(const NamedArgument& argument) {
   try {
+    RefuseNonNumberValue(argument.Name, argument.Value);
+    const py::array values = ArrayOfNumbers(argument.Name, argument.Value);
+    if (HoldsObjectsOrTexts(values)) return FieldTexts(argument, values);
     const py::module_ numpy = py::module_::import("numpy");
-    const py::array values = numpy.attr("asarray")(argument.Value);
-    const char kind = values.dtype().kind();
-    if (kind == 'U' || kind == 'O') return FieldTexts(argument, values);
     Numbers numbers = Numbers::ensure(numpy.attr("asarray")(values, "dtype"_a = "float64"));
     if (!numbers) throw py::error_already_set();
     return numbers;
@@ -65,10 +66,11 @@ py::object Float64(double value) {
 
 }  // namespace
 
-CellColumns::CellColumns(const std::vector<NamedArgument>& arguments)
+CellColumns::CellColumns(const std::vector<NamedArgument>& arguments, const PhysicalConstants& constants)
     : singles_(arguments.size()),
       data_(arguments.size()),
       steps_(arguments.size()),
+      constants_(constants),
       index_(py::none()) {
   const py::object seriesType = SeriesType();
   std::vector<std::size_t> arrayArguments;
@@ -133,6 +135,7 @@ CellParameters CellColumns::Cell(std::size_t first, std::size_t i) const {
   CellParameters cell{};
   for (int row = 0; row < CellFieldCount; ++row)
     cell.*CellFieldRows[row].Member = Value(first + row, i);
+  cell.Constants = constants_;
   return cell;
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "fit/fit_cell.h"
+#include "module/datasheet_fit.h"
+#include "module/module_inputs.h"
 #include "run/error_message.h"
 
 namespace py = pybind11;
@@ -23,7 +25,7 @@ bool Is(const Exception& error) {
   return dynamic_cast<const CoreError*>(&error) != nullptr;
 }
 
-constexpr std::size_t ErrorClassCount = 12;
+constexpr std::size_t ErrorClassCount = 14;
 
 // Every parent before its children, so that the last class that matches an
 // error is its own.
@@ -51,6 +53,10 @@ std::array<ErrorClass, ErrorClassCount> ErrorClasses() {
        "A voltage range that gives no sweep: reversed, not advancing, or over 10 million samples."},
       {"FitError", 0, PyExc_ValueError, Is<EFitError>,
        "A measured curve that no single-diode cell reproduces, or points the fit cannot take."},
+      {"DatasheetError", 0, PyExc_RuntimeError, Is<pvmodule::EDatasheetError>,
+       "A datasheet that no physical cell matches: the message names the equation that cannot be met."},
+      {"ModuleValuesError", 0, PyExc_ValueError, Is<pvmodule::EModuleValues>,
+       "A module value its model does not take, or one it needs and is not given."},
   }};
 }
 

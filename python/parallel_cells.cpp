@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "batch/ordered_work.h"
+#include "python/interrupt_watch.h"
 
 namespace ivcurve::python {
 
@@ -21,32 +22,44 @@ unsigned WorkerCount(unsigned requested, std::size_t count, std::size_t blockSiz
 
 void ForEachBlock(std::size_t count, std::size_t blockSize, unsigned workers,
                   const std::function<void(std::size_t begin, std::size_t end)>& computeBlock) {
-  const pybind11::gil_scoped_release released;
   struct Block {
     std::size_t Begin;
     std::size_t End;
     std::exception_ptr Failure;
   };
-  std::size_t next = 0;
-  RunInOrder(
-      static_cast<int>(workers), BlocksInFlightPerWorker * workers,
-      [&] {
-        if (next >= count) return std::unique_ptr<Block>();
-        const std::size_t begin = next;
-        next = std::min(count, begin + blockSize);
-        return std::make_unique<Block>(Block{begin, next, nullptr});
-      },
-      [&](Block& block) {
-        try {
-          computeBlock(block.Begin, block.End);
-        } catch (...) {
-          block.Failure = std::current_exception();
-        }
-      },
-      [](const Block& block) {
-        if (block.Failure) std::rethrow_exception(block.Failure);
-        return true;
-      });
+  InterruptWatch watch;
+  {
+    const pybind11::gil_scoped_release released;
+    const auto run = [&](unsigned jobs) {
+      std::size_t next = 0;
+      RunInOrder(
+          static_cast<int>(jobs), BlocksInFlightPerWorker * jobs,
+          [&] {
+            if (next >= count) return std::unique_ptr<Block>();
+            const std::size_t begin = next;
+            next = std::min(count, begin + blockSize);
+            return std::make_unique<Block>(Block{begin, next, nullptr});
+          },
+          [&](Block& block) {
+            try {
+              computeBlock(block.Begin, block.End);
+            } catch (...) {
+              block.Failure = std::current_exception();
+            }
+          },
+          [&](const Block& block) {
+            if (block.Failure) std::rethrow_exception(block.Failure);
+            return !watch.Interrupted();
+          });
+    };
+    try {
+      run(workers);
+    } catch (const ThreadStartError&) {
+      // No threads to be had: this one does the work.
+      run(1);
+    }
+  }
+  if (watch.WasInterrupted()) throw pybind11::error_already_set();
 }
 
 }  // namespace ivcurve::python

@@ -29,6 +29,7 @@ using ToolFieldTexts = std::array<std::optional<std::string>, ToolFieldCount>;
 // The settings of a run that the window does not take.
 struct ToolSettings {
   ToolFieldTexts Fields;
+  PhysicalConstants Constants = ToolConstants;  // of the thermal voltages
   VoltageRange Range;                     // of the sweep, and of the exact curve's samples
   double Irradiance = DefaultIrradiance;  // W/m^2, for the efficiency
 };
@@ -43,8 +44,5 @@ double ParseToolFieldNumber(std::string_view name, std::string_view text, char s
 // EInvalidParameter names it.
 CellParameters ParseToolCellParameters(const InputTexts& texts, const ToolFieldTexts& fields, char separator);
 
-// A number of an option: the whole text, in C notation with ".", finite; none
-// otherwise.
-std::optional<double> ReadOptionNumber(std::string_view text);
 
 }  // namespace ivcurve

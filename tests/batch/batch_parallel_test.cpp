@@ -171,7 +171,7 @@ TEST(ParallelBatchTest, RowsAreThoseOfEachRecordRunAloneAfterTheOtherWithItsRepo
   // records of one reader one after the other gives.
   std::string batch = MixedBatch(1500);
   batch.insert(batch.find("\n", batch.size() / 2) + 1, "\"1\n0\",1e-6\n" + std::string(3 * MaxCsvRecordBytes, '7') + "\n");
-  batch += "\"10\",\"1e-6\r\n\"\r\n10";
+  batch += "\"10\",\"1e-6\r\n\"\r\n10,1e-6";
   for (const CurveMethod method : {CurveMethod::Sweep, CurveMethod::Exact}) {
     const BatchSettings one = Settings(method, OutputFormat::Csv, 1);
     const std::vector<CsvRecord> records = ReadCsvRecords(batch);

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "batch/batch_input.h"
 #include "batch/record_blocks.h"
 #include "io/csv.h"
 
@@ -19,7 +19,8 @@ namespace {
 constexpr std::size_t RecordsPerBlock = 16;
 
 // Hands its text over a few bytes at a time, as a pipe may, and fails with
-// std::runtime_error once failAt bytes are read, if failAt is within the text.
+// BatchFileError, as a file that cannot be read does, once failAt bytes are
+// read, if failAt is within the text.
 class TrickleBuffer : public std::streambuf {
  public:
   TrickleBuffer(std::string text, std::size_t piece, std::size_t failAt = std::string::npos)
@@ -28,7 +29,7 @@ class TrickleBuffer : public std::streambuf {
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (next_ >= failAt_) throw std::runtime_error("the disk is gone");
+    if (next_ >= failAt_) throw BatchFileError("the disk is gone");
     if (next_ == text_.size()) return traits_type::eof();
     const std::size_t length = std::min({piece_, text_.size() - next_, failAt_ - next_});
     setg(&text_[next_], &text_[next_], &text_[next_] + length);
@@ -54,11 +55,12 @@ std::vector<CsvRecord> BlockRecords(std::streambuf& input, std::string* failure 
     const std::vector<CsvRecord> cut = ReadCsvRecordsFrom(block->Text, block->FirstLine);
     records.insert(records.end(), cut.begin(), cut.end());
     records.insert(records.end(), block->Parsed.begin(), block->Parsed.end());
+    if (block->Stopped) records.push_back(*block->Stopped);
     if (block->ReadFailure) {
       try {
         std::rethrow_exception(block->ReadFailure);
-      } catch (const std::runtime_error& error) {
-        if (failure) *failure = error.what();
+      } catch (const BatchFileError& error) {
+        if (failure) *failure = error.Details().Reason;
       }
     }
   }
@@ -72,6 +74,7 @@ void ExpectSameRecords(const std::vector<CsvRecord>& got, const std::vector<CsvR
     EXPECT_EQ(got[i].Fields, expected[i].Fields) << what << ", record " << i;
     EXPECT_EQ(got[i].Line, expected[i].Line) << what << ", record " << i;
     EXPECT_EQ(got[i].Problem, expected[i].Problem) << what << ", record " << i;
+    EXPECT_EQ(got[i].End, expected[i].End) << what << ", record " << i;
   }
 }
 
@@ -89,7 +92,8 @@ const BlockCase Cases[] = {
     {"doubled quotes", "\"say \"\"hi\"\"\n now\",2\n"},
     {"a quote inside a plain field, then a quoted line end", "a\"b,\"c\nd\"\n"},
     {"text after a closing quote", "\"10\"x\ny,\"z\"\"\"w\n"},
-    {"a lone CR", "1\r2,3\n"},
+    {"lone CRs", "1\r2,3\r\r\"a\rb\"\r"},
+    {"CR LF inside quotes and out", "\"a\r\nb\",1\r\n"},
     {"bytes of a byte order mark", "\xEF\xBB\xBF" "1,2\n"},
     {"a separator before the line end", "1,\n,\n"},
 };
@@ -135,7 +139,10 @@ TEST(RecordBlocksTest, BlocksEndAfterTheirRecordsOrBytesWhicheverComesFirst) {
 TEST(RecordBlocksTest, ARecordThatMayNeverEndIsParsedInBoundedMemoryAndTheRestAfterIt) {
   const std::string unclosed = "1,\"" + std::string(3 * LongestCutRecordBytes, 'x') + "\n2\n";
   const std::string beyond = "1," + std::string(3 * LongestCutRecordBytes, 'x') + "\n2\n\"3\n4\"\n";
-  for (const std::string& tail : {unclosed, beyond}) {
+  const std::string emptyLines = std::string(3 * LongestCutRecordBytes, '\n') + "5,6\n";
+  const std::string endless = "7,\"" + std::string(MaxCsvRecordBytes + MaxCsvSkippedBytes + 10, 'y') + "\"\n8\n";
+  const std::string endlessEmptyLines = std::string(MaxCsvRecordBytes + MaxCsvSkippedBytes + 10, '\r') + "9\n";
+  for (const std::string& tail : {unclosed, beyond, emptyLines, endless, endlessEmptyLines}) {
     std::string text = "S,Jph\n";
     for (int i = 0; i < 40; ++i) text += "\"a\nb\",1\n";
     text += tail;

@@ -322,7 +322,8 @@ TEST(ExactFastPath, TracingGivesExactVoltageBitForBit) {
   cells.insert(cells.end(), std::begin(EdgeCells), std::end(EdgeCells));
   for (const CellParameters& cell : cells) {
     for (const std::vector<double>& currents : CurrentLists(cell)) {
-      ExpectTraceGivesLoneCalls<Exception>(cell, currents, ExactVoltage, TraceExactVoltages);
+      ExpectTraceGivesLoneCalls<Exception>(
+          cell, currents, [](const CellParameters& c, double I) { return ExactVoltage(c, I); }, TraceExactVoltages);
     }
   }
 }

@@ -132,10 +132,11 @@ def main():
     arguments.add_argument("--cli-folder", required=True, help="the folder of ivcurve-cli")
     arguments.add_argument("--python-folder", help="the folder of the Python module")
     arguments.add_argument("--examples-folder", help="files the examples read, copied into their folder")
+    arguments.add_argument("--name", help="the page's name in messages (default: its path)")
     arguments.add_argument("page")
     options = arguments.parse_args()
 
-    page = os.path.relpath(options.page)
+    page = options.name or os.path.relpath(options.page)
     with open(options.page, encoding="utf-8") as file:
         examples = ExamplesOf(file.read())
 

@@ -14,8 +14,8 @@ FIELDS = ["S", "Jph", "Rs", "Rsh", "n", "T", "Jo", "Ns", "Jo2", "n2", "d2mutau",
 # Each function's own keywords after the fields, in their order.
 OWN = {
     "sweep": ["V_start", "V_stop", "V_step", "irradiance"],
-    "exact_figures": ["irradiance", "threads"],
-    "exact_current": ["convention", "threads"],
+    "exact_figures": ["irradiance", "constants", "threads"],
+    "exact_current": ["convention", "constants", "threads"],
 }
 
 # Each function called with one field's argument, the rest its defaults.

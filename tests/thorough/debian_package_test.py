@@ -10,7 +10,9 @@ import subprocess
 import pytest
 
 DEB = os.environ.get("IVCURVE_DEB", "")
-MANUAL = pathlib.Path(__file__).resolve().parents[2] / "docs"
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+MANUAL = SOURCE / "docs"
+PYTHON_FILES = sorted(path.name for path in (SOURCE / "python" / "ivcurve").glob("*.py"))
 
 
 def interpreter(expression):
@@ -50,12 +52,13 @@ def test_the_package_holds_the_programs_module_entry_icon_and_manual_in_their_pl
     assert files == sorted([
         "./usr/bin/ivcurve",
         "./usr/bin/ivcurve-cli",
-        "./usr/lib/python3/dist-packages/ivcurve" + interpreter("sysconfig.get_config_var('EXT_SUFFIX')"),
+        "./usr/lib/python3/dist-packages/ivcurve/_ivcurve" + interpreter("sysconfig.get_config_var('EXT_SUFFIX')"),
         "./usr/libexec/ivcurve/ivcurve-plot",
         "./usr/share/applications/ivcurve.desktop",
         "./usr/share/icons/hicolor/scalable/apps/ivcurve.svg",
         "./usr/share/man/man1/ivcurve-cli.1.gz",
-    ] + [f"./usr/share/doc/ivcurve/{page.name}" for page in MANUAL.iterdir() if page.suffix in (".md", ".png")])
+    ] + [f"./usr/lib/python3/dist-packages/ivcurve/{name}" for name in PYTHON_FILES]
+      + [f"./usr/share/doc/ivcurve/{page.name}" for page in MANUAL.iterdir() if page.suffix in (".md", ".png")])
 
 
 def test_the_package_depends_on_qt_the_font_the_interpreter_and_numpy(deb):
