@@ -23,6 +23,13 @@ std::string TypeName(py::handle value) {
   return module == "builtins" ? name : module + "." + name;
 }
 
+// numpy's scalar type, looked up once: a lookup per argument costs a
+// microsecond, several times what solving one point costs.
+bool IsNumpyScalar(py::handle value) {
+  static const py::handle generic = py::object(py::module_::import("numpy").attr("generic")).release();
+  return py::isinstance(value, generic);
+}
+
 bool IsMaskedArray(py::handle value) {
   static const py::handle masked = py::object(py::module_::import("numpy.ma").attr("MaskedArray")).release();
   return py::isinstance(value, masked);
@@ -31,7 +38,7 @@ bool IsMaskedArray(py::handle value) {
 }  // namespace
 
 void RefuseNonNumberValue(std::string_view name, py::handle value) {
-  const bool numpyScalar = py::isinstance(value, py::module_::import("numpy").attr("generic"));
+  const bool numpyScalar = IsNumpyScalar(value);
   const bool refused = PyBool_Check(value.ptr()) ||
                        (numpyScalar && !TakenKind(value.attr("dtype").attr("kind").cast<std::string>().front()));
   if (refused) {
