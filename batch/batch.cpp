@@ -36,7 +36,7 @@ struct Chunk {
 void RunChunk(Chunk& chunk, const BatchHeader& header, const BatchSettings& settings) {
   try {
     RecordBlock& block = chunk.Block;
-    if (!block.Text.empty()) block.Parsed = ReadCsvRecordsFrom(block.Text, block.FirstLine);
+    if (!block.Text.empty()) block.Parsed = ReadCsvRecords(block.Text, LayoutFrom(block.FirstLine));
     chunk.Rows.reserve(block.Parsed.size());
     for (const CsvRecord& record : block.Parsed) {
       ChunkRow& row = chunk.Rows.emplace_back(ChunkRow{chunk.Text.size(), record.Line, false, {}});

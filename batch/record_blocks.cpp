@@ -147,7 +147,7 @@ std::optional<RecordBlock> RecordBlockReader::NextCut() {
       }
     } else if (at + 1 - lastEnd > LongestCutRecordBytes) {
       chained_ = std::make_unique<ChainedBuffer>(block.Text.substr(lastEnd), input_);
-      parser_.emplace(*chained_, TextLayout{}, line_);
+      parser_.emplace(*chained_, LayoutFrom(line_));
       block.Text.resize(lastEnd);
       return block;
     }

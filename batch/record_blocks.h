@@ -30,8 +30,17 @@ constexpr std::size_t LongestCutRecordBytes = 2 * MaxCsvRecordBytes;
 // so that it is never read far ahead of the block being cut.
 constexpr std::streamsize FetchBytes = 4096;
 
+// The layout of a batch (CsvReader's default) for its text read on from line
+// firstLine.
+inline TextLayout LayoutFrom(int firstLine) {
+  TextLayout layout;
+  layout.FirstLine = firstLine;
+  return layout;
+}
+
 // Whole records of the input: either their text, which starts on FirstLine
-// and parses as the rest of the input would there (ReadCsvRecordsFrom), or
+// and parses as the rest of the input would there (ReadCsvRecords with
+// LayoutFrom(FirstLine)), or
 // records already parsed. What ends the input right after the block, if
 // anything: ReadFailure, the error of an input that cannot be read further
 // (an Exception), or Stopped, a record past every bound (RecordEnd::Stopped).

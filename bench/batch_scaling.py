@@ -8,8 +8,9 @@ CLI is the ivcurve-cli to time (build/cli/ivcurve-cli); ROWS defaults to
 1,000,000, JOBS to 8, ROUNDS to 3. The thread counts take turns within every
 round so that both meet the same load on the machine; each figure is the
 median of its rounds. The output of every run must be the same bytes, or the
-script stops. Beside the clock, the processor time of each run: on a machine
-that others share, the clock counts their time too.
+script stops. Beside the clock, the processor time of each run, and the
+machine's load average: on a machine that others share, the threads share its
+cores with them.
 """
 
 import hashlib
@@ -50,6 +51,7 @@ def main():
     rows = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
     jobs = int(sys.argv[3]) if len(sys.argv) > 3 else 8
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 3
+    load_before = os.getloadavg()[0]
     with tempfile.TemporaryDirectory() as folder:
         batch = os.path.join(folder, "cells.csv")
         with open(batch, "w") as out:
@@ -64,7 +66,8 @@ def main():
                 digests.add(digest)
         if len(digests) != 1:
             sys.exit("the runs wrote different output")
-    print(f"ivcurve-cli --batch --method=exact, {rows:,} plausible cells, medians of {rounds} rounds:")
+    print(f"ivcurve-cli --batch --method=exact, {rows:,} plausible cells, medians of {rounds} rounds"
+          f" (the machine's load average {load_before:.1f} before, {os.getloadavg()[0]:.1f} after):")
     one = statistics.median(clock for clock, _, _ in measured[1])
     for count, runs in measured.items():
         clock = statistics.median(c for c, _, _ in runs)

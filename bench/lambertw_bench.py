@@ -214,7 +214,7 @@ def main():
     for label, key in (("ivcurve", "ivcurve"), ("Lambert-W", "lambertw")):
         print(f"| {label:<8} | {per_second(key + ' 1')} | {per_second(key + ' 2')} "
               f"| {microseconds(key + ' curve', curves)} | {microseconds(key + ' call', calls)} |")
-    print(f"| road, one thread | ivcurve, us | Lambert-W, us | ivcurve's lead |")
+    print("| road, one thread | ivcurve, CPU us | Lambert-W, CPU us | ivcurve's lead |")
     print("|---|---|---|---|")
     for label, key, per in (("exact figures per cell", " 1", count), ("one curve of 1,100 voltages", " curve", curves),
                             (f"{MANY_CURVES:,} curves of {POINTS_PER_CURVE} voltages", " curves", 1),

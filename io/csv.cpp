@@ -16,17 +16,14 @@ constexpr char BlankRuns = ' ';
 
 CsvReader::CsvReader(std::streambuf& input, TextLayout layout)
     : input_(input), layout_(layout), line_(layout.FirstLine) {
+  if (layout.FirstLine != 1) return;
   for (std::size_t i = 0; i < ByteOrderMark.size(); ++i) {
     if (Peek(i) != static_cast<unsigned char>(ByteOrderMark[i])) return;
   }
   pending_.clear();
 }
 
-CsvReader::CsvReader(std::streambuf& input, TextLayout layout, int firstLine)
-    : input_(input), layout_(layout), line_(firstLine) {}
-
-int CsvReader::Peek(std::size_t ahead) {
-  if (pending_.empty() && ahead == 0) return input_.sgetc();
+int CsvReader::PeekAhead(std::size_t ahead) {
   while (pending_.size() <= ahead) {
     const int c = input_.sbumpc();
     if (c == EndOfInput) return EndOfInput;
@@ -35,15 +32,10 @@ int CsvReader::Peek(std::size_t ahead) {
   return static_cast<unsigned char>(pending_[ahead]);
 }
 
-char CsvReader::Take() {
-  ++recordBytes_;
-  if (pending_.empty()) {
-    lastTaken_ = static_cast<char>(input_.sbumpc());
-  } else {
-    lastTaken_ = pending_.front();
-    pending_.erase(0, 1);
-  }
-  return lastTaken_;
+char CsvReader::TakePending() {
+  const char c = pending_.front();
+  pending_.erase(0, 1);
+  return c;
 }
 
 bool CsvReader::AtDelimiter() {
@@ -192,24 +184,14 @@ class TextBuffer : public std::streambuf {
   }
 };
 
-std::vector<CsvRecord> AllRecords(CsvReader& reader) {
-  std::vector<CsvRecord> records;
-  while (std::optional<CsvRecord> record = reader.Next()) records.push_back(std::move(*record));
-  return records;
-}
-
 }  // namespace
 
 std::vector<CsvRecord> ReadCsvRecords(std::string_view text, TextLayout layout) {
   TextBuffer buffer(text);
   CsvReader reader(buffer, layout);
-  return AllRecords(reader);
-}
-
-std::vector<CsvRecord> ReadCsvRecordsFrom(std::string_view text, int firstLine, TextLayout layout) {
-  TextBuffer buffer(text);
-  CsvReader reader(buffer, layout, firstLine);
-  return AllRecords(reader);
+  std::vector<CsvRecord> records;
+  while (std::optional<CsvRecord> record = reader.Next()) records.push_back(std::move(*record));
+  return records;
 }
 
 std::string CsvField(std::string_view text) {

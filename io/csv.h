@@ -23,7 +23,9 @@ struct TextLayout {
   char Delimiter = ',';
   // Whether lines that start with "#", "%" or "//" are comments, holding no record.
   bool CommentLines = false;
-  // The number of the text's first line, for a text read on from a line of a file.
+  // The number of the text's first line, for a text read on from a line of a
+  // file; only a text from line 1, a file's start, may begin with a byte
+  // order mark.
   int FirstLine = 1;
 };
 
@@ -55,14 +57,12 @@ constexpr std::size_t MaxCsvSkippedBytes = 1024 * 1024;
 
 // Reads records one at a time from a stream of bytes, so that a file of any
 // length is read in constant memory. Empty lines (and with blank delimiters,
-// lines of blanks) hold no record; a UTF-8 byte order mark at the start is skipped. An error of the stream's buffer (an
+// lines of blanks) hold no record; a UTF-8 byte order mark at the start of a
+// file (a text from line 1) is skipped. An error of the stream's buffer (an
 // exception from its underflow) goes through to the caller.
 class CsvReader {
  public:
   explicit CsvReader(std::streambuf& input, TextLayout layout = {});
-  // Reads on where another reader of the same text stopped between records:
-  // from line firstLine, with no byte order mark to skip.
-  CsvReader(std::streambuf& input, TextLayout layout, int firstLine);
 
   // The next record, or nothing at the end of the input and after a record
   // that ended Stopped.
@@ -70,12 +70,19 @@ class CsvReader {
 
   // The line of the next byte. Between records the reader holds no byte of
   // its input back (a record's lookahead ends with its line end), so that
-  // another reader may go on from there.
+  // another reader may go on from there, with this as its FirstLine.
   int Line() const { return line_; }
 
  private:
-  int Peek(std::size_t ahead = 0);
-  char Take();
+  // The next bytes, inline where no lookahead is pending, as for almost every byte.
+  int Peek(std::size_t ahead = 0) { return pending_.empty() && ahead == 0 ? input_.sgetc() : PeekAhead(ahead); }
+  char Take() {
+    ++recordBytes_;
+    lastTaken_ = pending_.empty() ? static_cast<char>(input_.sbumpc()) : TakePending();
+    return lastTaken_;
+  }
+  int PeekAhead(std::size_t ahead);
+  char TakePending();
   bool AtEnd() { return Peek() == std::char_traits<char>::eof(); }
   bool AtLineEnd() { return Peek() == '\n' || Peek() == '\r'; }
   bool PastEveryBound() const { return recordBytes_ > MaxCsvRecordBytes + MaxCsvSkippedBytes; }
@@ -101,9 +108,6 @@ class CsvReader {
 
 // The records of text, in order, as CsvReader reads them.
 std::vector<CsvRecord> ReadCsvRecords(std::string_view text, TextLayout layout = {});
-// The same for a text that goes on from line firstLine of another, between
-// its records (see CsvReader::Line).
-std::vector<CsvRecord> ReadCsvRecordsFrom(std::string_view text, int firstLine, TextLayout layout = {});
 
 // The field as a CSV writer writes it: in quotes when it holds a comma, a quote
 // or a line end, else unchanged.

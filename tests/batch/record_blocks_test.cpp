@@ -52,7 +52,7 @@ std::vector<CsvRecord> BlockRecords(std::streambuf& input, std::string* failure 
   std::vector<CsvRecord> records;
   while (std::optional<RecordBlock> block = blocks.Next()) {
     EXPECT_TRUE(block->Text.empty() || block->Parsed.empty());
-    const std::vector<CsvRecord> cut = ReadCsvRecordsFrom(block->Text, block->FirstLine);
+    const std::vector<CsvRecord> cut = ReadCsvRecords(block->Text, LayoutFrom(block->FirstLine));
     records.insert(records.end(), cut.begin(), cut.end());
     records.insert(records.end(), block->Parsed.begin(), block->Parsed.end());
     if (block->Stopped) records.push_back(*block->Stopped);
@@ -129,7 +129,7 @@ TEST(RecordBlocksTest, BlocksEndAfterTheirRecordsOrBytesWhicheverComesFirst) {
     header.Next();
     RecordBlockReader blocks(input, header.Line(), RecordsPerBlock);
     while (std::optional<RecordBlock> block = blocks.Next()) {
-      const std::size_t records = ReadCsvRecordsFrom(block->Text, block->FirstLine).size();
+      const std::size_t records = ReadCsvRecords(block->Text, LayoutFrom(block->FirstLine)).size();
       EXPECT_LE(records, RecordsPerBlock);
       EXPECT_LT(block->Text.size(), BytesPerBlock + row.size());
     }
