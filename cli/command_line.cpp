@@ -186,10 +186,13 @@ std::vector<OptionRow> MakeOptionRows() {
         line.Tool.Fields[i - WindowFieldCount] = std::string(value);
       }
     };
+    // The fit models the single-diode cell: a further field would go unused.
+    std::vector<std::string> excludes;
+    if (i >= SingleDiodeFieldCount) excludes.push_back("fit");
     rows.push_back({std::string(field.Name), OptionKind::Value, "TEXT", set,
                     std::string(field.Meaning) + unit + " (default " + std::string(field.DefaultText) +
                         (field.InfiniteAllowed ? "; inf for infinite)" : ")"),
-                    {}, {}});
+                    excludes, {}});
   }
   // A module is its values, not a cell's fields: no field goes with it.
   std::vector<std::string> moduleExcludes = {"batch", "fit", "plot", "method"};

@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/field_text.h"
 #include "core/exact_curve.h"
+#include "core/grid_lag.h"
 #include "core/math_error_report.h"
 #include "batch/batch.h"
 #include "io/curve_csv.h"
@@ -120,6 +121,10 @@ void RunSweepMethod(const CommandLine& line, const CellParameters& params, const
     streams.Err << MessagePrefix << undefined << " undefined: the sweep from " << FormatFieldNumber(range.Start, '.')
                 << " V to " << FormatFieldNumber(range.Stop, '.')
                 << " V does not cross both zero voltage and zero current; --V-start and --V-stop widen it\n";
+  }
+  if (const std::string lag = GridLagText(GridLagsOf(params, outcome.Figures, line.Tool.Irradiance), '.');
+      !lag.empty()) {
+    streams.Err << MessagePrefix << lag << "\n";
   }
   if (line.Stats) {
     figures.push_back({"evaluations", outcome.Sweep.Evaluations});

@@ -84,11 +84,13 @@ struct PowerSlope {
 
 // -dP/dV = I + V*I' along the terminal voltage, I' = g/(1 + Rs*g), with its
 // slope 2*I' + V*I'', I'' = g'/(1 + Rs*g)^3: rising through zero at the
-// maximum power point. Each sample solves a current.
+// maximum power point. Each sample solves a current, started from the
+// junction voltage near the point.
 struct PowerSlopeInVoltage {
   const Cell& C;
+  Real Start;
   Sample operator()(Real V) const {
-    const CurvePoint point = GeneralPointAt(C, V);
+    const CurvePoint point = GeneralPointAt(C, V, Start);
     const Junction j = JunctionAt(C, point.Junction);
     const Real spread = 1 + C.Rs * j.Conductance;
     const Real slope = j.Conductance / spread;
@@ -104,7 +106,7 @@ constexpr Real LosslessDropRatio = 0x1p8L;
 
 }  // namespace
 
-CurvePoint GeneralPointAt(const Cell& c, Real V) {
+CurvePoint GeneralPointAt(const Cell& c, Real V, std::optional<Real> start) {
   const JunctionDomain domain = DomainOf(c);
   if (c.Rs == 0) {
     Require(Inside(domain, V), "V", static_cast<double>(V));
@@ -115,9 +117,12 @@ CurvePoint GeneralPointAt(const Cell& c, Real V) {
   // root always exists. Started where the cell would carry -Iph, the root
   // wherever the photocurrent dominates.
   const Real photoJunction = V + c.Rs * c.Iph;
-  const Real start = Inside(domain, photoJunction) ? photoJunction : Inside(domain, V) ? V : 0;
+  const Real from = start && Inside(domain, *start) ? *start
+                    : Inside(domain, photoJunction) ? photoJunction
+                    : Inside(domain, V)             ? V
+                                                    : 0;
   const CellPair cells(c);
-  const std::optional<Real> d = RisingRootFrom(Excess{cells, Along::Voltage, V}, domain, start, c.Vt);
+  const std::optional<Real> d = RisingRootFrom(Excess{cells, Along::Voltage, V}, domain, from, c.Vt);
   Require(d.has_value(), "V", static_cast<double>(V));
   // The root in d leaves the current h(d) off by h' times d's rounding, and
   // (V - d)/Rs off by that rounding over Rs: the first is the nearer while
@@ -151,18 +156,29 @@ ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
   }
   if (!(c.Iph > 0)) throw ENoOpenCircuitVoltage();
   const CellPair cells(c);
-  // Started where the first diode alone would carry the photocurrent, near
-  // the root while that diode dominates at open circuit.
+  // Started at the lowest voltage at which a diode or the shunt alone would
+  // carry the photocurrent: every other term adds current there, so the root
+  // lies below, near it while that path dominates at open circuit.
   const JunctionDomain domain = DomainOf(c);
-  const Real firstDiodeVoc = c.I0 > 0 ? c.Vt * std::log1p(c.Iph / c.I0) : 0;
+  Real alone = c.Gsh > 0 ? c.Iph / c.Gsh : std::numeric_limits<Real>::infinity();
+  if (c.I0 > 0) alone = std::min(alone, c.Vt * std::log1p(c.Iph / c.I0));
+  if (SecondDiodeOn(c)) alone = std::min(alone, c.Vt2 * std::log1p(c.Iph / c.I02));
   const std::optional<Real> openJunction =
-      RisingRootFrom(Excess{cells, Along::Current, 0}, domain, Inside(domain, firstDiodeVoc) ? firstDiodeVoc : 0, c.Vt);
+      RisingRootFrom(Excess{cells, Along::Current, 0}, domain, Inside(domain, alone) ? alone : 0, c.Vt);
   if (!openJunction) throw ENoOpenCircuitVoltage();
   const Real voc = *openJunction;
-  const CurvePoint sc = GeneralPointAt(c, 0);
+  // At short circuit the junction voltage lies between 0 and Voc.
+  const CurvePoint sc = GeneralPointAt(c, 0, std::min(c.Rs * c.Iph, voc));
 
+  // Searched down from open circuit, where the power's slope bends upward
+  // as the diodes open, so that the Newton steps that grow the bracket land
+  // near the root.
   const PowerSlope powerSlope{cells};
-  const double mpEstimate = FindRoot(powerSlope, static_cast<double>(sc.Junction), static_cast<double>(voc));
+  const double scEstimate = static_cast<double>(sc.Junction);
+  const double vocEstimate = static_cast<double>(voc);
+  const std::optional<double> mpRough =
+      RisingRoot(powerSlope, scEstimate, vocEstimate, vocEstimate, static_cast<double>(c.Vt));
+  const double mpEstimate = mpRough ? *mpRough : FindRoot(powerSlope, scEstimate, vocEstimate);
   const std::optional<Real> finished = FinishedRoot(powerSlope, mpEstimate, sc.Junction, voc);
   const Real mpJunction = finished ? *finished : FindRoot(powerSlope, sc.Junction, voc);
   const Junction mp = JunctionAt(c, mpJunction);
@@ -173,8 +189,8 @@ ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
   // junction (Rs*h' large), h's terms cancel toward the small current: the
   // point is searched along V, each current solved.
   if (c.Rs * std::fabs(mpCurrent) > LosslessDropRatio * std::fabs(vmp) || c.Rs * mp.Conductance > LosslessDropRatio) {
-    vmp = RootNear(PowerSlopeInVoltage{c}, static_cast<double>(vmp), 0, voc);
-    mpCurrent = GeneralCurrent(c, vmp);
+    vmp = RootNear(PowerSlopeInVoltage{c, mpJunction}, static_cast<double>(vmp), 0, voc);
+    mpCurrent = GeneralPointAt(c, vmp, mpJunction).Current;
   }
   const Real pmax = -vmp * mpCurrent;
 
@@ -188,8 +204,16 @@ ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
   f.Efficiency = Narrowed(pmax / IncidentPowerDensityOf(irradiance) / area * 100);
   f.Roc = Narrowed(-(c.Rs + 1 / JunctionAt(c, voc).Conductance));
   f.Rsc = Narrowed(c.Rs + 1 / JunctionAt(c, sc.Junction).Conductance);
-  f.Ix = Narrowed(-GeneralCurrent(c, voc / 2));
-  f.Ixx = Narrowed(-GeneralCurrent(c, (voc + vmp) / 2));
+  // Each started from the junction voltage on the straight line between the
+  // solved points on either side.
+  const auto between = [](Real V, Real fromV, Real fromD, Real toV, Real toD) {
+    return fromD + (V - fromV) * (toD - fromD) / (toV - fromV);
+  };
+  const Real vx = voc / 2;
+  const Real vxx = (voc + vmp) / 2;
+  const Real mpD = vmp - c.Rs * mpCurrent;
+  f.Ix = Narrowed(-GeneralPointAt(c, vx, between(vx, 0, sc.Junction, vmp, mpD)).Current);
+  f.Ixx = Narrowed(-GeneralPointAt(c, vxx, between(vxx, vmp, mpD, voc, voc)).Current);
   return f;
 }
 

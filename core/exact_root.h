@@ -53,9 +53,11 @@ constexpr int MaxRootIterations = 2 * (16384 + 1074 + 64);
 
 inline Real Resolution(Real x) { return std::max(RelativeResolution * std::fabs(x), AbsoluteResolution); }
 
-// In double the roots are estimates for a narrow extended bracket
-// (NarrowHalfWidth): a step of 2^-40 of the root leaves it far inside.
-constexpr double EstimateResolution = 0x1p-40;
+// In double the roots are estimates for the extended Newton steps of
+// FinishedRoot, which take them from within NarrowHalfWidth (2^-30): a step
+// of 2^-32 of the root leaves it inside, and finer steps would only chase
+// the rounding noise of a double evaluation.
+constexpr double EstimateResolution = 0x1p-32;
 inline double Resolution(double x) {
   return std::max(EstimateResolution * std::fabs(x), std::numeric_limits<double>::denorm_min());
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <string>
 
+#include "chart/residual_plot.h"
 #include "run/field_fit.h"
 #include "run/measured_curve.h"
 
@@ -28,7 +29,11 @@ class TMeasuredCurveBox : public QWidget {
   void ShowCurve(const std::string& path, const MeasuredCurve& curve);
   // The fit's report below the curve's lines, in place of an earlier fit's.
   void ShowFit(const FieldFit& fit);
-  // Empty and closed, as the window's "clear" leaves it.
+  // The fit's residuals, drawn below the report while they are shown.
+  void ShowResiduals(std::vector<SweepSample> residuals);
+  void SetResidualsShown(bool shown);
+  const TResidualPlot& ResidualPlot() const { return *residuals_; }
+  // Empty and closed, as "Remove measured curve" leaves it.
   void Clear();
 
   QString Text() const;
@@ -37,6 +42,7 @@ class TMeasuredCurveBox : public QWidget {
   void Show(const QString& text);
 
   QPlainTextEdit* text_;
+  TResidualPlot* residuals_;
   QString curveLines_;
 };
 

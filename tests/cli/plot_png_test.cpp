@@ -239,7 +239,8 @@ TEST_F(PlotOptionTest, NeedsNoScreenAndNamesNoPlatform) {
   const UnsetVariable display("DISPLAY");
   const Finished run = RunCli({"--plot=" + file_, "--Jph=1e-6", "--Jo=1e-20"});
   EXPECT_EQ(run.Status, 0);
-  EXPECT_EQ(run.Err, "");
+  // Nothing of Qt; only the grid's lag on a cell of 0.5 uA.
+  EXPECT_EQ(run.Err, "ivcurve-cli: the 1 nA grid lags the exact curve by over 1 %: FF exact 0.25, Rsc exact 50010 Ohm\n");
   EXPECT_EQ(Picture().size(), QSize(ChartWidthPx, ChartHeightPx));
 }
 

@@ -139,7 +139,7 @@ TEST_F(MeasuredCurveBoxTest, TheBoxOpensBesideTheWindowOnTheScreen) {
   } cases[] = {{"room on the right", screen.left() - 400, true}, {"no room", screen.left() + 225, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    Window().Button2->click();  // closes the box
+    Window().RemoveMeasuredCurve();  // closes the box
     Window().move(c.WindowLeft, screen.top());
     Window().show();
     const QRect window = Window().frameGeometry();
@@ -175,6 +175,12 @@ QStringList InputTexts(TForm1& window) {
   return texts;
 }
 
+QStringList ResultTexts(TForm1& window) {
+  QStringList texts;
+  for (TEdit* field : window.ResultFields()) texts << field->text();
+  return texts;
+}
+
 void SetInputTexts(TForm1& window, const QStringList& texts) {
   for (int i = 0; i < texts.size(); ++i) window.InputFields()[i]->setText(texts[i]);
 }
@@ -187,7 +193,11 @@ TEST_F(MeasuredCurveBoxTest, UndoFitWritesBackTheSevenTextsFromBeforeTheLastFit)
   Open("cell.csv", ExactCurveCsv(DefaultCell, 0, 0.85, 100));
   const QStringList typed = {"0.5", "20e-3", "3", "2000", "1.3", "300", "1e-10"};
   SetInputTexts(Window(), typed);
+  Window().Simulate();
+  const QStringList shownBefore = ResultTexts(Window());
+  ASSERT_FALSE(shownBefore.front().isEmpty());
   Menu().FitToMeasuredCurveAction->trigger();
+  ASSERT_NE(ResultTexts(Window()), shownBefore);
   const QStringList fitted = InputTexts(Window());
   ASSERT_NE(fitted, typed);
   EXPECT_TRUE(Menu().UndoFitAction->isEnabled());
@@ -204,6 +214,8 @@ TEST_F(MeasuredCurveBoxTest, UndoFitWritesBackTheSevenTextsFromBeforeTheLastFit)
   const int pointsBefore = Window().Series1->Count();
   Menu().UndoFitAction->trigger();
   EXPECT_EQ(InputTexts(Window()), typed);
+  // The figures beside them are those of the typed cell again.
+  EXPECT_EQ(ResultTexts(Window()), shownBefore);
   EXPECT_EQ(Window().Series1->Count(), pointsBefore);
   EXPECT_FALSE(Menu().UndoFitAction->isEnabled());
   Window().Edit2->setText(QStringLiteral("typed after"));
@@ -211,10 +223,29 @@ TEST_F(MeasuredCurveBoxTest, UndoFitWritesBackTheSevenTextsFromBeforeTheLastFit)
   EXPECT_EQ(Window().Edit2->text(), QStringLiteral("typed after"));
 }
 
-// "clear" forgets the curve: the box closes and a fit has nothing to fit.
-TEST_F(MeasuredCurveBoxTest, ClearForgetsTheCurveAndClosesTheBox) {
+// "Residuals" shows the measured less the fitted current below the report:
+// for a curve the model draws itself, all within a few pA.
+TEST_F(MeasuredCurveBoxTest, ResidualsOfTheFitShowBelowTheReportWhenChecked) {
+  Open("cell.csv", ExactCurveCsv(DefaultCell, 0, 0.85, 50));
+  Menu().FitToMeasuredCurveAction->trigger();
+  const TResidualPlot& plot = Window().MeasuredCurveBox->ResidualPlot();
+  EXPECT_FALSE(plot.isVisible());
+  ASSERT_EQ(plot.Residuals().size(), 50u);
+  for (const SweepSample& r : plot.Residuals()) EXPECT_LT(std::abs(r.I), 1e-11) << r.V;
+  Menu().ResidualsAction->trigger();
+  EXPECT_TRUE(plot.isVisible());
+  Menu().ResidualsAction->trigger();
+  EXPECT_FALSE(plot.isVisible());
+}
+
+// "clear" keeps the curve and its box; "Remove measured curve" forgets it:
+// the box closes and a fit has nothing to fit.
+TEST_F(MeasuredCurveBoxTest, RemoveForgetsTheCurveAndClosesTheBoxWhichClearKeeps) {
   Open("measured.csv", MeasuredCsv);
   Window().Button2->click();
+  EXPECT_EQ(Window().HeldMeasuredCurve().Points.size(), 5u);
+  EXPECT_TRUE(Window().MeasuredCurveBox->isVisible());
+  Menu().RemoveMeasuredCurveAction->trigger();
   EXPECT_TRUE(Window().HeldMeasuredCurve().Points.empty());
   EXPECT_FALSE(Window().MeasuredCurveBox->isVisible());
   EXPECT_TRUE(Window().MeasuredCurveBox->Text().isEmpty());
