@@ -14,9 +14,11 @@
 #include "python/cell_arguments.h"
 #include "python/core_errors.h"
 #include "python/parallel_cells.h"
+#include "python/value_kinds.h"
 #include "run/fit_row.h"
 #include "run/fit_run.h"
 #include "run/simulation.h"
+#include "run/tool_cell.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -26,18 +28,53 @@ namespace {
 
 using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
+std::string TypeName(py::handle value) {
+  return py::str(py::type::handle_of(value).attr("__name__"));
+}
+
+// A text argument of the call, such as current or by.
+std::string TextArgument(const char* name, py::handle value, const std::string& expected) {
+  if (!PyUnicode_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " must be " + expected + ", not " + TypeName(value));
+  }
+  return py::str(value);
+}
+
 // The sign that turns the currents given into forward currents.
-double CurrentSign(const std::string& current) {
+double CurrentSign(py::handle given) {
+  constexpr const char* Expected = "\"forward\" or \"generated\"";
+  const std::string current = TextArgument("current", given, Expected);
   if (current != "forward" && current != "generated") {
-    throw py::value_error("current must be \"forward\" or \"generated\", not \"" + current + "\"");
+    throw py::value_error(std::string("current must be ") + Expected + ", not \"" + current + "\"");
   }
   return current == "generated" ? -1 : 1;
 }
 
+// Measured values as numbers: texts as numpy reads them, what is no number
+// refused by name (see python/value_kinds.h).
+Column MeasuredColumn(const char* name, py::handle value) {
+  try {
+    const py::array values = ArrayOfNumbers(name, value);
+    if (values.dtype().kind() == 'O') {
+      const py::list elements = values.attr("ravel")().attr("tolist")();
+      for (const py::handle element : elements) RefuseNonNumberValue(name, element);
+    }
+    Column column = Column::ensure(py::module_::import("numpy").attr("asarray")(values, "dtype"_a = "float64"));
+    if (!column) throw py::error_already_set();
+    return column;
+  } catch (py::error_already_set& failure) {
+    const std::string message = std::string(name) + " must be numbers: " + py::str(failure.value()).cast<std::string>();
+    if (failure.matches(PyExc_TypeError)) throw py::type_error(message);
+    if (failure.matches(PyExc_ValueError)) throw py::value_error(message);
+    throw;
+  }
+}
+
 // The points in the model's convention, forward positive.
-std::vector<SweepSample> MeasuredPoints(const Column& V, const Column& I,
-                                          const std::string& current) {
+std::vector<SweepSample> MeasuredPoints(py::handle VGiven, py::handle IGiven, py::handle current) {
   const double sign = CurrentSign(current);
+  const Column V = MeasuredColumn("V", VGiven);
+  const Column I = MeasuredColumn("I", IGiven);
   if (V.ndim() != 1 || I.ndim() != 1 || V.size() != I.size()) {
     throw py::value_error("V and I must be one-dimensional and of one length");
   }
@@ -46,9 +83,24 @@ std::vector<SweepSample> MeasuredPoints(const Column& V, const Column& I,
   return points;
 }
 
-Weights WeightsOf(const std::string& weights) {
+Weights WeightsOf(py::handle given) {
+  constexpr const char* Expected = "\"absolute\", \"relative\" or \"log\"";
+  const std::string weights = TextArgument("weights", given, Expected);
   if (const std::optional<Weights> found = FindWeights(weights)) return *found;
-  throw py::value_error("weights must be \"absolute\", \"relative\" or \"log\", not \"" + weights + "\"");
+  throw py::value_error(std::string("weights must be ") + Expected + ", not \"" + weights + "\"");
+}
+
+// 1 or 2, as an int (a bool is no count of diodes).
+int DiodesOf(py::handle given) {
+  if (!PyLong_Check(given.ptr()) || PyBool_Check(given.ptr())) {
+    throw py::type_error("diodes must be 1 or 2, not " + TypeName(given));
+  }
+  const long long diodes = PyLong_AsLongLong(given.ptr());
+  if (diodes == -1 && PyErr_Occurred()) PyErr_Clear();
+  if (diodes != 1 && diodes != 2) {
+    throw py::value_error("diodes must be 1 or 2, not " + py::repr(given).cast<std::string>());
+  }
+  return static_cast<int>(diodes);
 }
 
 py::dict FitResultOf(const FitResult& fit) {
@@ -80,23 +132,51 @@ py::dict FitResultOf(const FitResult& fit) {
   return result;
 }
 
+// A held value: a number, or a text as the field of its parameter reads it.
+double HeldValue(const std::string& name, py::handle value) {
+  const std::string shownName = "hold[\"" + name + "\"]";
+  RefuseNonNumberValue(shownName, value);
+  if (PyUnicode_Check(value.ptr())) {
+    try {
+      return ParseToolFieldNumber(name, py::str(value).cast<std::string>(), '.');
+    } catch (Exception& error) {
+      error.SetName(shownName);
+      throw;
+    }
+  }
+  const auto number = py::reinterpret_steal<py::object>(PyNumber_Float(value.ptr()));
+  if (!number) {
+    PyErr_Clear();
+    throw py::type_error(shownName + " must be a number or a field text, not " + TypeName(value));
+  }
+  return PyFloat_AS_DOUBLE(number.ptr());
+}
+
 // {"n": 1.3, "Rsh": inf}: the fitted parameters to hold, by field name.
-HeldParameters HeldOf(const py::dict& hold) {
+HeldParameters HeldOf(py::handle hold) {
+  if (!PyDict_Check(hold.ptr())) {
+    throw py::type_error("hold must be a dict of fitted parameters and their values, such as {\"n\": 1.3}, not " +
+                         TypeName(hold));
+  }
   HeldParameters held;
-  for (const auto& [key, value] : hold) {
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(hold)) {
+    if (!PyUnicode_Check(key.ptr())) {
+      throw py::type_error("hold takes the names Jph, Rs, Rsh, n, Jo, n2 and Jo2, not " + TypeName(key) + " " +
+                           py::repr(key).cast<std::string>());
+    }
     const std::string name = py::str(key);
     const std::optional<FittedParameter> parameter = FindFittedParameter(name);
     if (!parameter) throw py::value_error("hold takes Jph, Rs, Rsh, n, Jo, n2 and Jo2, not \"" + name + "\"");
-    held[static_cast<int>(*parameter)] = value.cast<double>();
+    held[static_cast<int>(*parameter)] = HeldValue(name, value);
   }
   return held;
 }
 
-py::dict Fit(const Column& V, const Column& I, const py::object& S, const py::object& T,
-             const py::object& Ns, const std::string& current, const py::dict& hold, const std::string& weights,
-             int diodes) {
+py::dict Fit(const py::object& V, const py::object& I, const py::object& S, const py::object& T,
+             const py::object& Ns, const py::object& current, const py::object& hold, const py::object& weights,
+             const py::object& diodes) {
   const Weights weighting = WeightsOf(weights);
-  if (diodes != 1 && diodes != 2) throw py::value_error("diodes must be 1 or 2, not " + std::to_string(diodes));
+  const int diodeCount = DiodesOf(diodes);
   const std::vector<SweepSample> points = MeasuredPoints(V, I, current);
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
@@ -105,7 +185,7 @@ py::dict Fit(const Column& V, const Column& I, const py::object& S, const py::ob
   CheckedFit fit;
   {
     const py::gil_scoped_release released;
-    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held, weighting, diodes);
+    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held, weighting, diodeCount);
   }
   for (const std::string& warning : fit.Warnings) {
     if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
@@ -119,10 +199,15 @@ struct ManyCurve {
   std::string Error;
 };
 
-ManyCurve ReadManyCurve(const py::handle& V, const py::handle& I, const std::string& current) {
+// A curve whose values are no numbers at all (a date, a mask) is a mistake
+// of the call and raises TypeError; other unreadable points are the curve's error.
+ManyCurve ReadManyCurve(const py::handle& V, const py::handle& I, const py::handle& current,
+                        const std::string& which) {
   ManyCurve curve;
   try {
-    curve.Points = MeasuredPoints(V.cast<Column>(), I.cast<Column>(), current);
+    curve.Points = MeasuredPoints(V, I, current);
+  } catch (const py::type_error& mistake) {
+    throw py::type_error(which + ": " + mistake.what());
   } catch (const std::exception& unreadable) {
     curve.Error = unreadable.what();
   }
@@ -131,7 +216,7 @@ ManyCurve ReadManyCurve(const py::handle& V, const py::handle& I, const std::str
 
 // The curves of a DataFrame, one per value of its column `by`, in the order
 // they first appear, and those values as the index of the result.
-std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::string& by, const std::string& current,
+std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::string& by, const py::handle& current,
                                        py::object& index) {
   const py::object columns = frame.attr("columns");
   for (const std::string column : {by, std::string("V"), std::string("I")}) {
@@ -146,21 +231,23 @@ std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::strin
     const py::tuple keyAndPart = py::reinterpret_borrow<py::tuple>(group);
     keys.append(keyAndPart[0]);
     const py::object part = keyAndPart[1];
-    curves.push_back(ReadManyCurve(part[py::str("V")], part[py::str("I")], current));
+    curves.push_back(ReadManyCurve(part[py::str("V")], part[py::str("I")], current,
+                                   "the curve " + py::repr(keyAndPart[0]).cast<std::string>()));
   }
   index = py::module_::import("pandas").attr("Index")(keys, "name"_a = by);
   return curves;
 }
 
-std::vector<ManyCurve> PairCurves(const py::iterable& pairs, const std::string& current) {
+std::vector<ManyCurve> PairCurves(const py::iterable& pairs, const py::handle& current) {
   std::vector<ManyCurve> curves;
   for (const py::handle pair : pairs) {
+    const std::string which = "curves[" + std::to_string(curves.size()) + "]";
     if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2) {
       curves.push_back({{}, "a curve is a (V, I) pair of arrays"});
       continue;
     }
     const py::sequence VI = py::reinterpret_borrow<py::sequence>(pair);
-    curves.push_back(ReadManyCurve(VI[0], VI[1], current));
+    curves.push_back(ReadManyCurve(VI[0], VI[1], current, which));
   }
   return curves;
 }
@@ -206,22 +293,26 @@ py::dict ManyColumns(const std::vector<OutputRecord>& rows, const std::vector<st
 }
 
 py::object FitMany(const py::object& curves, const py::object& S, const py::object& T, const py::object& Ns,
-                   const std::string& current, const py::dict& hold, const std::string& weights, const std::string& by,
-                   long long threads) {
+                   const py::object& current, const py::object& hold, const py::object& weights,
+                   const py::object& byGiven, const py::object& threadsGiven) {
   const Weights weighting = WeightsOf(weights);
-  if (threads < 0) throw py::value_error("threads must be 0 (one per core) or a count, not " + std::to_string(threads));
+  const unsigned threads = ThreadCount(threadsGiven, "one per core");
+  const std::string by = TextArgument("by", byGiven, "the name of the column that tells the curves apart");
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
   const double cellsInSeries = ParameterValue("Ns", Ns);
   const HeldParameters held = HeldOf(hold);
   CurrentSign(current);  // an unknown convention is a mistake of the call, not of a curve
   py::object index = py::none();
+  if (!IsDataFrame(curves) && !py::isinstance<py::iterable>(curves)) {
+    throw py::type_error("curves must be a list of (V, I) pairs or a DataFrame, not " + TypeName(curves));
+  }
   const std::vector<ManyCurve> read = IsDataFrame(curves) ? DataFrameCurves(curves, by, current, index)
                                                           : PairCurves(py::reinterpret_borrow<py::iterable>(curves), current);
   std::vector<OutputRecord> rows(read.size());
   std::vector<std::string> errors(read.size());
   std::vector<std::vector<std::string>> warnings(read.size());
-  const unsigned workers = WorkerCount(static_cast<unsigned>(std::min<long long>(threads, UINT_MAX)), read.size(), 1);
+  const unsigned workers = WorkerCount(threads, read.size(), 1);
   ForEachBlock(read.size(), 1, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       rows[i] = EmptyFitRow();
