@@ -90,12 +90,14 @@ Weights WeightsOf(py::handle given) {
   throw py::value_error(std::string("weights must be ") + Expected + ", not \"" + weights + "\"");
 }
 
-// 1 or 2, as an int (a bool is no count of diodes).
+// 1 or 2, as a whole number (an int, numpy's too; a bool is no count of diodes).
 int DiodesOf(py::handle given) {
-  if (!PyLong_Check(given.ptr()) || PyBool_Check(given.ptr())) {
+  const auto index = py::reinterpret_steal<py::object>(PyBool_Check(given.ptr()) ? nullptr : PyNumber_Index(given.ptr()));
+  if (!index) {
+    PyErr_Clear();
     throw py::type_error("diodes must be 1 or 2, not " + TypeName(given));
   }
-  const long long diodes = PyLong_AsLongLong(given.ptr());
+  const long long diodes = PyLong_AsLongLong(index.ptr());
   if (diodes == -1 && PyErr_Occurred()) PyErr_Clear();
   if (diodes != 1 && diodes != 2) {
     throw py::value_error("diodes must be 1 or 2, not " + py::repr(given).cast<std::string>());
