@@ -191,6 +191,9 @@ std::vector<OptionRow> MakeOptionRows() {
                         (field.InfiniteAllowed ? "; inf for infinite)" : ")"),
                     {}, {}});
   }
+  // A module is its values, not a cell's fields: no field goes with it.
+  std::vector<std::string> moduleExcludes = {"batch", "fit", "plot", "method"};
+  for (const CellField& field : CellFieldRows) moduleExcludes.push_back(std::string(field.Name));
   const PlotSize chart;
   const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);
   const std::vector<OptionRow> others = {
@@ -359,7 +362,7 @@ std::vector<OptionRow> MakeOptionRows() {
        "a module of reference parameters or datasheet values (--module-values) instead of the cell: prints the "
        "fitted reference parameters of a datasheet, the cell at --irradiance (the effective irradiance, default "
        "1000) and --temperature, and its exact figures, in pvlib's names and signs",
-       {"batch", "fit", "plot", "method", "Ns"}, {}},
+       moduleExcludes, {}},
       {"module-values", OptionKind::Value, "NAME=NUMBER,...",
        [](CommandLine& line, std::string_view value) { line.ModuleValues = ReadModuleValues(value); },
        "the module's values by pvlib's names: " + ModuleValueNames(), {}, {"module"}},

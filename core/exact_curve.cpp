@@ -32,10 +32,6 @@ using exact::Solution;
 constexpr double PolishReachInThermalVoltages = 1.0 / 16;
 constexpr double CurvatureSlack = 4;
 
-// The relative half width of the narrow bracket: far more than the error of
-// an estimate in double (a few units in its last place, and the rounding of
-// the cell to double), far less than the wide bracket of the cell.
-constexpr Real NarrowHalfWidth = 0x1p-30L;
 // Newton steps in double for an estimate; where they do not settle, the wide
 // bracket serves.
 constexpr int MaxEstimateSteps = 64;
@@ -46,22 +42,6 @@ constexpr int MaxEstimateSteps = 64;
 // which settles from up to about 1e-11. Where it does not, the bracket does.
 constexpr double EstimateTolerance = 0x1p-26;
 
-// The root of f near estimate, from the narrow bracket around it when f changes
-// sign across it, else from the wide bracket a..b.
-template <typename Function>
-Real RootNear(const Function& f, double estimate, Real a, Real b) {
-  const Real halfWidth = NarrowHalfWidth * std::fabs(static_cast<Real>(estimate));
-  const Real low = estimate - halfWidth;
-  const Real high = estimate + halfWidth;
-  if (std::isfinite(estimate) && low > a && high < b) {
-    const exact::Sample fLow = f(low);
-    const exact::Sample fHigh = f(high);
-    if ((fLow.Value < 0) != (fHigh.Value < 0) && fLow.Value != 0 && fHigh.Value != 0) {
-      return exact::FindRoot(f, low, fLow, high, fHigh);
-    }
-  }
-  return exact::FindRoot(f, a, b);
-}
 
 // The junction voltage at which the diode alone, or the shunt alone, would
 // carry t = I + Iph > 0, the nearer of the two, in double: a start for the
@@ -157,8 +137,9 @@ double ExactCurrent(const exact::Cell& cell, double V) {
 
 double ExactVoltage(const CellParameters& params, double I) { return ExactVoltage(exact::ValidatedCell(params), I); }
 
-double ExactVoltage(const exact::Cell& cell, double I) {
-  const FastCell fast(exact::ValidatedCell(cell));
+double ExactVoltage(const exact::Cell& cell, double I) { return ExactVoltage(FastCell(exact::ValidatedCell(cell)), I); }
+
+double ExactVoltage(const exact::FastCell& fast, double I) {
   exact::Require(std::isfinite(I), "I", I);
   const Cell& c = fast.ExtendedCell;
   const std::optional<Real> polished = PolishedJunctionVoltage(fast, I);
@@ -213,8 +194,9 @@ ExactFigures FiguresOf(const FastCell& fast, std::optional<Light> light) {
   const double reach = PolishReachInThermalVoltages * fast.Vt;
   const std::optional<Real> polishedVoc = PolishedJunctionVoltage(fast, 0);
   const auto junctionCurrent = [&](Real d) { return exact::OpenCircuitSample(c, d); };
-  const Real voc = polishedVoc ? *polishedVoc
-                               : RootNear(junctionCurrent, JunctionEstimate(fast, 0, JunctionBoundEstimate(fast, 0)), 0,
+  const Real voc = polishedVoc && *polishedVoc > 0
+                        ? *polishedVoc
+                        : exact::RootNear(junctionCurrent, JunctionEstimate(fast, 0, JunctionBoundEstimate(fast, 0)), 0,
                                           exact::OpenCircuitBound(c));
 
   const Solution sc = exact::SolvedCurrent(fast, 0, std::nullopt);
@@ -285,7 +267,7 @@ ExactFigures FiguresOf(const FastCell& fast, std::optional<Light> light) {
       const exact::Polishing p = powerPolishing(V);
       return exact::Sample{p.Value, p.Slope};
     };
-    vmp = RootNear(powerSlope, vmpEstimate, 0, voc);
+    vmp = exact::RootNear(powerSlope, vmpEstimate, 0, voc);
     mpCurrent = currentNear(vmp);
   }
   const Real pmax = -vmp * mpCurrent;

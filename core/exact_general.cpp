@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "core/errors.h"
 #include "core/figures_of_merit.h"
@@ -12,12 +13,94 @@ namespace {
 
 constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
 
-Sample CarriedSample(const Cell& c, Real d, Real I) {
-  const Junction j = JunctionAt(c, d);
-  return Sample{j.Current - I, j.Conductance};
+bool Inside(const JunctionDomain& domain, Real d) { return d > domain.Low && d < domain.High; }
+
+// The cell in both arithmetics: the estimates' steps read doubles directly.
+struct CellPair {
+  const Cell& Extended;
+  CellOf<double> Estimate;
+  explicit CellPair(const Cell& c) : Extended(c), Estimate(EstimatedCell(c)) {}
+  template <typename Number>
+  const CellOf<Number>& In() const {
+    if constexpr (std::is_same_v<Number, double>) {
+      return Estimate;
+    } else {
+      return Extended;
+    }
+  }
+};
+
+// The rising root of the function that sample(d) gives in the arithmetic of
+// d's type: estimated in double, where each step costs a fraction of an
+// extended one, then finished by Newton steps in extended precision; where
+// they do not settle, RisingRoot in extended precision from start.
+template <typename SampleAt>
+std::optional<Real> RisingRootFrom(const SampleAt& sample, const JunctionDomain& domain, Real start, Real scale) {
+  const auto extended = [&](Real d) { return sample(d); };
+  const auto estimate = [&](double d) { return sample(d); };
+  const std::optional<double> rough =
+      RisingRoot(estimate, static_cast<double>(domain.Low), static_cast<double>(domain.High),
+                 static_cast<double>(start), static_cast<double>(scale));
+  if (rough) {
+    if (const std::optional<Real> root = FinishedRoot(extended, *rough, domain.Low, domain.High)) return root;
+  }
+  return RisingRoot(extended, domain.Low, domain.High, start, scale);
 }
 
-bool Inside(const JunctionDomain& domain, Real d) { return d > domain.Low && d < domain.High; }
+// What rises with d toward a target: the junction's current h(d) (a current
+// asked for) or the terminal voltage d + Rs*h(d) (a voltage asked for).
+enum class Along { Current, Voltage };
+
+// The excess over the target, with its slope.
+struct Excess {
+  const CellPair& Cells;
+  Along Quantity;
+  Real Target;
+  template <typename Number>
+  SampleOf<Number> operator()(Number d) const {
+    const CellOf<Number>& c = Cells.In<Number>();
+    const JunctionOf<Number> j = JunctionAt(c, d);
+    const Number target = static_cast<Number>(Target);
+    if (Quantity == Along::Current) return SampleOf<Number>{j.Current - target, j.Conductance};
+    return SampleOf<Number>{d + c.Rs * j.Current - target, 1 + c.Rs * j.Conductance};
+  }
+};
+
+// The power -V*h along d: its slope is -Q with Q = h*(1 + Rs*h') + h'*V,
+// Q' = 2*h'*(1 + Rs*h') + h''*(V + Rs*h), negative at short circuit
+// (h < 0, V = 0) and positive at open circuit (h = 0, h'*Voc > 0).
+struct PowerSlope {
+  const CellPair& Cells;
+  template <typename Number>
+  SampleOf<Number> operator()(Number d) const {
+    const CellOf<Number>& c = Cells.In<Number>();
+    const JunctionOf<Number> j = JunctionAt(c, d);
+    const Number V = d + c.Rs * j.Current;
+    const Number spread = 1 + c.Rs * j.Conductance;
+    return SampleOf<Number>{j.Current * spread + j.Conductance * V,
+                            2 * j.Conductance * spread + j.ConductanceSlope * (V + c.Rs * j.Current)};
+  }
+};
+
+// -dP/dV = I + V*I' along the terminal voltage, I' = g/(1 + Rs*g), with its
+// slope 2*I' + V*I'', I'' = g'/(1 + Rs*g)^3: rising through zero at the
+// maximum power point. Each sample solves a current.
+struct PowerSlopeInVoltage {
+  const Cell& C;
+  Sample operator()(Real V) const {
+    const CurvePoint point = GeneralPointAt(C, V);
+    const Junction j = JunctionAt(C, point.Junction);
+    const Real spread = 1 + C.Rs * j.Conductance;
+    const Real slope = j.Conductance / spread;
+    return Sample{point.Current + V * slope, 2 * slope + V * j.ConductanceSlope / (spread * spread * spread)};
+  }
+};
+
+// The maximum power point's voltage d + Rs*h(d) keeps its last bits while
+// the drop across Rs is at most this many times Vmp, and h(d) while Rs*h' is
+// at most this: the extended format's 11 bits beyond a double's lose no more
+// than 8 to the cancellation.
+constexpr Real LosslessDropRatio = 0x1p8L;
 
 }  // namespace
 
@@ -29,21 +112,24 @@ CurvePoint GeneralPointAt(const Cell& c, Real V) {
   }
   // V(d) = d + Rs*h(d) rises from -infinity to +infinity across the domain
   // (d itself at an infinite end, the pole of h at a finite one), so the
-  // root always exists. Started at V, where it lies within Rs*|h(V)|.
-  const auto terminal = [&](Real d) {
-    const Junction j = JunctionAt(c, d);
-    return Sample{d + c.Rs * j.Current - V, 1 + c.Rs * j.Conductance};
-  };
-  const std::optional<Real> d = RisingRoot(terminal, domain.Low, domain.High, Inside(domain, V) ? V : 0, c.Vt);
+  // root always exists. Started where the cell would carry -Iph, the root
+  // wherever the photocurrent dominates.
+  const Real photoJunction = V + c.Rs * c.Iph;
+  const Real start = Inside(domain, photoJunction) ? photoJunction : Inside(domain, V) ? V : 0;
+  const CellPair cells(c);
+  const std::optional<Real> d = RisingRootFrom(Excess{cells, Along::Voltage, V}, domain, start, c.Vt);
   Require(d.has_value(), "V", static_cast<double>(V));
-  // The root in d leaves the current h(d) off by h' times d's rounding; one
-  // Newton step on R(I) = h(V - I*Rs) - I brings it to R's own noise over
-  // its slope, as near as an extended evaluation can tell.
-  Real I = JunctionAt(c, *d).Current;
+  // The root in d leaves the current h(d) off by h' times d's rounding, and
+  // (V - d)/Rs off by that rounding over Rs: the first is the nearer while
+  // Rs*h' < 1. One Newton step on R(I) = h(V - I*Rs) - I then brings it to
+  // R's own noise over its slope, as near as an extended evaluation can tell.
+  const Junction atRoot = JunctionAt(c, *d);
+  Real I = c.Rs * atRoot.Conductance < 1 ? atRoot.Current : (V - *d) / c.Rs;
   const Real polishedJunction = V - I * c.Rs;
   if (Inside(domain, polishedJunction)) {
     const Junction j = JunctionAt(c, polishedJunction);
-    I += (j.Current - I) / (1 + c.Rs * j.Conductance);
+    const Real polished = I + (j.Current - I) / (1 + c.Rs * j.Conductance);
+    if (std::isfinite(polished)) I = polished;
   }
   return CurvePoint{V - I * c.Rs, I};
 }
@@ -51,9 +137,8 @@ CurvePoint GeneralPointAt(const Cell& c, Real V) {
 Real GeneralCurrent(const Cell& c, Real V) { return GeneralPointAt(c, V).Current; }
 
 Real GeneralJunctionVoltage(const Cell& c, Real I) {
-  const JunctionDomain domain = DomainOf(c);
-  const std::optional<Real> d =
-      RisingRoot([&](Real v) { return CarriedSample(c, v, I); }, domain.Low, domain.High, 0, c.Vt);
+  const CellPair cells(c);
+  const std::optional<Real> d = RisingRootFrom(Excess{cells, Along::Current, I}, DomainOf(c), 0, c.Vt);
   Require(d.has_value(), "I", static_cast<double>(I));
   return *d;
 }
@@ -65,26 +150,32 @@ ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
     return ExactFigures{0, 0, 0, 0, 0, Undefined, Undefined, -Rsc, Rsc, 0, 0};
   }
   if (!(c.Iph > 0)) throw ENoOpenCircuitVoltage();
+  const CellPair cells(c);
+  // Started where the first diode alone would carry the photocurrent, near
+  // the root while that diode dominates at open circuit.
   const JunctionDomain domain = DomainOf(c);
+  const Real firstDiodeVoc = c.I0 > 0 ? c.Vt * std::log1p(c.Iph / c.I0) : 0;
   const std::optional<Real> openJunction =
-      RisingRoot([&](Real d) { return CarriedSample(c, d, 0); }, domain.Low, domain.High, 0, c.Vt);
+      RisingRootFrom(Excess{cells, Along::Current, 0}, domain, Inside(domain, firstDiodeVoc) ? firstDiodeVoc : 0, c.Vt);
   if (!openJunction) throw ENoOpenCircuitVoltage();
   const Real voc = *openJunction;
   const CurvePoint sc = GeneralPointAt(c, 0);
 
-  // The power -V*h along d: its slope is -Q with Q = h*(1 + Rs*h') + h'*V,
-  // Q' = 2*h'*(1 + Rs*h') + h''*(V + Rs*h), negative at short circuit
-  // (h < 0, V = 0) and positive at open circuit (h = 0, h'*Voc > 0).
-  const auto powerSlope = [&](Real d) {
-    const Junction j = JunctionAt(c, d);
-    const Real V = d + c.Rs * j.Current;
-    const Real spread = 1 + c.Rs * j.Conductance;
-    return Sample{j.Current * spread + j.Conductance * V,
-                  2 * j.Conductance * spread + j.ConductanceSlope * (V + c.Rs * j.Current)};
-  };
-  const Real mpJunction = FindRoot(powerSlope, sc.Junction, voc);
-  const Real mpCurrent = JunctionAt(c, mpJunction).Current;
-  const Real vmp = mpJunction + c.Rs * mpCurrent;
+  const PowerSlope powerSlope{cells};
+  const double mpEstimate = FindRoot(powerSlope, static_cast<double>(sc.Junction), static_cast<double>(voc));
+  const std::optional<Real> finished = FinishedRoot(powerSlope, mpEstimate, sc.Junction, voc);
+  const Real mpJunction = finished ? *finished : FindRoot(powerSlope, sc.Junction, voc);
+  const Junction mp = JunctionAt(c, mpJunction);
+  Real mpCurrent = mp.Current;
+  Real vmp = mpJunction + c.Rs * mpCurrent;
+  // Where the series resistance drops far more than the cell delivers, the
+  // voltage from d cancels away its digits, and where it dominates the
+  // junction (Rs*h' large), h's terms cancel toward the small current: the
+  // point is searched along V, each current solved.
+  if (c.Rs * std::fabs(mpCurrent) > LosslessDropRatio * std::fabs(vmp) || c.Rs * mp.Conductance > LosslessDropRatio) {
+    vmp = RootNear(PowerSlopeInVoltage{c}, static_cast<double>(vmp), 0, voc);
+    mpCurrent = GeneralCurrent(c, vmp);
+  }
   const Real pmax = -vmp * mpCurrent;
 
   ExactFigures f;

@@ -53,6 +53,8 @@ CELLS = [
      [-7.0, 0.5, 1.5], [-0.05, 0.003]),
     ("no series resistance", (1, 10e-3, 0, 100, 1.2, 300, 1e-12, 1), (1e-9, 2, 0, INF, 0.1, -5.5, 3.28), "tool",
      [-5.0, 0.5], [-0.3]),
+    ("series resistance dominating two diodes", (0.5, 10e-3, 1e6, 50e3, 1.5, 300, 1e-12, 1),
+     (1e-8, 2, 0, INF, 0.1, -5.5, 3.28), "tool", [-1.0, 0.3, 0.8], [-5e-7, 1e-7]),
     ("dark two diodes", (0.5, 0, 10, 50e3, 1.5, 300, 1e-12, 1), (1e-8, 2, 0, INF, 0, -5.5, 3.28), "tool",
      [-0.3, 0.4], [1e-5]),
     ("default cell with CODATA constants", (0.5, 10e-3, 10, 50e3, 1.5, 300, 1e-12, 1), DEFAULTS, "codata",
