@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/sweep.h"
+#include "io/plot_points.h"
 
 namespace ivcurve {
 
@@ -21,5 +22,9 @@ std::string RenderChartPng(const std::vector<SweepSample>& points, int width, in
 // the call, on the offscreen platform unless QT_QPA_PLATFORM names another.
 void WriteChartPng(const std::vector<SweepSample>& points, const std::string& file, int width,
                    int height, const std::vector<SweepSample>& measured = {});
+
+// Writes the picture of a fit (chart/fit_picture.h) to file as PNG, whole or
+// not at all, with an application object as WriteChartPng has.
+void WriteFitPicturePng(const FitPicture& picture, const std::string& file, int width, int height);
 
 }  // namespace ivcurve

@@ -297,6 +297,11 @@ std::vector<OptionRow> MakeOptionRows() {
        "Only in builds with the window; drawn by ivcurve-plot, "
        "which must stand beside ivcurve-cli",
        {"batch"}, {}},
+      {"log-current", OptionKind::Flag, "", [](CommandLine& line, std::string_view) { line.LogCurrent = true; },
+       "draw the fit's picture with the magnitude of the current on a "
+       "logarithmic axis, for dark curves over decades (zero currents "
+       "are left out)",
+       {}, {"plot", "fit"}},
       {"size", OptionKind::Value, "WxH",
        [](CommandLine& line, std::string_view value) { line.PlotPixels = ReadPlotSize(value); },
        "the picture size of --plot in pixels (default " + chartSize + ", "
@@ -315,8 +320,10 @@ std::vector<OptionRow> MakeOptionRows() {
        "cannot tell (note NAME: reason) and the sign convention of "
        "the file's currents; or one JSON object with --format=json. "
        "A fit that misses the curve by more than 2 % of its current "
-       "is refused. With --plot, the chart shows the measured points "
-       "and the fitted cell's exact curve. Several files (--fit "
+       "is refused. With --plot, the picture shows the measured points "
+       "and the fitted cell's exact curve over the measured points' own "
+       "voltage and current range, and a panel of the residuals below "
+       "(--log-current for |I| on a log axis). Several files (--fit "
        "a.csv b.csv, or a pattern the shell expands) are fitted on "
        "--jobs threads and give a CSV table, or one JSON object per "
        "line with --format=json, of one row per file in the order "

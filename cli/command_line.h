@@ -57,6 +57,7 @@ struct CommandLine {
   std::optional<std::string> MeasuredInput;          // --measured: the file whose figures to print
   std::array<bool, InputFieldCount> FieldGiven{};    // which of the cell's fields the arguments give
   bool IrradianceGiven = false;
+  bool LogCurrent = false;  // --log-current: a fit's picture with |I| on a log axis
   HeldParameters Held;                               // --hold: fitted parameters held at values
   Weights FitWeights = Weights::Absolute;            // --weights: how each residual of the fit is scaled
   int FitDiodes = 1;                                 // --diodes: a single-diode or a two-diode fit

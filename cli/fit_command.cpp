@@ -1,5 +1,7 @@
 #include "cli/fit_command.h"
 
+#include <algorithm>
+#include <limits>
 #include <variant>
 
 #include "batch/batch_input.h"
@@ -137,6 +139,34 @@ CheckedFit FitCurve(const FileCurves& file, const MeasuredCurve& curve, const Fi
   }
 }
 
+FitPicture FitPictureOf(const FitCurves& curves, bool logCurrent) {
+  FitPicture picture;
+  picture.Measured = curves.Measured;
+  picture.LogCurrent = logCurrent;
+  if (curves.Measured.empty()) return picture;
+  const auto [low, high] = std::minmax_element(curves.Measured.begin(), curves.Measured.end(),
+                                               [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; });
+  std::vector<double> voltages;
+  for (int k = 0; k < FitPictureCurvePoints; ++k) {
+    voltages.push_back(low->V + (high->V - low->V) * k / (FitPictureCurvePoints - 1));
+  }
+  try {
+    TraceExactCurve(curves.Cell, voltages, [&](double V, double I) { picture.Fitted.push_back({V, I}); });
+  } catch (const Exception&) {
+  }
+  // A point where the exact current is not defined has no residual (NaN,
+  // which the picture leaves out); its measured ring stays.
+  for (const SweepSample& point : curves.Measured) {
+    double residual = std::numeric_limits<double>::quiet_NaN();
+    try {
+      residual = point.I - ExactCurrent(curves.Cell, point.V);
+    } catch (const Exception&) {
+    }
+    picture.Residuals.push_back({point.V, residual});
+  }
+  return picture;
+}
+
 std::string ConventionName(CurrentConvention convention) {
   return convention == CurrentConvention::Generated ? "generated" : "forward";
 }
@@ -164,7 +194,8 @@ bool RunFit(const FitRequest& request, std::istream& standardInput, std::ostream
     for (const OutputRecord& row : rows) fitted = fitted && std::holds_alternative<std::monostate>(row.back().Value);
     if (curves && fitted) {
       curves->Measured = file.Read.Curves.front().Points;
-      curves->Fitted = ExactCurveOf(FitCurve(file, file.Read.Curves.front(), request, warnings).Result.Cell);
+      curves->Cell = FitCurve(file, file.Read.Curves.front(), request, warnings).Result.Cell;
+      curves->Fitted = ExactCurveOf(curves->Cell);
     }
     return fitted;
   }
@@ -190,6 +221,7 @@ bool RunFit(const FitRequest& request, std::istream& standardInput, std::ostream
   }
   if (curves) {
     curves->Measured = curve.Points;
+    curves->Cell = fit.Result.Cell;
     curves->Fitted = ExactCurveOf(fit.Result.Cell);
   }
   return true;

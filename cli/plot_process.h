@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/sweep.h"
+#include "io/plot_points.h"
 
 namespace ivcurve::cli {
 
@@ -25,5 +26,9 @@ std::string PlotHelperPath();
 // own message, or why the helper could not be run.
 void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::vector<SweepSample>& measured,
                            const std::string& file, int width, int height);
+
+// Has the plot helper draw the picture of a fit (chart/fit_picture.h) and
+// write it as WriteChartPngByHelper writes the chart.
+void WriteFitPictureByHelper(const FitPicture& picture, const std::string& file, int width, int height);
 
 }  // namespace ivcurve::cli

@@ -215,7 +215,7 @@ FitRequest FitRequestOf(const CommandLine& line, const std::string& input) {
 }
 
 void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng,
-                   ProgressLine& progress) {
+                   const FitPictureWriter& writeFitPicture, ProgressLine& progress) {
   const FitRequest request = FitRequestOf(line, line.FitInputs.front());
   if (line.FitInputs.size() > 1) {
     if (request.Diodes != 1) throw UsageError("--diodes=2 fits one file at a time: give --fit a single file");
@@ -229,7 +229,10 @@ void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const Ch
   }
   FitCurves curves;
   const bool fitted = RunFit(request, streams.In, streams.Out, streams.Err, line.PlotFile ? &curves : nullptr);
-  if (line.PlotFile && fitted) {
+  if (line.PlotFile && fitted && writeFitPicture) {
+    writeFitPicture(FitPictureOf(curves, line.LogCurrent), *line.PlotFile, line.PlotPixels.Width,
+                    line.PlotPixels.Height);
+  } else if (line.PlotFile && fitted) {
     writeChartPng(curves.Fitted, curves.Measured, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
   }
   if (!fitted) throw Exception("a scan of the file could not be fitted; the error column of its row says why");
@@ -248,7 +251,8 @@ void RunBatchCommand(const CommandLine& line, const ToolStreams& streams, Progre
 
 // Does what the arguments ask, with the progress line and the report of
 // overflowing exponentials in place; both are gone when an error leaves.
-void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
+void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng,
+                    const FitPictureWriter& writeFitPicture) {
   if (line.Help) {
     streams.Out << UsageText();
     return;
@@ -272,7 +276,7 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
   } else if (line.Module) {
     RunModule(line, streams.Out);
   } else if (!line.FitInputs.empty()) {
-    RunFitCommand(line, streams, writeChartPng, progress);
+    RunFitCommand(line, streams, writeChartPng, writeFitPicture, progress);
   } else if (line.BatchInput) {
     RunBatchCommand(line, streams, progress);
   } else {
@@ -283,12 +287,12 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
 }  // namespace
 
 int RunTool(const std::vector<std::string>& arguments, const ToolStreams& streams,
-            const ChartPngWriter& writeChartPng) {
+            const ChartPngWriter& writeChartPng, const FitPictureWriter& writeFitPicture) {
   int status = ExitSuccess;
   CommandLine line;
   try {
     line = ParseCommandLine(arguments);
-    RunCommandLine(line, streams, writeChartPng);
+    RunCommandLine(line, streams, writeChartPng, writeFitPicture);
   } catch (const Exception& failure) {
     const bool mistake = dynamic_cast<const UsageError*>(&failure) != nullptr;
     const MessageStyle style{streams.Language, line.DecimalSeparator, OptionPrefix};

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "fit/fit_cell.h"
+#include "io/measured_curve_error.h"
 #include "module/datasheet_fit.h"
 #include "module/module_inputs.h"
 #include "run/error_message.h"
@@ -26,7 +27,7 @@ bool Is(const Exception& error) {
   return dynamic_cast<const CoreError*>(&error) != nullptr;
 }
 
-constexpr std::size_t ErrorClassCount = 15;
+constexpr std::size_t ErrorClassCount = 16;
 // The class of std::bad_alloc, which is none of the core's errors: the last row.
 constexpr std::size_t OutOfMemoryClass = ErrorClassCount - 1;
 constexpr const char* OutOfMemoryText = "out of memory; smaller arrays or a higher memory limit let the call run";
@@ -57,6 +58,8 @@ std::array<ErrorClass, ErrorClassCount> ErrorClasses() {
        "A voltage range that gives no sweep: reversed, not advancing, or over 10 million samples."},
       {"FitError", 0, PyExc_ValueError, Is<EFitError>,
        "A measured curve that no single-diode cell reproduces, or points the fit cannot take."},
+      {"CurveFileError", 0, PyExc_ValueError, Is<EMeasuredCurveError>,
+       "A measured curve file that cannot be read: its header, a row, or a limit, named by line."},
       {"DatasheetError", 0, PyExc_RuntimeError, Is<pvmodule::EDatasheetError>,
        "A datasheet that no physical cell matches: the message names the equation that cannot be met."},
       {"ModuleValuesError", 0, PyExc_ValueError, Is<pvmodule::EModuleValues>,

@@ -21,6 +21,7 @@
 #include "module/reference_conditions.h"
 #include "python/bindings.h"
 #include "python/parallel_cells.h"
+#include "python/value_kinds.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -265,20 +266,21 @@ pvmodule::Datasheet SheetOf(double v_mp, double i_mp, double v_oc, double i_sc, 
 
 // A module of one of the models' values at an irradiance and temperature, as
 // a dict of its report.
-py::dict ModuleCellOf(const std::string& model, double effectiveIrradiance, double cellTemperature,
-                      const py::kwargs& values) {
+py::dict ModuleCellOf(const py::object& modelGiven, const py::object& irradianceGiven,
+                      const py::object& temperatureGiven, const py::kwargs& values) {
+  std::string names;
+  for (const auto& row : pvmodule::ModuleModelRows) names += (names.empty() ? "" : ", ") + std::string(row.Name);
+  const std::string model = TextArgument("model", modelGiven, "one of " + names);
+  const double effectiveIrradiance = NumberArgument("effective_irradiance", irradianceGiven);
+  const double cellTemperature = NumberArgument("temp_cell", temperatureGiven);
   const std::optional<pvmodule::ModuleModel> road = pvmodule::FindModuleModel(model);
-  if (!road) {
-    std::string names;
-    for (const auto& row : pvmodule::ModuleModelRows) names += (names.empty() ? "" : ", ") + std::string(row.Name);
-    throw py::value_error("model must be one of " + names + ", not '" + model + "'");
-  }
+  if (!road) throw py::value_error("model must be one of " + names + ", not '" + model + "'");
   pvmodule::ModuleValues given;
   for (const auto& [key, value] : values) {
     const std::string name = py::str(key);
     const std::optional<std::size_t> row = pvmodule::FindModuleValue(name);
     if (!row) throw py::type_error("module_cell() got an unexpected keyword argument '" + name + "'");
-    given[*row] = value.cast<double>();
+    given[*row] = NumberArgument(name, value);
   }
   pvmodule::NamedValues report;
   {

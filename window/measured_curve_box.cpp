@@ -7,6 +7,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
+
+#include "core/field_text.h"
+#include "fit/measured_figures.h"
+#include "run/measured_curve_figures.h"
 
 namespace ivcurve {
 
@@ -43,8 +48,12 @@ TMeasuredCurveBox::TMeasuredCurveBox(QWidget* window)
 
 void TMeasuredCurveBox::ShowCurve(const std::string& path, const MeasuredCurve& curve) {
   const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+  // The measured curve's own figures, as every fit report carries them.
+  const std::string figures = MeasuredFiguresText(ComputeMeasuredFigures(curve.Points, std::nullopt, std::nullopt),
+                                                  false, false, [](double value) { return FormatFieldNumber(value, '.'); });
   curveLines_ = name + ": " + QString::number(curve.Points.size()) + " points\n" +
-                QString::fromStdString(ConventionSentence(curve)) + "\n" + WarningLines(curve.Warnings);
+                QString::fromStdString(ConventionSentence(curve)) + "\n" + WarningLines(curve.Warnings) +
+                QString::fromStdString(figures);
   Show(curveLines_);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // A small box beside the window that tells what the window knows of its
-// measured curve: the file, its number of points, how its current was read and
-// the reading's warnings; after a fit, the fit's report below (the cell, RMSE,
+// measured curve: the file, its number of points, how its current was read,
+// the reading's warnings and the curve's own measured figures; after a fit, the fit's report below (the cell, RMSE,
 // the 95 % intervals and the notes, as `ivcurve-cli --fit` prints them) and
 // the fit's warnings. It never takes the focus from the window and stays open
 // until closed; the next news opens it again.

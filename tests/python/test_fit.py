@@ -39,8 +39,12 @@ def test_a_noise_free_curve_gives_back_its_cell(cell):
 def test_generated_currents_are_the_forward_ones_negated():
     I = ivcurve.exact_current(VOLTAGES, Rs=2.0)["I"]
     forward = ivcurve.fit(VOLTAGES, I)
-    generated = ivcurve.fit(list(VOLTAGES), -I, current="generated")
+    generated = ivcurve.fit(list(VOLTAGES), -I, convention="generated")
+    told = ivcurve.fit(VOLTAGES, -I)
+    assert (forward.pop("convention"), generated.pop("convention"), told.pop("convention")) == (
+        "forward", "generated", "generated")
     assert generated == forward
+    assert told == forward
 
 
 def test_a_noisy_curve_keeps_the_truth_in_its_intervals_and_names_what_it_cannot_tell():
@@ -82,8 +86,8 @@ UNFITTABLE = {
     "a text for T": ({"T": "inf"}, ivcurve.ConvertError, "'inf' is not a number."),
     "hold name": ({"hold": {"Rp": 1.0}}, ValueError, 'hold takes Jph, Rs, Rsh, n, Jo, n2 and Jo2, not "Rp"'),
     "held n": ({"hold": {"n": 0.0}}, ivcurve.FitError, "the held n must be positive, not 0."),
-    "convention": ({"current": "reverse"}, ValueError,
-                   'current must be "forward" or "generated", not "reverse"'),
+    "convention": ({"convention": "reverse"}, ValueError,
+                   'fit: convention must be "auto", "forward" or "generated", not "reverse"'),
 }
 
 

@@ -18,6 +18,7 @@
 #include "fit/fit_report.h"
 #include "run/fit_run.h"
 #include "run/measured_curve.h"
+#include "run/measured_curve_figures.h"
 #include "window/measured_curve_box.h"
 
 namespace ivcurve {
@@ -36,6 +37,12 @@ const char ForwardSentence[] =
     "the current rises with the voltage: read as forward current (negative for a lit cell)";
 const char GeneratedSentence[] =
     "the current falls with the voltage: read as generated current (positive for a lit cell)";
+// The measured figures of the five points from 0.1 V to 0.7 V, which cross
+// zero current at 0.4 V and reach no short circuit.
+const char FiveScaledFigures[] =
+    "measured_Isc undefined\n"
+    "missing measured_Isc: the curve does not reach short circuit (0 V); its voltages run from 0.1 V to 0.7 V\n"
+    "measured_Voc 0.4\n";
 
 // Whichever sign the file gives a lit cell's current, the window keeps and the
 // chart draws it counted forward, and the box says how it was read; the window
@@ -49,15 +56,21 @@ TEST_F(MeasuredCurveBoxTest, OpenTellsTheCurrentsSignAndTheUnitWarningsInTheBox)
   } cases[] = {
       {"forward.csv", MeasuredCsv,
        {{0.7, 0.002}, {0.1, -0.004}, {0.4, 0}, {0.55, 0.001}, {0.25, -0.003}},
-       std::string("forward.csv: 5 points\n") + ForwardSentence + "\n"},
+       std::string("forward.csv: 5 points\n") + ForwardSentence + "\n" + FiveScaledFigures +
+           "measured_Pmax 0.00087529848369644\nmeasured_Vmp 0.190650514238205\nmeasured_Imp 0.00459111525187293\n"
+           "measured_FF undefined\n"},
       {"generated.csv", "V,I\n0.7,-0.002\n0.1,0.004\n0.4,0\n0.55,-0.001\n0.25,0.003\n",
        {{0.7, 0.002}, {0.1, -0.004}, {0.4, 0}, {0.55, 0.001}, {0.25, -0.003}},
-       std::string("generated.csv: 5 points\n") + GeneratedSentence + "\n"},
+       std::string("generated.csv: 5 points\n") + GeneratedSentence + "\n" + FiveScaledFigures +
+           "measured_Pmax 0.00087529848369644\nmeasured_Vmp 0.190650514238205\nmeasured_Imp 0.00459111525187293\n"
+           "measured_FF undefined\n"},
       {"milliamperes.csv", "V,I\n0.1,-4000\n0.25,-3000\n0.4,0\n0.55,1000\n0.7,2000\n",
        {{0.1, -4000}, {0.25, -3000}, {0.4, 0}, {0.55, 1000}, {0.7, 2000}},
        std::string("milliamperes.csv: 5 points\n") + ForwardSentence +
            "\nwarning: the file holds currents above 1 kA: if they are not in amperes, give the unit in "
-           "the header, as in 'I (mA)'\n"},
+           "the header, as in 'I (mA)'\n" + FiveScaledFigures +
+           "measured_Pmax 875.29848369644\nmeasured_Vmp 0.190650514227242\nmeasured_Imp 4591.11525213694\n"
+           "measured_FF undefined\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -95,16 +108,23 @@ TEST_F(MeasuredCurveBoxTest, FitShowsTheReportOfTheCommandLineInTheBox) {
     ASSERT_TRUE(errors.Errors().empty()) << errors.Errors()[0].Message;
 
     const FitResult fit = FitMeasuredCurve(ReadMeasuredCurve(csv).Points, 0.5, 300).Result;
-    const std::string report = FitReportText(fit, [](double value) { return FormatFieldNumber(value, '.'); });
+    const auto format = [](double value) { return FormatFieldNumber(value, '.'); };
+    const std::string report = FitReportText(fit, format);
+    const std::string figures =
+        MeasuredFiguresText(ComputeMeasuredFigures(ReadMeasuredCurve(csv).Points, std::nullopt, std::nullopt), false,
+                            false, format);
     const std::string shown = Window().MeasuredCurveBox->Text().toStdString();
-    EXPECT_EQ(shown, std::string(c.Name) + ": 111 points\n" + ForwardSentence + "\n\n" + report);
+    EXPECT_EQ(shown, std::string(c.Name) + ": 111 points\n" + ForwardSentence + "\n" + figures + "\n" + report);
+    EXPECT_NE(shown.find("\nmeasured_Isc 0.004999"), std::string::npos);
     EXPECT_NE(shown.find("\nRMSE "), std::string::npos);
     EXPECT_NE(shown.find("\nJo_ci95 "), std::string::npos);
     EXPECT_NE(shown.find(c.Line), std::string::npos);
   }
   Open("again.csv", MeasuredCsv);
   EXPECT_EQ(Window().MeasuredCurveBox->Text().toStdString(),
-            std::string("again.csv: 5 points\n") + ForwardSentence + "\n");
+            std::string("again.csv: 5 points\n") + ForwardSentence + "\n" + FiveScaledFigures +
+                "measured_Pmax 0.00087529848369644\nmeasured_Vmp 0.190650514238205\n"
+                "measured_Imp 0.00459111525187293\nmeasured_FF undefined\n");
 }
 
 // The box opens right of the window where the screen has room for it, else
