@@ -132,28 +132,37 @@ def test_a_curve_of_one_cell_gives_each_voltage_its_own_current_or_error():
 
 
 # Curves of many cells in one call, laid out as callers lay them: each cell's
-# voltages along a row (traced along that cell's curve), the cells along a row
-# (each element its own cell), and rows of cells that repeat a neighbour's.
+# points along a row (traced along that cell's curve), the cells along a row
+# (each element its own cell), and rows of cells that repeat a neighbour's;
+# the currents at voltages, and the voltages at currents (generated, as curve
+# tracers count them, from reverse bias past open circuit).
 CELL_ROWS = {"Jph": [8e-3, 8e-3, 12e-3, 10e-3, 10e-3], "Rs": [5.0, 5.0, 5.0, -1.0, 0.5],
              "Rsh": [1e3, 1e3, 1e3, 5e4, np.inf], "Jo": [1e-12, 1e-12, 1e-13, 1e-12, 0.0]}
 CURVE_VOLTAGES = np.array([-0.2, 0.0, 0.3, np.nan, 0.5, 0.6, 0.7, -np.inf, 0.75, 0.8, 0.85, 0.89, 0.1])
+CURVE_CURRENTS = np.array([6.1e-3, 6e-3, 5e-3, np.nan, 4e-3, 2e-3, 1e-3, 0.0, -1e-3, np.inf, 3e-3, -0.02])
 LAYOUTS = {
-    "voltages along rows": lambda: (CURVE_VOLTAGES, {k: np.array(v)[:, None] for k, v in CELL_ROWS.items()}),
-    "cells along rows": lambda: (CURVE_VOLTAGES[:, None], {k: np.array(v) for k, v in CELL_ROWS.items()}),
-    "one cell per element": lambda: (np.resize(CURVE_VOLTAGES, 5), {k: np.array(v) for k, v in CELL_ROWS.items()}),
+    "points along rows": lambda points: (points, {k: np.array(v)[:, None] for k, v in CELL_ROWS.items()}),
+    "cells along rows": lambda points: (points[:, None], {k: np.array(v) for k, v in CELL_ROWS.items()}),
+    "one cell per element": lambda points: (np.resize(points, 5), {k: np.array(v) for k, v in CELL_ROWS.items()}),
+}
+QUANTITIES = {
+    "current": (lambda x, **cell: ivcurve.exact_current(x, **cell), CURVE_VOLTAGES, "I"),
+    "voltage": (lambda x, **cell: ivcurve.exact_voltage(x, convention="generated", **cell), CURVE_CURRENTS, "V"),
 }
 
 
+@pytest.mark.parametrize("quantity", QUANTITIES, ids=str)
 @pytest.mark.parametrize("layout", LAYOUTS, ids=str)
-def test_curves_of_many_cells_give_each_element_its_own_current_or_error(layout):
-    V, cells = LAYOUTS[layout]()
-    curves = ivcurve.exact_current(V, **cells, threads=1)
-    V, *columns = np.broadcast_arrays(V, *cells.values())
-    assert curves["I"].shape == V.shape
-    for index in np.ndindex(V.shape):
-        cell = {name: float(column[index]) for name, column in zip(cells, columns)}
-        alone = ivcurve.exact_current(float(V[index]), **cell)
-        assert same_bits(curves["I"][index], alone["I"]), (index, cell)
+def test_curves_of_many_cells_give_each_element_its_own_answer_or_error(layout, quantity):
+    solve, points, name = QUANTITIES[quantity]
+    x, cells = LAYOUTS[layout](points)
+    curves = solve(x, **cells, threads=1)
+    x, *columns = np.broadcast_arrays(x, *cells.values())
+    assert curves[name].shape == x.shape
+    for index in np.ndindex(x.shape):
+        cell = {field: float(column[index]) for field, column in zip(cells, columns)}
+        alone = solve(float(x[index]), **cell)
+        assert same_bits(curves[name][index], alone[name]), (index, cell)
         assert curves["error"][index] == alone["error"]
     assert (curves["error"] != "").any() and (curves["error"] == "").any()
 
