@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "array/bypass.h"
 #include "core/errors.h"
 #include "core/sweep.h"
 #include "fit/current_sign.h"
@@ -55,6 +56,9 @@ struct CommandLine {
   HeldParameters Held;                               // --hold: fitted parameters held at values
   ToolSettings Tool;              // --Ns, --V-start/--V-stop/--V-step, --irradiance
   std::optional<double> Current;  // --current: print the exact voltage at this current
+  bool RangeGiven = false;        // whether --V-start, --V-stop or --V-step was given
+  std::optional<std::string> ArrayInput;  // --array: the table of an array's cells, "-" for standard input
+  array::Bypass Diodes;                   // --bypass, --bypass-diode: the bypass of each substring
 };
 
 enum class OptionKind {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/array_command.h"
 #include "cli/command_line.h"
 #include "cli/fit_command.h"
 #include "cli/fit_many_command.h"
@@ -227,7 +228,9 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
     progress.Clear();
     streams.Err << function << ": " << condition << " error\n";
   });
-  if (!line.FitInputs.empty()) {
+  if (line.ArrayInput) {
+    RunArrayCommand(line, streams, writeChartPng);
+  } else if (!line.FitInputs.empty()) {
     RunFitCommand(line, streams, writeChartPng, progress);
   } else if (line.BatchInput) {
     RunBatchCommand(line, streams, progress);

@@ -121,7 +121,7 @@ Sample OpenCircuitSample(const Cell& c, Real d);
 // alone, would carry I + Iph. Raises EInvalidParameter naming I where no
 // voltage gives I: a reverse current beyond what the diode can carry (I0)
 // without a shunt, or any other current without diode and shunt.
-Real JunctionVoltage(const Cell& c, double I);
+Real JunctionVoltage(const Cell& c, Real I);
 
 // The cell current at terminal voltage V, by FindRoot on a bracket that
 // depends only on the cell and V.

@@ -14,5 +14,6 @@ CellParameters DefaultCell();
 void BindSweep(pybind11::module_& module);
 void BindExactCurve(pybind11::module_& module);
 void BindFit(pybind11::module_& module);
+void BindArray(pybind11::module_& module);
 
 }  // namespace ivcurve::python

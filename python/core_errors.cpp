@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "array/array_table.h"
 #include "fit/fit_cell.h"
 #include "run/error_message.h"
 
@@ -23,7 +24,7 @@ bool Is(const Exception& error) {
   return dynamic_cast<const CoreError*>(&error) != nullptr;
 }
 
-constexpr std::size_t ErrorClassCount = 12;
+constexpr std::size_t ErrorClassCount = 13;
 
 // Every parent before its children, so that the last class that matches an
 // error is its own.
@@ -51,6 +52,8 @@ std::array<ErrorClass, ErrorClassCount> ErrorClasses() {
        "A voltage range that gives no sweep: reversed, not advancing, or over 10 million samples."},
       {"FitError", 0, PyExc_ValueError, Is<EFitError>,
        "A measured curve that no single-diode cell reproduces, or points the fit cannot take."},
+      {"ArrayTableError", 0, PyExc_ValueError, Is<array::ArrayTableError>,
+       "A table of cells that is no array: the message names the row and the column."},
   }};
 }
 
