@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -31,10 +32,14 @@ std::string NumberText(double value) {
   throw ArrayTableError(row + ", column '" + column + "': " + problem);
 }
 
+constexpr std::string_view InfiniteText = "inf";
+
 CellParameters DefaultCell() {
   CellParameters cell{};
   for (const CellField& field : CellFieldRows) {
-    cell.*field.Member = ParseFieldNumber(field.DefaultText, DefaultSeparator);
+    cell.*field.Member = field.InfiniteAllowed && field.DefaultText == InfiniteText
+                             ? std::numeric_limits<double>::infinity()
+                             : ParseFieldNumber(field.DefaultText, DefaultSeparator);
   }
   return cell;
 }

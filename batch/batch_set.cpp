@@ -49,8 +49,9 @@ std::string RecordProblem(const CsvRecord& record, const BatchHeader& header) {
 }
 
 // The set's figures in the order of the method's names.
-std::vector<double> RunSet(const InputTexts& texts, const std::string& cellsInSeries, const BatchSettings& settings) {
-  const CellParameters params = ParseToolCellParameters(texts, cellsInSeries, settings.DecimalSeparator);
+std::vector<double> RunSet(const InputTexts& texts, const ToolFieldTexts& fields, const BatchSettings& settings) {
+  CellParameters params = ParseToolCellParameters(texts, fields, settings.DecimalSeparator);
+  params.Constants = settings.Tool.Constants;
   if (settings.Method == CurveMethod::Exact) {
     const auto values = ValuesOf(ExactFigureRows, ComputeExactFigures(params, settings.Tool.Irradiance));
     return {values.begin(), values.end()};
@@ -123,14 +124,18 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
   std::string error = problem.empty() ? "" : ShownErrorText(Exception(problem), style);
   if (problem.empty()) {
     InputTexts texts = settings.BaseTexts;
-    std::string cellsInSeries = settings.Tool.CellsInSeries;
+    ToolFieldTexts fields = settings.Tool.Fields;
     for (std::size_t column = 0; column < header.Indexes.size(); ++column) {
       const int index = header.Indexes[column];
       if (index == LabelColumn) continue;
-      (index == InputFieldCount ? cellsInSeries : texts[index]) = record.Fields[column];
+      if (index < WindowFieldCount) {
+        texts[index] = record.Fields[column];
+      } else {
+        fields[index - WindowFieldCount] = record.Fields[column];
+      }
     }
     try {
-      figures = RunSet(texts, cellsInSeries, settings);
+      figures = RunSet(texts, fields, settings);
     } catch (const Exception& failure) {
       error = ShownErrorText(failure, style);
     }

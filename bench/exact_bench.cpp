@@ -1,13 +1,16 @@
 // The exact solver: the figures of a fixed set of random plausible cells, as
 // the mean over the set ("per_cell", median over repetitions) and as the median
-// cell (each cell timed on its own); and the curve of the default cell at the
-// sweep's 1100 voltages, by the tracing call, by one call per voltage, and by
-// the bracketed solver it replaced.
+// cell (each cell timed on its own), for the single-diode cells and for the
+// same cells with a second diode and reverse breakdown (the general cell's
+// bracketed path); and the curve of the default cell at the sweep's 1100
+// voltages, by the tracing call, by one call per voltage, and by the
+// bracketed solver it replaced.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <vector>
 
 #include "core/exact_curve.h"
@@ -26,8 +29,25 @@ constexpr int Repetitions = 5;
 // the set thousands of times.
 constexpr int MedianCellIterations = 20;
 
+// The single-diode cells.
+std::vector<CellParameters> SingleDiodeCells() { return PlausibleCells(CellCount); }
+
+// The same cells with a second diode of ideality 2, a thousand times the
+// first's saturation current, and reverse breakdown on.
+std::vector<CellParameters> GeneralCells() {
+  constexpr double SecondDiodeFactor = 1e3;
+  constexpr double BreakdownFactor = 0.1;
+  std::vector<CellParameters> cells = PlausibleCells(CellCount);
+  for (CellParameters& cell : cells) {
+    cell.Jo2 = SecondDiodeFactor * cell.Jo;
+    cell.abr = BreakdownFactor;
+  }
+  return cells;
+}
+
+template <std::vector<CellParameters> (*Cells)()>
 void Figures(benchmark::State& state) {
-  const std::vector<CellParameters> cells = PlausibleCells(CellCount);
+  const std::vector<CellParameters> cells = Cells();
   for (auto _ : state) {
     for (const CellParameters& cell : cells) benchmark::DoNotOptimize(ComputeExactFigures(cell));
   }
@@ -38,9 +58,10 @@ void Figures(benchmark::State& state) {
 
 // The time of the median cell of the set: a cell's figures take a few
 // microseconds, long beside the clock's own cost of a few tens of nanoseconds.
+template <std::vector<CellParameters> (*Cells)()>
 void MedianCellFigures(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  const std::vector<CellParameters> cells = PlausibleCells(CellCount);
+  const std::vector<CellParameters> cells = Cells();
   std::vector<double> seconds(cells.size());
   for (auto _ : state) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -53,9 +74,14 @@ void MedianCellFigures(benchmark::State& state) {
   }
 }
 
+// The default cell, and the same with a second diode and breakdown.
+constexpr CellParameters DefaultGeneralCell{0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13, 1, 1e-8, 2, 0,
+                                            std::numeric_limits<double>::infinity(), 0.1};
+
+template <const CellParameters& Cell>
 void TracedCurve(benchmark::State& state) {
   const std::vector<double> voltages = SweepVoltages();
-  for (auto _ : state) benchmark::DoNotOptimize(ExactCurrents(DefaultCell, voltages).data());
+  for (auto _ : state) benchmark::DoNotOptimize(ExactCurrents(Cell, voltages).data());
 }
 
 template <double (*Current)(const CellParameters&, double)>
@@ -66,13 +92,18 @@ void CurveByVoltage(benchmark::State& state) {
   }
 }
 
-BENCHMARK(Figures)->Name("Figures/Fast")->Unit(benchmark::kMillisecond)
+BENCHMARK(Figures<SingleDiodeCells>)->Name("Figures/Fast")->Unit(benchmark::kMillisecond)
     ->Repetitions(Repetitions)->ReportAggregatesOnly();
-BENCHMARK(MedianCellFigures)->Name("FiguresMedianCell/Fast")
+BENCHMARK(Figures<GeneralCells>)->Name("Figures/General")->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)->ReportAggregatesOnly();
+BENCHMARK(MedianCellFigures<SingleDiodeCells>)->Name("FiguresMedianCell/Fast")
+    ->UseManualTime()->Iterations(MedianCellIterations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MedianCellFigures<GeneralCells>)->Name("FiguresMedianCell/General")
     ->UseManualTime()->Iterations(MedianCellIterations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CurveByVoltage<bracketed::ExactCurrent>)->Name("Curve1100/Bracketed")->Unit(benchmark::kMicrosecond);
 BENCHMARK(CurveByVoltage<ExactCurrent>)->Name("Curve1100/FastEachVoltage")->Unit(benchmark::kMicrosecond);
-BENCHMARK(TracedCurve)->Name("Curve1100/FastTraced")->Unit(benchmark::kMicrosecond);
+BENCHMARK(TracedCurve<DefaultCell>)->Name("Curve1100/FastTraced")->Unit(benchmark::kMicrosecond);
+BENCHMARK(TracedCurve<DefaultGeneralCell>)->Name("Curve1100/GeneralTraced")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ivcurve

@@ -175,23 +175,24 @@ std::string FileName(std::string_view option, std::string_view value, std::strin
 
 std::vector<OptionRow> MakeOptionRows() {
   std::vector<OptionRow> rows;
-  for (int i = 0; i < InputFieldCount; ++i) {
+  for (int i = 0; i < CellFieldCount; ++i) {
     const CellField& field = CellFieldRows[i];
     const std::string unit = field.Unit.empty() ? "" : " in " + std::string(field.Unit);
-    rows.push_back({std::string(field.Name), OptionKind::Value, "TEXT",
-                    [i](CommandLine& line, std::string_view value) { line.Parameters[i] = std::string(value); },
-                    std::string(field.Meaning) + unit + " (default " + std::string(field.DefaultText) + ")", {},
-                    {}});
+    const auto set = [i](CommandLine& line, std::string_view value) {
+      if (i < WindowFieldCount) {
+        line.Parameters[i] = std::string(value);
+      } else {
+        line.Tool.Fields[i - WindowFieldCount] = std::string(value);
+      }
+    };
+    rows.push_back({std::string(field.Name), OptionKind::Value, "TEXT", set,
+                    std::string(field.Meaning) + unit + " (default " + std::string(field.DefaultText) +
+                        (field.InfiniteAllowed ? "; inf for infinite)" : ")"),
+                    {}, {}});
   }
   const PlotSize chart;
   const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);
   const std::vector<OptionRow> others = {
-      {"Ns", OptionKind::Value, "N",
-       [](CommandLine& line, std::string_view value) { line.Tool.CellsInSeries = std::string(value); },
-       "a module of N equal cells in series (default 1): its diode "
-       "voltage is N*n*k*T/q, its area S that of one cell. "
-       "--Rsh=inf is a cell without shunt",
-       {}, {}},
       {"V-start", OptionKind::Value, "V",
        [](CommandLine& line, std::string_view value) {
          line.Tool.Range.Start = ReadNumberOption("V-start", value);
@@ -233,6 +234,20 @@ std::vector<OptionRow> MakeOptionRows() {
        "the current search: the literal upward scan, or the fast "
        "search that finds the same currents (default fast)",
        {"method=exact", "fit"}, {}},
+      {"constants", OptionKind::Value, "tool|codata",
+       [](CommandLine& line, std::string_view value) {
+         const PhysicalConstants* constants = FindConstants(value);
+         if (constants == nullptr) {
+           throw UsageError("--constants takes " + ConstantsNames("") + ", not " + Quoted(value));
+         }
+         line.Tool.Constants = *constants;
+       },
+       "the constants of the thermal voltages: tool, k = 1.381e-23 J/K "
+       "and q = 1.602e-19 C, as the window always takes them (default); "
+       "codata, the exact SI values k = 1.380649e-23 J/K and "
+       "q = 1.602176634e-19 C, as other cell models take them. Only "
+       "--method=exact models them",
+       {"fit"}, {}},
       {"method", OptionKind::Value, "sweep|exact",
        [](CommandLine& line, std::string_view value) { line.Method = ReadCurveMethod(value); },
        "sweep: the window's sweep on its 1 nA search grid and its "

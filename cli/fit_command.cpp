@@ -43,8 +43,8 @@ std::vector<SweepSample> ExactCurveOf(const CellParameters& cell) {
 
 std::string FitJson(const FitResult& fit, CurrentConvention convention) {
   std::string json = "{";
-  for (const CellField& field : CellFieldRows) {
-    json += JsonString(field.Name) + ":" + JsonNumber(fit.Cell.*field.Member) + ",";
+  for (int i = 0; i < SingleDiodeFieldCount; ++i) {
+    json += JsonString(CellFieldRows[i].Name) + ":" + JsonNumber(fit.Cell.*CellFieldRows[i].Member) + ",";
   }
   json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",\"ci95\":{";
   std::string notes;
@@ -82,7 +82,7 @@ std::string ConventionName(CurrentConvention convention) {
 void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
             FitCurves* curves) {
   const CellParameters given =
-      ParseToolCellParameters(request.Parameters, request.CellsInSeries, request.DecimalSeparator);
+      ParseToolCellParameters(request.Parameters, request.ToolFields, request.DecimalSeparator);
   const std::string source = BatchSourceName(request.Input);
   std::vector<std::string> warnings;
   const auto printWarnings = [&] {

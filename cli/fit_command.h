@@ -17,6 +17,7 @@
 #include "io/measured_curve_file.h"
 #include "run/fit_run.h"
 #include "run/measured_curve.h"
+#include "run/tool_cell.h"
 #include "run/simulation.h"
 
 namespace ivcurve::cli {
@@ -32,7 +33,7 @@ struct FitRequest {
   HeldParameters Held;
   InputTexts Parameters;  // S and T are read from here as the window reads them
   char DecimalSeparator = '.';
-  std::string CellsInSeries = "1";  // Ns of a module
+  ToolFieldTexts ToolFields;  // Ns of a module and the further fields, where given
   bool Json = false;  // one JSON object instead of "name text" lines
 };
 

@@ -71,7 +71,7 @@ std::size_t RunFitMany(const std::vector<std::string>& inputs, const FitManySett
                        std::istream& standardInput, std::ostream& out, std::ostream& err, ProgressLine& progress) {
   const FitRequest& request = settings.Request;
   const CellParameters given =
-      ParseToolCellParameters(request.Parameters, request.CellsInSeries, request.DecimalSeparator);
+      ParseToolCellParameters(request.Parameters, request.ToolFields, request.DecimalSeparator);
   if (!request.Json) {
     std::string header;
     AppendCsvHeader(header, RowNames());

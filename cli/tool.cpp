@@ -143,8 +143,8 @@ void RunExactMethod(const CommandLine& line, const CellParameters& params, const
 }
 
 void RunOnce(const CommandLine& line, const ToolStreams& streams, ChartPoints& chartPoints) {
-  const CellParameters params =
-      ParseToolCellParameters(line.Parameters, line.Tool.CellsInSeries, line.DecimalSeparator);
+  CellParameters params = ParseToolCellParameters(line.Parameters, line.Tool.Fields, line.DecimalSeparator);
+  params.Constants = line.Tool.Constants;
   std::optional<CurvePrinter> printer;
   if (line.Samples) printer.emplace(streams.Out, line.Format == OutputFormat::Json);
   const SampleSink sink = BeginCurve(line, printer, chartPoints);
@@ -178,7 +178,7 @@ void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const Ch
                    ProgressLine& progress) {
   FitRequest request{line.FitInputs.front(), line.MeasuredCurrent, line.Columns, line.Held, line.Parameters,
                      line.DecimalSeparator};
-  request.CellsInSeries = line.Tool.CellsInSeries;
+  request.ToolFields = line.Tool.Fields;
   request.Json = line.Format == OutputFormat::Json;
   if (line.FitInputs.size() > 1) {
     const FitManySettings settings{request, line.Jobs.value_or(DefaultJobs()), streams.Language};

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "core/cell_model.h"
@@ -22,22 +23,31 @@ struct CellField {
   std::string_view Unit;         // "Ohm"; empty for a pure number
   std::string_view DefaultText;  // what the window's field holds when it opens
   std::string_view Meaning;      // "series resistance"
+  bool InfiniteAllowed = false;  // the text "inf" is +infinity (no shunt, no recombination pole)
 };
 
 // The window's seven fields, in the order in which it reads them, then the
 // fields that only the command line, batches and Python take.
-inline constexpr std::array<CellField, 8> CellFieldRows = {{
+inline constexpr std::array<CellField, 15> CellFieldRows = {{
     {"S", &CellParameters::S, "cm^2", "0.5", "cell area"},
     {"Jph", &CellParameters::Jph, "A/cm^2", "10e-3", "photocurrent density"},
     {"Rs", &CellParameters::Rs, "Ohm", "10", "series resistance"},
-    {"Rsh", &CellParameters::Rsh, "Ohm", "50e3", "shunt resistance"},
+    {"Rsh", &CellParameters::Rsh, "Ohm", "50e3", "shunt resistance", true},
     {"n", &CellParameters::n, "", "1.5", "diode ideality factor"},
     {"T", &CellParameters::T, "K", "300", "cell temperature"},
     {"Jo", &CellParameters::Jo, "A/cm^2", "10e-13", "diode saturation current density"},
     {"Ns", &CellParameters::Ns, "", "1", "cells in series, each of area S"},
+    {"Jo2", &CellParameters::Jo2, "A/cm^2", "0", "second diode's saturation current density"},
+    {"n2", &CellParameters::n2, "", "2", "second diode's ideality factor"},
+    {"d2mutau", &CellParameters::d2mutau, "V", "0", "recombination term Jph*S*d2mutau/(Ns*Vbi - Vd)"},
+    {"Vbi", &CellParameters::Vbi, "V", "inf", "built-in voltage per cell", true},
+    {"abr", &CellParameters::abr, "", "0", "reverse-breakdown factor"},
+    {"Vbr", &CellParameters::Vbr, "V", "-5.5", "breakdown voltage per cell"},
+    {"mbr", &CellParameters::mbr, "", "3.28", "breakdown exponent"},
 }};
 constexpr int CellFieldCount = static_cast<int>(CellFieldRows.size());
 constexpr int WindowFieldCount = 7;  // S to Jo
+constexpr int SingleDiodeFieldCount = 8;  // S to Ns: the single-diode cell, as the fit reports it
 
 // The row of a field's name, or nullptr when no field has that name.
 constexpr const CellField* FindCellField(std::string_view name) {
@@ -45,6 +55,37 @@ constexpr const CellField* FindCellField(std::string_view name) {
     if (field.Name == name) return &field;
   }
   return nullptr;
+}
+
+// The physical constants a thermal voltage may be formed with, by name: the
+// command line's --constants and Python's constants keyword.
+struct ConstantsChoice {
+  std::string_view Name;
+  PhysicalConstants Constants;
+  std::string_view Meaning;
+};
+
+inline constexpr std::array<ConstantsChoice, 2> ConstantsRows = {{
+    {"tool", ToolConstants, "k = 1.381e-23 J/K and q = 1.602e-19 C, the window's"},
+    {"codata", CodataConstants, "k = 1.380649e-23 J/K and q = 1.602176634e-19 C, exact SI values"},
+}};
+
+// The constants of a name, or nullptr when no row has that name.
+constexpr const PhysicalConstants* FindConstants(std::string_view name) {
+  for (const ConstantsChoice& choice : ConstantsRows) {
+    if (choice.Name == name) return &choice.Constants;
+  }
+  return nullptr;
+}
+
+// "tool or codata", for the messages that list the names.
+inline std::string ConstantsNames(std::string_view quote) {
+  std::string names;
+  for (std::size_t i = 0; i < ConstantsRows.size(); ++i) {
+    if (i > 0) names += i + 1 == ConstantsRows.size() ? " or " : ", ";
+    names.append(quote).append(ConstantsRows[i].Name).append(quote);
+  }
+  return names;
 }
 
 // A figure of the window's swept curve. The window shows the first

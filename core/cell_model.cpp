@@ -64,6 +64,15 @@ double ModelCurrentFrom(const CellParameters& params, double V, double I, long d
   return ToDouble(diode + photo + shunt);
 }
 
+std::string_view ExactOnlyField(const CellParameters& params) {
+  if (params.Jo2 != 0) return "Jo2";
+  if (params.d2mutau != 0) return "d2mutau";
+  if (params.abr != 0) return "abr";
+  const bool toolConstants =
+      params.Constants.Boltzmann == ToolConstants.Boltzmann && params.Constants.Charge == ToolConstants.Charge;
+  return toolConstants ? "" : "constants";
+}
+
 double DeliveredPower(double V, double I) { return ToDouble(-Extended(I) * V); }
 
 }  // namespace ivcurve

@@ -1,13 +1,37 @@
 #pragma once
 
-// The single-diode model of an illuminated solar cell.
+// The model of an illuminated solar cell: the single diode of the window's
+// fields, and the further terms of the exact solver (core/junction.h).
 //
 // Units: areas in cm^2, current densities in A/cm^2, currents in A, voltages
 // in V, resistances in Ohm, temperature in K. A current is positive when it
 // flows forward through the diode, so an illuminated cell at short circuit
 // carries about -Iph and delivers the power -I * V.
 
+#include <limits>
+#include <string_view>
+
 namespace ivcurve {
+
+// Four-digit values on purpose: the figures the tool has always shown depend on them.
+constexpr double ElementaryCharge = 1.602e-19;   // C
+constexpr double BoltzmannConstant = 1.381e-23;  // J/K
+
+// The constants a thermal voltage is formed with.
+struct PhysicalConstants {
+  double Boltzmann;  // J/K
+  double Charge;     // C
+};
+// The tool's four-digit constants, the default and the window's always.
+constexpr PhysicalConstants ToolConstants{BoltzmannConstant, ElementaryCharge};
+// The exact SI values (CODATA 2018), which other cell models use, so that
+// their parameters carry over.
+constexpr PhysicalConstants CodataConstants{1.380649e-23, 1.602176634e-19};
+
+// The defaults of the terms beyond the single diode, per cell.
+constexpr double DefaultSecondIdeality = 2;
+constexpr double DefaultBreakdownVoltage = -5.5;  // V
+constexpr double DefaultBreakdownExponent = 3.28;
 
 struct CellParameters {
   double S;    // cell area, cm^2
@@ -18,7 +42,21 @@ struct CellParameters {
   double T;    // cell temperature, K
   double Jo;   // diode saturation current density, A/cm^2
   double Ns = 1;  // cells in series: a module of Ns equal cells, each of area S
+  // The exact solver's further terms (core/junction.h), each off by default.
+  double Jo2 = 0;                           // second diode's saturation current density, A/cm^2
+  double n2 = DefaultSecondIdeality;        // second diode's ideality factor
+  double d2mutau = 0;                       // recombination: diffusion length squared over mobility-lifetime, V
+  double Vbi = std::numeric_limits<double>::infinity();  // built-in voltage per cell, V
+  double abr = 0;                           // reverse-breakdown factor
+  double Vbr = DefaultBreakdownVoltage;     // breakdown voltage per cell, V
+  double mbr = DefaultBreakdownExponent;    // breakdown exponent
+  PhysicalConstants Constants = ToolConstants;
 };
+
+// The field that turns on a term beyond the single diode ("Jo2", "d2mutau",
+// "abr") or, as "constants", other constants than the tool's: what only the
+// exact solver models. Empty for a single-diode cell with the tool's constants.
+std::string_view ExactOnlyField(const CellParameters& params);
 
 // The most cells in series a module may have: far more than any module, few
 // enough that n*Ns is exact in extended precision (11 bits beside n's 53).
@@ -28,10 +66,6 @@ constexpr double MaxCellsInSeries = 2048;
 constexpr bool IsCellsInSeries(double Ns) {
   return Ns >= 1 && Ns <= MaxCellsInSeries && Ns == static_cast<double>(static_cast<long long>(Ns));
 }
-
-// Four-digit values on purpose: the figures the tool has always shown depend on them.
-constexpr double ElementaryCharge = 1.602e-19;   // C
-constexpr double BoltzmannConstant = 1.381e-23;  // J/K
 
 // The model current at voltage V when the cell carries the trial current I:
 //   (exp(x) - 1) * Jo*S - Jph*S + (V - I*Rs) / Rsh,  x = (V - I*Rs) * q / (n*Ns) / k / T

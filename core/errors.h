@@ -5,9 +5,11 @@
 // or name it concerns. The words come later, when a front end renders the
 // error for its reader (run/error_message.h): the window in Japanese with its
 // decimal separator, the command-line tool and Python in the user's language.
+// The English words are EnglishErrorText's, which what() gives too.
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace ivcurve {
@@ -40,6 +42,13 @@ struct ErrorDetails {
   std::string Reason;   // the system's reason, or the whole description
 };
 
+// The error in English, a voltage written with decimalSeparator, the name of
+// the field it concerns (if any, and not already in the words) after
+// namePrefix: "--" where the fields are options.
+//   EConvertError("abc") named "Rs", "--" -> "--Rs: 'abc' is not a number"
+//   EInvalidParameter("Rs", "-1")         -> "parameter outside the exact solution's domain (Rs = -1)"
+std::string EnglishErrorText(const ErrorDetails& error, char decimalSeparator = '.', std::string_view namePrefix = {});
+
 class Exception : public std::exception {
  public:
   explicit Exception(ErrorKind kind) { details_.Kind = kind; }
@@ -48,13 +57,23 @@ class Exception : public std::exception {
 
   const ErrorDetails& Details() const noexcept { return details_; }
   // The field or option whose text raised the error, for readers that name it.
-  void SetName(std::string name) { details_.Name = std::move(name); }
+  void SetName(std::string name) {
+    words_.clear();
+    details_.Name = std::move(name);
+  }
+
+  // EnglishErrorText(Details()), put into words when first asked for.
+  const char* what() const noexcept override;
 
  protected:
-  ErrorDetails& Data() noexcept { return details_; }
+  ErrorDetails& Data() noexcept {
+    words_.clear();
+    return details_;
+  }
 
  private:
   ErrorDetails details_;
+  mutable std::string words_;
 };
 
 // Floating-point faults, the fault table's classes.

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/exact_fast_current.h"
+#include "core/exact_general.h"
 #include "core/exact_polish.h"
 #include "core/exact_root.h"
 #include "core/figures_of_merit.h"
@@ -31,10 +32,6 @@ using exact::Solution;
 constexpr double PolishReachInThermalVoltages = 1.0 / 16;
 constexpr double CurvatureSlack = 4;
 
-// The relative half width of the narrow bracket: far more than the error of
-// an estimate in double (a few units in its last place, and the rounding of
-// the cell to double), far less than the wide bracket of the cell.
-constexpr Real NarrowHalfWidth = 0x1p-30L;
 // Newton steps in double for an estimate; where they do not settle, the wide
 // bracket serves.
 constexpr int MaxEstimateSteps = 64;
@@ -45,22 +42,6 @@ constexpr int MaxEstimateSteps = 64;
 // which settles from up to about 1e-11. Where it does not, the bracket does.
 constexpr double EstimateTolerance = 0x1p-26;
 
-// The root of f near estimate, from the narrow bracket around it when f changes
-// sign across it, else from the wide bracket a..b.
-template <typename Function>
-Real RootNear(const Function& f, double estimate, Real a, Real b) {
-  const Real halfWidth = NarrowHalfWidth * std::fabs(static_cast<Real>(estimate));
-  const Real low = estimate - halfWidth;
-  const Real high = estimate + halfWidth;
-  if (std::isfinite(estimate) && low > a && high < b) {
-    const exact::Sample fLow = f(low);
-    const exact::Sample fHigh = f(high);
-    if ((fLow.Value < 0) != (fHigh.Value < 0) && fLow.Value != 0 && fHigh.Value != 0) {
-      return exact::FindRoot(f, low, fLow, high, fHigh);
-    }
-  }
-  return exact::FindRoot(f, a, b);
-}
 
 // OpenCircuitBound in double, a start for the estimate: at worst a few units
 // in its last place below the root, from where the first step overshoots it
@@ -162,7 +143,7 @@ constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
 // circuit and the maximum power point coincide at V = 0, where the cell
 // delivers nothing, so FF and the efficiency, both 0/0, are undefined.
 ExactFigures DarkFigures(const Cell& c) {
-  const Real slope = c.Rs + 1 / exact::JunctionAt(c, 0).Conductance;
+  const Real slope = c.Rs + 1 / exact::JunctionAt(c, Real{0}).Conductance;
   const double Rsc = exact::Narrowed(slope);
   return ExactFigures{0, 0, 0, 0, 0, Undefined, Undefined, -Rsc, Rsc, 0, 0};
 }
@@ -173,6 +154,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   const FastCell fast(exact::ValidatedCell(params));
   exact::Require(std::isfinite(irradiance) && irradiance > 0, "irradiance", irradiance);
   const Cell& c = fast.ExtendedCell;
+  if (!fast.SingleDiode) return exact::GeneralFigures(c, static_cast<Real>(params.S) * params.Ns, irradiance);
   if (c.Iph == 0) return DarkFigures(c);
   if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuitVoltage();
 
@@ -185,7 +167,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   const std::optional<Real> polishedVoc = exact::PolishedRoot(junctionPolishing, reach, vocEstimate);
   const auto junctionCurrent = [&](Real d) { return exact::OpenCircuitSample(c, d); };
   const Real voc = polishedVoc && *polishedVoc > 0 ? *polishedVoc
-                                                   : RootNear(junctionCurrent, vocEstimate, 0, exact::OpenCircuitBound(c));
+                                                   : exact::RootNear(junctionCurrent, vocEstimate, 0, exact::OpenCircuitBound(c));
 
   const Solution sc = exact::SolvedCurrent(fast, 0, std::nullopt);
   const Real scCurrent = exact::ExtendedCurrent(c, 0, sc.Estimated);
@@ -255,7 +237,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
       const exact::Polishing p = powerPolishing(V);
       return exact::Sample{p.Value, p.Slope};
     };
-    vmp = RootNear(powerSlope, vmpEstimate, 0, voc);
+    vmp = exact::RootNear(powerSlope, vmpEstimate, 0, voc);
     mpCurrent = currentNear(vmp);
   }
   const Real pmax = -vmp * mpCurrent;

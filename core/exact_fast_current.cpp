@@ -160,9 +160,9 @@ namespace {
 
 // Whether the fast path serves the cell: a saturation current below the
 // normal doubles would vanish from the slope and the noise bound, which are
-// worked out in double.
+// worked out in double; its steps know the single diode only.
 bool FastPathServes(const FastCell& f) {
-  return f.Rs != 0 && f.I0 >= std::numeric_limits<double>::min();
+  return f.SingleDiode && f.Rs != 0 && f.I0 >= std::numeric_limits<double>::min();
 }
 
 }  // namespace

@@ -20,13 +20,17 @@ namespace ivcurve::exact {
 // The cell as the fast path uses it, worked out once per call: the extended
 // numbers with the reciprocal of Vt, so that no step divides by it, the same
 // in double for the cheap steps, and the part of the Lambert start that does
-// not depend on the voltage, log(Rs*I0/((1 + Rs*Gsh)*Vt)).
+// not depend on the voltage, log(Rs*I0/((1 + Rs*Gsh)*Vt)). Its steps are
+// those of the single diode: a cell with a further term on leaves every
+// current to the bracketed path (exact_general.h).
 struct FastCell {
   Cell ExtendedCell;
+  bool SingleDiode;
   Real InverseVt;
   double Iph, I0, Rs, Gsh, Vt, InverseVtDouble, LambertLogScale;
   explicit FastCell(const Cell& c)
       : ExtendedCell(c),
+        SingleDiode(IsSingleDiode(c)),
         InverseVt(1 / c.Vt),
         Iph(static_cast<double>(c.Iph)),
         I0(static_cast<double>(c.I0)),
@@ -59,7 +63,7 @@ struct Start {
 // The fast estimate of the current at V from start (none: the Lambert start);
 // none for the cells the bracketed path handles directly (no series
 // resistance: the current is explicit; no diode, or one whose saturation
-// current is below the normal doubles) or where the steps do not settle.
+// current is below the normal doubles; a further term on) or where the steps do not settle.
 std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<Start> start);
 
 // The current at V rounded to double, and the estimate it came from. Where

@@ -5,6 +5,7 @@
 
 #include "core/checked_float.h"
 #include "core/errors.h"
+#include "core/exact_general.h"
 
 namespace ivcurve::exact {
 namespace {
@@ -35,28 +36,46 @@ Cell ValidatedCell(const CellParameters& p) {
   Require(std::isfinite(p.T) && p.T > 0, "T", p.T);
   Require(std::isfinite(p.Jo) && p.Jo >= 0, "Jo", p.Jo);
   Require(IsCellsInSeries(p.Ns), "Ns", p.Ns);
+  Require(std::isfinite(p.Jo2) && p.Jo2 >= 0, "Jo2", p.Jo2);
+  Require(std::isfinite(p.n2) && p.n2 > 0, "n2", p.n2);
+  Require(std::isfinite(p.d2mutau) && p.d2mutau >= 0, "d2mutau", p.d2mutau);
+  Require(p.Vbi > 0, "Vbi", p.Vbi);
+  Require(std::isfinite(p.abr) && p.abr >= 0, "abr", p.abr);
+  Require(std::isfinite(p.Vbr) && p.Vbr < 0, "Vbr", p.Vbr);
+  Require(std::isfinite(p.mbr) && p.mbr > 0, "mbr", p.mbr);
+  Require(!(p.d2mutau > 0 && p.Jph < 0), "Jph", p.Jph);
+  // At or above Ns*Vbi the recombination would carry the whole photocurrent
+  // at 0 V: no open circuit in forward bias.
+  Require(!(p.d2mutau > 0 && p.d2mutau >= p.Vbi * p.Ns), "d2mutau", p.d2mutau);
   const Real S = p.S;
-  // n*Ns is exact in extended precision (a whole Ns below 2^11 times a
-  // 53-bit n), so a module's thermal voltage is as exact as a cell's.
-  return Cell{p.Jph * S, p.Jo * S, p.Rs, 1 / static_cast<Real>(p.Rsh),
-              static_cast<Real>(p.n) * p.Ns * BoltzmannConstant * p.T / ElementaryCharge};
-}
-
-Cell ValidatedCell(const Cell& c) {
-  Require(std::isfinite(c.Iph), "Iph", static_cast<double>(c.Iph));
-  Require(std::isfinite(c.I0) && c.I0 >= 0, "I0", static_cast<double>(c.I0));
-  Require(std::isfinite(c.Rs) && c.Rs >= 0, "Rs", static_cast<double>(c.Rs));
-  Require(std::isfinite(c.Gsh) && c.Gsh >= 0, "Gsh", static_cast<double>(c.Gsh));
-  Require(std::isfinite(c.Vt) && c.Vt > 0, "Vt", static_cast<double>(c.Vt));
+  Cell c{p.Jph * S, p.Jo * S, p.Rs, 1 / static_cast<Real>(p.Rsh), ThermalVoltage(p.n, p.Ns, p.T, p.Constants)};
+  c.I02 = p.Jo2 * S;
+  c.Vt2 = ThermalVoltage(p.n2, p.Ns, p.T, p.Constants);
+  c.D2MuTau = p.d2mutau;
+  c.NsVbi = static_cast<Real>(p.Vbi) * p.Ns;
+  c.Abr = p.abr;
+  c.NsVbr = static_cast<Real>(p.Vbr) * p.Ns;
+  c.Mbr = p.mbr;
   return c;
 }
 
-Junction JunctionAt(const Cell& c, Real d) {
-  if (c.I0 == 0) return Junction{d * c.Gsh - c.Iph, c.Gsh, 0};
-  const Real grown = std::expm1(d / c.Vt);
-  const Real diodeConductance = c.I0 * (grown + 1) / c.Vt;
-  return Junction{c.I0 * grown - c.Iph + d * c.Gsh, diodeConductance + c.Gsh,
-                  diodeConductance / c.Vt};
+Cell ValidatedCell(const Cell& c) {
+  const auto value = [](Real x) { return static_cast<double>(x); };
+  Require(std::isfinite(c.Iph), "Iph", value(c.Iph));
+  Require(std::isfinite(c.I0) && c.I0 >= 0, "I0", value(c.I0));
+  Require(std::isfinite(c.Rs) && c.Rs >= 0, "Rs", value(c.Rs));
+  Require(std::isfinite(c.Gsh) && c.Gsh >= 0, "Gsh", value(c.Gsh));
+  Require(std::isfinite(c.Vt) && c.Vt > 0, "Vt", value(c.Vt));
+  Require(std::isfinite(c.I02) && c.I02 >= 0, "I02", value(c.I02));
+  Require(c.I02 == 0 || (std::isfinite(c.Vt2) && c.Vt2 > 0), "Vt2", value(c.Vt2));
+  Require(std::isfinite(c.D2MuTau) && c.D2MuTau >= 0, "D2MuTau", value(c.D2MuTau));
+  Require(c.NsVbi > 0, "NsVbi", value(c.NsVbi));
+  Require(std::isfinite(c.Abr) && c.Abr >= 0, "Abr", value(c.Abr));
+  Require(std::isfinite(c.NsVbr) && c.NsVbr < 0, "NsVbr", value(c.NsVbr));
+  Require(std::isfinite(c.Mbr) && c.Mbr > 0, "Mbr", value(c.Mbr));
+  Require(!(c.D2MuTau > 0 && c.Iph < 0), "Iph", value(c.Iph));
+  Require(!(c.D2MuTau > 0 && c.D2MuTau >= c.NsVbi), "D2MuTau", value(c.D2MuTau));
+  return c;
 }
 
 Real OpenCircuitBound(const Cell& c) {
@@ -77,6 +96,7 @@ Sample OpenCircuitSample(const Cell& c, Real d) {
 // between 0 and the one nearer 0. Where a path cannot carry t its voltage is
 // infinite; where neither can, there is no root.
 Real JunctionVoltage(const Cell& c, Real I) {
+  if (!IsSingleDiode(c)) return GeneralJunctionVoltage(c, I);
   constexpr Real Infinity = std::numeric_limits<Real>::infinity();
   const Real t = I + c.Iph;
   if (t == 0) return 0;
@@ -92,6 +112,7 @@ Real JunctionVoltage(const Cell& c, Real I) {
 }
 
 Real BracketedCurrent(const Cell& c, Real V) {
+  if (!IsSingleDiode(c)) return GeneralCurrent(c, V);
   if (c.Rs == 0) return JunctionAt(c, V).Current;
   // Without the diode the current would be linearCurrent, at the junction
   // voltage dLinear. The diode's current has the sign of d, so the true d lies

@@ -9,50 +9,37 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/cell_model.h"
+#include "core/junction.h"
 
 namespace ivcurve::exact {
-
-using Real = long double;
-
-// The cell in the quantities the equation uses, all in extended precision.
-struct Cell {
-  Real Iph;  // A, photocurrent
-  Real I0;   // A, saturation current
-  Real Rs;   // Ohm
-  Real Gsh;  // S, shunt conductance 1/Rsh (0 for an infinite shunt)
-  Real Vt;   // V, thermal voltage Ns*n*k*T/q
-};
 
 // Raises EInvalidParameter naming field and value unless inDomain.
 void Require(bool inDomain, const char* field, double value);
 
-// The cell, or EInvalidParameter for the first field outside the domain.
+// The cell, or EInvalidParameter for the first field outside the domain
+// (core/exact_curve.h), thermal voltages formed with params.Constants.
 Cell ValidatedCell(const CellParameters& p);
 
 // A cell given in the equation's own terms, as the fit moves it, or
-// EInvalidParameter for the first quantity outside the domain (named "Iph",
-// "I0", "Rs", "Gsh", "Vt"): all finite, I0, Rs and Gsh at or above zero, Vt
-// above zero.
+// EInvalidParameter for the first quantity outside the domain, named as the
+// member ("Iph", "I0", "Rs", "Gsh", "Vt", "I02", "Vt2", "D2MuTau", "NsVbi",
+// "Abr", "NsVbr", "Mbr"): all finite but NsVbi, which may be +infinity; I0,
+// Rs, Gsh, I02, D2MuTau and Abr at or above zero; Vt above zero, Vt2 too
+// where I02 > 0; NsVbi above zero, NsVbr below, Mbr above; Iph at or above
+// zero where the recombination term is on (below, the term would fall
+// toward NsVbi and the curve fold back).
 Cell ValidatedCell(const Cell& c);
 
-// What flows through the junction at junction voltage d: the current
-// h(d) = I0*(exp(d/Vt) - 1) - Iph + d*Gsh (the cell current, forward positive),
-// its conductance g = dh/dd and g' = dg/dd.
-struct Junction {
-  Real Current;
-  Real Conductance;
-  Real ConductanceSlope;
-};
-
-Junction JunctionAt(const Cell& c, Real d);
-
 // A function value and its derivative.
-struct Sample {
-  Real Value;
-  Real Slope;
+template <typename Number>
+struct SampleOf {
+  Number Value;
+  Number Slope;
 };
+using Sample = SampleOf<Real>;
 
 // A Newton step this small against its point has converged beyond what a
 // double can show (the extended format's epsilon is 2^-63).
@@ -66,27 +53,35 @@ constexpr int MaxRootIterations = 2 * (16384 + 1074 + 64);
 
 inline Real Resolution(Real x) { return std::max(RelativeResolution * std::fabs(x), AbsoluteResolution); }
 
+// In double the roots are estimates for a narrow extended bracket
+// (NarrowHalfWidth): a step of 2^-40 of the root leaves it far inside.
+constexpr double EstimateResolution = 0x1p-40;
+inline double Resolution(double x) {
+  return std::max(EstimateResolution * std::fabs(x), std::numeric_limits<double>::denorm_min());
+}
+
 // The root of f between a and b, where f changes sign, by Newton steps kept
 // inside the shrinking bracket, with a bisection whenever a step would leave
-// it or is longer than half the step before. f maps Real to Sample; fa and fb
-// are its samples at a and b.
-template <typename Function>
-Real FindRoot(const Function& f, Real a, Sample fa, Real b, Sample fb) {
+// it or is longer than half the step before. f maps Number to
+// SampleOf<Number>; fa and fb are its samples at a and b. In Real the root is
+// as exact as the extended format resolves it; in double, an estimate.
+template <typename Function, typename Number>
+Number FindRoot(const Function& f, Number a, SampleOf<Number> fa, Number b, SampleOf<Number> fb) {
   if (fa.Value == 0) return a;
   if (fb.Value == 0) return b;
-  const Real stepA = std::fabs(fa.Value / fa.Slope);
-  const Real stepB = std::fabs(fb.Value / fb.Slope);
+  const Number stepA = std::fabs(fa.Value / fa.Slope);
+  const Number stepB = std::fabs(fb.Value / fb.Slope);
   // Both ends on one side: the root lies within rounding of one of them.
   if ((fa.Value < 0) == (fb.Value < 0)) return stepA < stepB ? a : b;
 
-  Real below = fa.Value < 0 ? a : b;  // f < 0 here
-  Real above = fa.Value < 0 ? b : a;  // f > 0 here
+  Number below = fa.Value < 0 ? a : b;  // f < 0 here
+  Number above = fa.Value < 0 ? b : a;  // f > 0 here
   // Start where Newton has the shorter way to go.
-  Real x = stepA < stepB ? a : b;
-  Sample fx = stepA < stepB ? fa : fb;
-  Real step = std::fabs(b - a);
+  Number x = stepA < stepB ? a : b;
+  SampleOf<Number> fx = stepA < stepB ? fa : fb;
+  Number step = std::fabs(b - a);
   for (int i = 0; i < MaxRootIterations; ++i) {
-    const Real newton = x - fx.Value / fx.Slope;
+    const Number newton = x - fx.Value / fx.Slope;
     const bool inside = (newton - below) * (newton - above) < 0;
     if (inside && 2 * std::fabs(fx.Value) <= std::fabs(step * fx.Slope)) {
       step = std::fabs(newton - x);
@@ -103,11 +98,91 @@ Real FindRoot(const Function& f, Real a, Sample fa, Real b, Sample fb) {
   return x;
 }
 
-template <typename Function>
-Real FindRoot(const Function& f, Real a, Real b) {
-  const Sample fa = f(a);
-  const Sample fb = f(b);
+template <typename Function, typename Number>
+Number FindRoot(const Function& f, Number a, Number b) {
+  const SampleOf<Number> fa = f(a);
+  const SampleOf<Number> fb = f(b);
   return FindRoot(f, a, fa, b, fb);
+}
+
+// The relative half width of the narrow bracket: far more than the error of
+// an estimate in double (a few units in its last place, and the rounding of
+// the cell to double), far less than the wide bracket of the cell.
+constexpr Real NarrowHalfWidth = 0x1p-30L;
+
+// The root of f from the narrow bracket around estimate, inside a..b, where f
+// changes sign across it; none where it does not.
+template <typename Function>
+std::optional<Real> NarrowRoot(const Function& f, double estimate, Real a, Real b) {
+  const Real halfWidth = NarrowHalfWidth * std::fabs(static_cast<Real>(estimate));
+  const Real low = estimate - halfWidth;
+  const Real high = estimate + halfWidth;
+  if (!(std::isfinite(estimate) && low > a && high < b)) return std::nullopt;
+  const Sample fLow = f(low);
+  const Sample fHigh = f(high);
+  if ((fLow.Value < 0) == (fHigh.Value < 0) || fLow.Value == 0 || fHigh.Value == 0) return std::nullopt;
+  return FindRoot(f, low, fLow, high, fHigh);
+}
+
+// Newton steps in extended precision that may finish a root from a double
+// estimate of it.
+constexpr int MaxFinishingSteps = 4;
+
+// The root of f from an estimate within NarrowHalfWidth of it, by Newton steps
+// until one is within Resolution, as FindRoot ends; none where the first step
+// is longer than that half width, a step is not at most half the one before,
+// leaves a..b or the steps do not settle: the caller's bracket decides then.
+template <typename Function>
+std::optional<Real> FinishedRoot(const Function& f, double estimate, Real a, Real b) {
+  Real x = estimate;
+  Real longest = NarrowHalfWidth * std::fabs(x) + Resolution(x);
+  for (int i = 0; i < MaxFinishingSteps; ++i) {
+    const Sample s = f(x);
+    if (s.Value == 0) return x;
+    const Real step = std::fabs(s.Value / s.Slope);
+    const Real next = x - s.Value / s.Slope;
+    // Written as !(...) so that a NaN gives up.
+    if (!(step <= longest && next > a && next < b)) return std::nullopt;
+    if (step <= Resolution(next)) return next;
+    longest = step / 2;
+    x = next;
+  }
+  return std::nullopt;
+}
+
+// The root of f near estimate, from the narrow bracket around it when f changes
+// sign across it, else from the wide bracket a..b.
+template <typename Function>
+Real RootNear(const Function& f, double estimate, Real a, Real b) {
+  if (const std::optional<Real> root = NarrowRoot(f, estimate, a, b)) return *root;
+  return FindRoot(f, a, b);
+}
+
+// The root of the rising function f inside the open interval (low, high)
+// (either end may be infinite), bracketed by steps from start that double
+// from scale, shrunk to halve the way to a finite end, then found by
+// FindRoot; none where f keeps its sign up to the end (a bounded f).
+template <typename Function, typename Number>
+std::optional<Number> RisingRoot(const Function& f, Number low, Number high, Number start, Number scale) {
+  const SampleOf<Number> fStart = f(start);
+  if (fStart.Value == 0) return start;
+  const bool up = fStart.Value < 0;
+  const Number end = up ? high : low;
+  Number near = start;
+  SampleOf<Number> fNear = fStart;
+  Number step = up ? scale : -scale;
+  for (int i = 0; i < MaxRootIterations; ++i) {
+    Number far = near + step;
+    if (up ? !(far < end) : !(far > end)) far = near + (end - near) / 2;
+    if (far == near || !std::isfinite(far)) return std::nullopt;
+    const SampleOf<Number> fFar = f(far);
+    if (fFar.Value == 0) return far;
+    if ((fFar.Value > 0) == up) return FindRoot(f, near, fNear, far, fFar);
+    near = far;
+    fNear = fFar;
+    step *= 2;
+  }
+  return std::nullopt;
 }
 
 // The junction voltage at open circuit lies between 0 and this bound (+infinity
@@ -116,15 +191,17 @@ Real FindRoot(const Function& f, Real a, Real b) {
 Real OpenCircuitBound(const Cell& c);
 Sample OpenCircuitSample(const Cell& c, Real d);
 
-// The junction voltage d at which the cell carries current I, h(d) = I, by
-// FindRoot between 0 and the voltage at which the diode alone, or the shunt
-// alone, would carry I + Iph. Raises EInvalidParameter naming I where no
-// voltage gives I: a reverse current beyond what the diode can carry (I0)
-// without a shunt, or any other current without diode and shunt.
+// The junction voltage d at which the cell carries current I, h(d) = I; the
+// terminal voltage is d + I*Rs. For a single-diode cell by FindRoot between 0
+// and the voltage at which the diode alone, or the shunt alone, would carry
+// I + Iph; for the general cell by RisingRoot inside DomainOf(c)
+// (exact_general.h). Raises EInvalidParameter naming I where no voltage gives
+// I: a reverse current beyond what the diodes can carry without a shunt or
+// breakdown, or any other current without diode and shunt.
 Real JunctionVoltage(const Cell& c, Real I);
 
 // The cell current at terminal voltage V, by FindRoot on a bracket that
-// depends only on the cell and V.
+// depends only on the cell and V (for the general cell, GeneralCurrent).
 Real BracketedCurrent(const Cell& c, Real V);
 
 // value as a double; EOverflow beyond the double range.

@@ -70,6 +70,19 @@ py::handle CellArguments::Own(std::string_view name) const {
   return {};
 }
 
+PhysicalConstants RequestedConstants(const CellArguments& arguments) {
+  const py::handle given = arguments.Own(ConstantsKeyword.Name);
+  if (!given) return ToolConstants;
+  if (!PyUnicode_Check(given.ptr())) {
+    throw py::type_error("constants must be a text, " + ConstantsNames("'") + ", not " +
+                         py::str(py::type::handle_of(given).attr("__name__")).cast<std::string>());
+  }
+  const std::string name = py::str(given);
+  const PhysicalConstants* constants = FindConstants(name);
+  if (constants == nullptr) throw py::value_error("constants must be " + ConstantsNames("'") + ", not '" + name + "'");
+  return *constants;
+}
+
 unsigned RequestedThreads(const CellArguments& arguments) {
   const py::handle given = arguments.Own(ThreadsKeyword.Name);
   if (!given) return 0;
@@ -96,8 +109,12 @@ std::string SignatureDoc(std::string_view function, std::string_view leading,
   signature += '(';
   if (!leading.empty()) signature.append(leading).append(", ");
   signature += '*';
-  for (const CellField& field : CellFieldRows)
-    signature.append(", ").append(field.Name).append("=").append(field.DefaultText);
+  // An infinite default as the field text "inf", which the keywords take.
+  for (const CellField& field : CellFieldRows) {
+    const bool infinite = field.DefaultText == InfiniteText;
+    signature.append(", ").append(field.Name).append(infinite ? "='" : "=").append(field.DefaultText);
+    if (infinite) signature += '\'';
+  }
   for (const OwnKeyword& keyword : own)
     signature.append(", ").append(keyword.Name).append("=").append(keyword.DefaultText);
   return signature + ")\n--\n\n";

@@ -60,6 +60,10 @@ class CellArguments {
 // it gives none. Raises ValueError for a negative count.
 unsigned RequestedThreads(const CellArguments& arguments);
 
+// The constants a call asks for by its `constants` argument, the tool's when
+// it gives none. Raises ValueError for another name, TypeError for no text.
+PhysicalConstants RequestedConstants(const CellArguments& arguments);
+
 // The first lines of a function's docstring: the signature in the form from
 // which Python's inspect.signature and help() read it, with the fields after
 // `leading` and before the own keywords, e.g.
@@ -85,6 +89,12 @@ std::string ColumnsDoc(const std::array<Row, N>& rows) {
 // The incident light of the efficiency, for the functions that give it.
 inline constexpr OwnKeyword IrradianceKeyword = {
     "irradiance", "1000", "the incident light of the efficiency, in W/m^2"};
+
+// The constants keyword of the exact solver's functions.
+inline constexpr OwnKeyword ConstantsKeyword = {
+    "constants", "'tool'",
+    "the constants of the thermal voltages: 'tool' (k = 1.381e-23 J/K, q = 1.602e-19 C, the window's) or "
+    "'codata' (k = 1.380649e-23 J/K, q = 1.602176634e-19 C)"};
 
 // The threads keyword of the functions that share arrays among cores.
 inline constexpr OwnKeyword ThreadsKeyword = {

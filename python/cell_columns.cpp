@@ -63,10 +63,11 @@ py::object Float64(double value) {
 
 }  // namespace
 
-CellColumns::CellColumns(const std::vector<NamedArgument>& arguments)
+CellColumns::CellColumns(const std::vector<NamedArgument>& arguments, const PhysicalConstants& constants)
     : singles_(arguments.size()),
       data_(arguments.size()),
       steps_(arguments.size()),
+      constants_(constants),
       index_(py::none()) {
   const py::object seriesType = SeriesType();
   std::vector<std::size_t> arrayArguments;
@@ -128,6 +129,7 @@ CellParameters CellColumns::Cell(std::size_t first, std::size_t i) const {
   CellParameters cell{};
   for (int row = 0; row < CellFieldCount; ++row)
     cell.*CellFieldRows[row].Member = Value(first + row, i);
+  cell.Constants = constants_;
   return cell;
 }
 

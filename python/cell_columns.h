@@ -28,7 +28,8 @@ class CellColumns {
   // Reads every value with ParameterValue. Raises ValueError naming an
   // argument that is not numbers, for shapes that do not broadcast, and for
   // Series on different indexes.
-  explicit CellColumns(const std::vector<NamedArgument>& arguments);
+  // Each cell's thermal voltages are formed with constants.
+  explicit CellColumns(const std::vector<NamedArgument>& arguments, const PhysicalConstants& constants = ToolConstants);
 
   std::size_t Count() const { return count_; }
 
@@ -61,6 +62,7 @@ class CellColumns {
   std::vector<std::size_t> steps_;  // 0 for a single value, 1 for an array
   std::vector<pybind11::ssize_t> shape_;
   std::size_t count_ = 1;
+  PhysicalConstants constants_;
   pybind11::object index_;  // the Series' index, or None
 };
 

@@ -38,8 +38,8 @@ constexpr OwnKeyword ConventionKeyword = {
     "convention", "'forward'",
     "how currents count: 'forward' as the model does (negative for a lit cell), 'generated' the other way"};
 
-const std::vector<OwnKeyword> FiguresKeywords = {IrradianceKeyword, ThreadsKeyword};
-const std::vector<OwnKeyword> CurveKeywords = {ConventionKeyword, ThreadsKeyword};
+const std::vector<OwnKeyword> FiguresKeywords = {IrradianceKeyword, ConstantsKeyword, ThreadsKeyword};
+const std::vector<OwnKeyword> CurveKeywords = {ConventionKeyword, ConstantsKeyword, ThreadsKeyword};
 
 // The sign that turns the call's currents into forward currents and back.
 double CurrentSign(const CellArguments& arguments) {
@@ -54,8 +54,9 @@ double CurrentSign(const CellArguments& arguments) {
 py::object ExactFiguresOf(const py::args& extra, const py::kwargs& kwargs) {
   const CellArguments arguments("exact_figures", extra, kwargs, FiguresKeywords);
   const py::handle irradiance = arguments.Own(IrradianceKeyword.Name);
-  const CellColumns cells(Arguments(
-      arguments, {}, {{IrradianceKeyword.Name, irradiance ? irradiance : py::float_(DefaultIrradiance)}}));
+  const CellColumns cells(
+      Arguments(arguments, {}, {{IrradianceKeyword.Name, irradiance ? irradiance : py::float_(DefaultIrradiance)}}),
+      RequestedConstants(arguments));
   constexpr std::size_t IrradianceColumn = CellFieldCount;
   std::vector<py::array_t<double>> results;
   std::array<double*, ExactFigureCount> out;
@@ -122,7 +123,7 @@ void CurrentsAlongCurve(const CellColumns& cells, std::size_t begin, std::size_t
 py::object ExactCurrentOf(const py::object& V, const py::args& extra, const py::kwargs& kwargs) {
   const CellArguments arguments("exact_current", extra, kwargs, CurveKeywords);
   const double sign = CurrentSign(arguments);
-  const CellColumns cells(Arguments(arguments, {{"V", V}}));
+  const CellColumns cells(Arguments(arguments, {{"V", V}}), RequestedConstants(arguments));
   py::array_t<double> currents = cells.NewResult();
   double* out = currents.mutable_data();
   std::vector<std::string> errors(cells.Count());
@@ -145,7 +146,7 @@ py::object ExactCurrentOf(const py::object& V, const py::args& extra, const py::
 py::object ExactVoltageOf(const py::object& I, const py::args& extra, const py::kwargs& kwargs) {
   const CellArguments arguments("exact_voltage", extra, kwargs, CurveKeywords);
   const double sign = CurrentSign(arguments);
-  const CellColumns cells(Arguments(arguments, {{"I", I}}));
+  const CellColumns cells(Arguments(arguments, {{"I", I}}), RequestedConstants(arguments));
   py::array_t<double> voltages = cells.NewResult();
   double* out = voltages.mutable_data();
   std::vector<std::string> errors(cells.Count());
@@ -169,7 +170,9 @@ void BindExactCurve(py::module_& module) {
   py::options options;
   options.disable_function_signatures();
   const std::string figuresDoc = SignatureDoc("exact_figures", "", FiguresKeywords) +
-      R"(The figures of merit of the exact single-diode curve, for one cell or many.
+      R"(The figures of merit of the exact curve, for one cell or many: the single
+diode of the window's fields, with a second diode, recombination and reverse
+breakdown where their fields turn them on (docs/model.md).
 
 Every parameter is a number, a field text (read as the window reads its field),
 an array or a pandas Series; they broadcast as numpy broadcasts:
@@ -184,7 +187,7 @@ Rsc, and FF and Efficiency are NaN.)";
   module.def("exact_figures", &ExactFiguresOf, figuresDoc.c_str());
 
   const std::string currentDoc = SignatureDoc("exact_current", "V", CurveKeywords) +
-      R"(The current of the exact single-diode curve at voltage V (in V).
+      R"(The current of the exact curve at voltage V (in V).
 
 V and every parameter are numbers, field texts, arrays or pandas Series,
 broadcast together as in exact_figures:
@@ -197,7 +200,7 @@ their order, which is fastest for a curve's voltages in sequence.)";
   module.def("exact_current", &ExactCurrentOf, "V"_a, currentDoc.c_str());
 
   const std::string voltageDoc = SignatureDoc("exact_voltage", "I", CurveKeywords) +
-      R"(The voltage of the exact single-diode curve at current I (in A).
+      R"(The voltage of the exact curve at current I (in A).
 
 I is a forward current (negative for a lit cell delivering power), or with
 convention='generated' a generated current; I and every parameter broadcast as

@@ -49,7 +49,10 @@ std::vector<SweepSample> MeasuredPoints(const Column& V, const Column& I,
 py::dict FitResultOf(const FitResult& fit) {
   const CellParameters& c = fit.Cell;
   py::dict cell;
-  for (const CellField& field : CellFieldRows) cell[py::str(field.Name.data(), field.Name.size())] = c.*field.Member;
+  for (int i = 0; i < SingleDiodeFieldCount; ++i) {
+    const CellField& field = CellFieldRows[i];
+    cell[py::str(field.Name.data(), field.Name.size())] = c.*field.Member;
+  }
   py::dict intervals;
   py::dict notes;
   for (int p = 0; p < FittedParameterCount; ++p) {

@@ -36,31 +36,6 @@ std::string JapaneseText(const ErrorDetails& error, const MessageStyle& style) {
   return error.Reason;
 }
 
-std::string EnglishText(const ErrorDetails& error, const MessageStyle& style) {
-  switch (error.Kind) {
-    case ErrorKind::InvalidOp: return "invalid floating-point operation";
-    case ErrorKind::ZeroDivide: return "floating-point division by zero";
-    case ErrorKind::Overflow: return "floating-point overflow";
-    case ErrorKind::NotANumber: return Quoted(error.Text) + " is not a number";
-    case ErrorKind::SearchDiverged:
-      return "the current search does not converge (V = " +
-             FormatFieldNumber(error.Voltage, style.DecimalSeparator) + " V)";
-    case ErrorKind::InvalidParameter:
-      return "parameter outside the exact solution's domain (" + error.Name + " = " + error.Text + ")";
-    case ErrorKind::NoOpenCircuit: return "the open-circuit voltage is not within the sweep range";
-    case ErrorKind::NoOpenCircuitVoltage: return "the cell's current is zero at no voltage";
-    case ErrorKind::VoltageRangeNotFinite: return "the sweep's voltage range is not made of finite numbers";
-    case ErrorKind::VoltageRangeReversed: return "the sweep's start voltage lies above its stop voltage";
-    case ErrorKind::VoltageStepTooSmall: return "the voltage step is too small to advance the voltage";
-    case ErrorKind::TooManySamples: return "the sweep has too many samples (10 million at most)";
-    case ErrorKind::FileNotRead: return "cannot read " + Quoted(error.File) + ": " + error.Reason;
-    case ErrorKind::FileNotWritten: return "cannot write " + Quoted(error.File) + ": " + error.Reason;
-    case ErrorKind::ChartNotEncoded: return "the chart cannot be made into a PNG picture";
-    case ErrorKind::Described: break;
-  }
-  return error.Reason;
-}
-
 bool IsSetAndNotEmpty(const char* variable) { return variable != nullptr && *variable != '\0'; }
 
 }  // namespace
@@ -70,9 +45,7 @@ std::string ErrorText(const std::exception& error, const MessageStyle& style) {
   if (!own) return error.what();
   const ErrorDetails& details = own->Details();
   if (style.Language == MessageLanguage::Japanese) return JapaneseText(details, style);
-  // The invalid parameter names its field inside the text already.
-  const bool named = !details.Name.empty() && details.Kind != ErrorKind::InvalidParameter;
-  return (named ? std::string(style.NamePrefix) + details.Name + ": " : "") + EnglishText(details, style);
+  return EnglishErrorText(details, style.DecimalSeparator, style.NamePrefix);
 }
 
 std::string ShownErrorText(const std::exception& error, const MessageStyle& style) {

@@ -34,7 +34,7 @@ const std::vector<std::string_view>& FitRowNames() {
   static const std::vector<std::string> intervals = IntervalNames();
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> all;
-    for (const CellField& field : CellFieldRows) all.push_back(field.Name);
+    for (int i = 0; i < SingleDiodeFieldCount; ++i) all.push_back(CellFieldRows[i].Name);
     all.push_back("RMSE");
     all.insert(all.end(), intervals.begin(), intervals.end());
     all.push_back(FitNotesName);
@@ -48,7 +48,7 @@ OutputRecord FitRow(const FitResult& fit) {
   OutputRecord row;
   row.reserve(names.size());
   std::size_t name = 0;
-  for (const CellField& field : CellFieldRows) row.push_back({names[name++], fit.Cell.*field.Member});
+  for (int i = 0; i < SingleDiodeFieldCount; ++i) row.push_back({names[name++], fit.Cell.*CellFieldRows[i].Member});
   row.push_back({names[name++], fit.Rmse});
   for (const ParameterEstimate& estimate : fit.Estimates) {
     row.push_back({names[name++], estimate.Held ? OutputValue() : estimate.Low});

@@ -35,6 +35,13 @@ CellParameters ParseCellParameters(const InputTexts& texts, char separator) {
 RunOutcome SimulateCell(const CellParameters& params, const SampleSink& sink, SearchMethod method,
                         std::int64_t evaluationBudget, const SweepOptions& options) {
   if (!IsCellsInSeries(params.Ns)) throw EInvalidParameter("Ns", FormatFieldNumber(params.Ns, '.'));
+  // The sweep's equation is the window's single diode; a further term would
+  // be dropped without a word.
+  if (const std::string_view field = ExactOnlyField(params); !field.empty()) {
+    Exception refused("the sweep models the single-diode cell with the tool's constants; the exact method solves this");
+    refused.SetName(std::string(field));
+    throw refused;
+  }
   const OneMathErrorReportPerRun oneReport;
   RunOutcome outcome;
   outcome.Sweep = RunSweep(params, sink, method, nullptr, evaluationBudget, options.Range);

@@ -4,10 +4,12 @@
 // beyond the window's seven fields: "inf" for an ideal shunt, the cells in
 // series of a module, the voltage range of the sweep and the incident light.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/catalogue.h"
 #include "core/cell_model.h"
 #include "core/figures_of_merit.h"
 #include "core/sweep.h"
@@ -15,25 +17,32 @@
 
 namespace ivcurve {
 
-// The name of the cells in series, as an option (--Ns) and a batch column.
-constexpr std::string_view CellsInSeriesName = "Ns";
-// The text of an infinite shunt resistance.
+// The text of an infinite value, where a field's row allows one.
 constexpr std::string_view InfiniteText = "inf";
+
+// The texts of the fields beyond the window's seven (Ns and the exact
+// solver's further terms), in the order of CellFieldRows; a field not given
+// keeps CellParameters' default.
+constexpr int ToolFieldCount = CellFieldCount - WindowFieldCount;
+using ToolFieldTexts = std::array<std::optional<std::string>, ToolFieldCount>;
 
 // The settings of a run that the window does not take.
 struct ToolSettings {
-  std::string CellsInSeries = "1";        // Ns, a whole number of cells
+  ToolFieldTexts Fields;
+  PhysicalConstants Constants = ToolConstants;  // of the thermal voltages
   VoltageRange Range;                     // of the sweep, and of the exact curve's samples
   double Irradiance = DefaultIrradiance;  // W/m^2, for the efficiency
 };
 
 // A field's text as the command line, batches and Python read it: as the
-// window reads its field, except that Rsh may be "inf" (no shunt).
+// window reads its field, except that "inf" is +infinity where the field's
+// row allows it (Rsh: no shunt; Vbi).
 double ParseToolFieldNumber(std::string_view name, std::string_view text, char separator);
 
-// The seven texts and the cells in series, each read by ParseToolFieldNumber;
-// Ns must be a whole number from 1 to 2048, else EInvalidParameter names it.
-CellParameters ParseToolCellParameters(const InputTexts& texts, const std::string& cellsInSeries, char separator);
+// The seven texts and the further fields' texts, each read by
+// ParseToolFieldNumber; Ns must be a whole number from 1 to 2048, else
+// EInvalidParameter names it.
+CellParameters ParseToolCellParameters(const InputTexts& texts, const ToolFieldTexts& fields, char separator);
 
 // A number of an option: the whole text, in C notation with ".", finite; none
 // otherwise.

@@ -40,7 +40,7 @@ TEST(ArrayTable, RefusesWhatIsNoArrayNamingRowAndColumn) {
       {{"string", "module", "substring", "Rs", "Rs"}, {{0, 0, 0, 1, 1}}, "column 'Rs' is given twice"},
       {{"string", "module", "substring", "Jx"},
        {{0, 0, 0, 1}},
-       "column 'Jx' is neither string, module, substring, cell nor a cell field (S, Jph, Rs, Rsh, n, T, Jo, Ns)"},
+       "column 'Jx' is neither string, module, substring, cell nor a cell field (S, Jph, Rs, Rsh, n, T, Jo, Ns, Jo2, n2, d2mutau, Vbi, abr, Vbr, mbr)"},
       {placed, {{0, 0, 0, 1}, {0, -1, 0, 1}}, "line 3, column 'module': -1 is not a whole number from 0 to 999999"},
       {placed, {{0.5, 0, 0, 1}}, "line 2, column 'string': 0.5 is not a whole number from 0 to 999999"},
       {placed, {{0, 0, NaN, 1}}, "line 2, column 'substring': nan is not a whole number from 0 to 999999"},

@@ -107,7 +107,7 @@ std::string ErrorColumn(const std::string& table) {
 
 TEST(BadBatchInputTest, EachBadInputGetsItsErrorAndTheOtherSetsStillRun) {
   const std::string bound = std::to_string(MaxCsvRecordBytes);
-  const std::string parameters = "the parameters are S, Jph, Rs, Rsh, n, T, Jo, Ns";
+  const std::string parameters = "the parameters are S, Jph, Rs, Rsh, n, T, Jo, Ns, Jo2, n2, d2mutau, Vbi, abr, Vbr, mbr";
   const BadInputCase cases[] = {
       {"a broken row", "Rs\n\"10\"x\n10\n", "line 2: text follows a closing quote on line 2.\n\n", ""},
       {"an unclosed quote", "Rs\n10\n\"10\n", "\nline 3: the quoted field that starts on line 3 has no closing quote.\n", ""},
@@ -116,9 +116,9 @@ TEST(BadBatchInputTest, EachBadInputGetsItsErrorAndTheOtherSetsStillRun) {
        "line 2: 1000 fields where the header has 1.\n\n", ""},
       {"a record beyond the bound", "Rs\n" + std::string(2 * MaxCsvRecordBytes, '1') + "\n10\n",
        "line 2: the record is longer than " + bound + " bytes.\n\n", ""},
-      {"an empty file", "", "", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns"},
+      {"an empty file", "", "", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns, Jo2, n2, d2mutau, Vbi, abr, Vbr, mbr"},
       {"a header without known names", "Volts,Amps\n1,2\n", "",
-       "sets.csv:1: the header names none of the parameters S, Jph, Rs, Rsh, n, T, Jo, Ns"},
+       "sets.csv:1: the header names none of the parameters S, Jph, Rs, Rsh, n, T, Jo, Ns, Jo2, n2, d2mutau, Vbi, abr, Vbr, mbr"},
   };
   for (const BadInputCase& c : cases) {
     for (const int jobs : {1, 2}) {

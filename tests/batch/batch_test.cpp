@@ -122,10 +122,10 @@ struct HeaderCase {
 };
 
 TEST_F(RunBatchTest, AMalformedHeaderRaisesAnErrorNamingTheLineAndWritesNothing) {
-  const std::string parameters = "S, Jph, Rs, Rsh, n, T, Jo, Ns";
+  const std::string parameters = "S, Jph, Rs, Rsh, n, T, Jo, Ns, Jo2, n2, d2mutau, Vbi, abr, Vbr, mbr";
   const HeaderCase cases[] = {
-      {"", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns"},
-      {"\n\n", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns"},
+      {"", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns, Jo2, n2, d2mutau, Vbi, abr, Vbr, mbr"},
+      {"\n\n", "sets.csv:1: the header is missing; it names some of S, Jph, Rs, Rsh, n, T, Jo, Ns, Jo2, n2, d2mutau, Vbi, abr, Vbr, mbr"},
       {"name,Foo\n1,2\n", "sets.csv:1: the header names none of the parameters " + parameters},
       {"Rs,\n", "sets.csv:1: the header's column 2 has no name"},
       {"name,rs\n", "sets.csv:1: the header names 'rs'; the parameter is Rs (names are case-sensitive)"},

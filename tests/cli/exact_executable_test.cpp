@@ -92,6 +92,14 @@ TEST(IvcurveCliExactTest, CellsAtTheEdgesGiveTheSolversFigures) {
         "--irradiance=800"},
        {156.25, 38e-3, 0.4, 400, 1.2, 298.15, 1e-12, 72},
        800},
+      // The general cell's terms, the decimal comma on them, and the CODATA constants.
+      {{"--Jo2=1e-8", "--abr=0.1"}, {0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13, 1, 1e-8, 2, 0, Infinity, 0.1}, 1000},
+      {{"--decimal-separator=,", "--Jo2=1e-8", "--n2=1,8", "--abr=0,1", "--Vbr=-4,5", "--mbr=2,5"},
+       {0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13, 1, 1e-8, 1.8, 0, Infinity, 0.1, -4.5, 2.5},
+       1000},
+      {{"--d2mutau=0.2", "--Vbi=1.3", "--Ns=2"}, {0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13, 2, 0, 2, 0.2, 1.3}, 1000},
+      {{"--constants=codata"}, {0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13, 1, 0, 2, 0, Infinity, 0, -5.5, 3.28, CodataConstants},
+       1000},
   };
   for (const auto& c : cases) {
     const Finished run = RunCli(With({"--method=exact"}, c.Given));
@@ -173,6 +181,9 @@ TEST(IvcurveCliExactTest, AFailedRunPrintsTheMessageOnStandardErrorAndExitsOne) 
       // A diode without series resistance whose current leaves the double
       // range part way through the sweep: the lines before it stay.
       {{"--Rs=0", "--n=0.01", "--Jo=1", "--samples"}, 385, "ivcurve-cli: floating-point overflow.\n"},
+      {{"--Vbr=1"}, 0, "ivcurve-cli: parameter outside the exact solution's domain (Vbr = 1)\n"},
+      {{"--mbr=x"}, 0, "ivcurve-cli: --mbr: 'x' is not a number.\n"},
+      {{"--d2mutau=1", "--Vbi=0.8"}, 0, "ivcurve-cli: parameter outside the exact solution's domain (d2mutau = 1)\n"},
   };
   for (const FailureCase& c : cases) {
     const Finished run = RunCli(With({"--method=exact"}, c.Given));
@@ -180,6 +191,39 @@ TEST(IvcurveCliExactTest, AFailedRunPrintsTheMessageOnStandardErrorAndExitsOne) 
     EXPECT_EQ(Lines(run.Out).size(), c.OutLines) << c.Given.front();
     EXPECT_EQ(run.Err, c.Err) << c.Given.front();
   }
+}
+
+// The sweep is the window's single diode: a further term, or other constants,
+// would be dropped without a word, so it is refused by name.
+TEST(IvcurveCliExactTest, TheSweepRefusesWhatOnlyTheExactMethodModels) {
+  const struct {
+    Arguments Given;
+    const char* Err;
+  } cases[] = {
+      {{"--Jo2=1e-8"}, "ivcurve-cli: --Jo2: the sweep models the single-diode cell with the tool's constants; "
+                       "the exact method solves this.\n"},
+      {{"--d2mutau=0.2", "--Vbi=1"}, "ivcurve-cli: --d2mutau: the sweep models the single-diode cell with the "
+                                     "tool's constants; the exact method solves this.\n"},
+      {{"--abr=0.1"}, "ivcurve-cli: --abr: the sweep models the single-diode cell with the tool's constants; "
+                      "the exact method solves this.\n"},
+      {{"--constants=codata"}, "ivcurve-cli: --constants: the sweep models the single-diode cell with the tool's "
+                               "constants; the exact method solves this.\n"},
+  };
+  for (const auto& c : cases) {
+    const Finished run = RunCli(c.Given);
+    EXPECT_EQ(run.Status, 1) << c.Given.front();
+    EXPECT_EQ(run.Out, "") << c.Given.front();
+    EXPECT_EQ(run.Err, c.Err);
+  }
+  // Fields whose term is off change nothing.
+  EXPECT_EQ(RunCli({"--n2=1.5", "--Vbr=-3", "--Vbi=1"}).Out, RunCli({}).Out);
+}
+
+TEST(IvcurveCliExactTest, UnknownConstantsAreAUsageMistake) {
+  const Finished run = RunCli({"--method=exact", "--constants=si"});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Err, "ivcurve-cli: --constants takes tool or codata, not 'si'\n"
+                     "ivcurve-cli: see ivcurve-cli --help\n");
 }
 
 TEST(IvcurveCliExactTest, OptionsOfTheSweepAloneAreUsageMistakes) {

@@ -1,8 +1,9 @@
 // The exact solver's figures, currents and voltages against 50-digit values
 // that data/exact_reference.py wrote with mpmath, for cells at the edges of
 // its domain: no series resistance, no shunt, no light, Voc above 1 V and
-// modules of 60 and 72 cells. Each must lie within one unit in the last place
-// of its reference.
+// modules of 60 and 72 cells; and that data/general_reference.py wrote for
+// the general cell. Each must lie within one unit in the last place of its
+// reference.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "core/exact_curve.h"
 
 namespace ivcurve {
@@ -28,25 +30,48 @@ struct ReferenceRow {
   long double Reference;  // 50 digits, read to extended precision
 };
 
-std::vector<ReferenceRow> ReadReferenceRows() {
-  std::ifstream file(IVCURVE_CORE_DATA_DIR "/exact_reference.csv");
-  std::vector<ReferenceRow> rows;
-  std::string line;
-  std::getline(file, line);  // the header
-  while (std::getline(file, line)) {
+// The rows of a table whose header names its columns: "cell", the cell's
+// fields by their catalogue names (those not named keep their defaults), an
+// optional "constants" (tool or codata), "quantity", "argument" and "value".
+std::vector<ReferenceRow> ReadReferenceRows(const std::string& table) {
+  std::ifstream file(std::string(IVCURVE_CORE_DATA_DIR "/") + table);
+  const auto split = [](const std::string& line) {
     std::vector<std::string> fields;
-    std::stringstream split(line);
-    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
-    if (fields.size() != 12) {
-      ADD_FAILURE() << "malformed row: " << line;
+    std::stringstream text(line);
+    for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
+    return fields;
+  };
+  std::string line;
+  std::getline(file, line);
+  const std::vector<std::string> header = split(line);
+  std::vector<ReferenceRow> rows;
+  while (std::getline(file, line)) {
+    const std::vector<std::string> fields = split(line);
+    if (fields.size() != header.size()) {
+      ADD_FAILURE() << table << ": malformed row: " << line;
       continue;
     }
-    const auto number = [&](int i) { return std::strtod(fields[i].c_str(), nullptr); };
-    rows.push_back({fields[0],
-                    {number(1), number(2), number(3), number(4), number(5), number(6), number(7), number(8)},
-                    fields[9],
-                    number(10),
-                    std::strtold(fields[11].c_str(), nullptr)});
+    ReferenceRow row{};
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      const std::string& name = header[i];
+      const std::string& text = fields[i];
+      if (name == "cell") {
+        row.CellName = text;
+      } else if (name == "quantity") {
+        row.Quantity = text;
+      } else if (name == "argument") {
+        row.Argument = std::strtod(text.c_str(), nullptr);
+      } else if (name == "value") {
+        row.Reference = std::strtold(text.c_str(), nullptr);
+      } else if (name == "constants") {
+        row.Cell.Constants = text == "codata" ? CodataConstants : ToolConstants;
+      } else if (const CellField* field = FindCellField(name)) {
+        row.Cell.*field->Member = std::strtod(text.c_str(), nullptr);
+      } else {
+        ADD_FAILURE() << table << ": unknown column " << name;
+      }
+    }
+    rows.push_back(row);
   }
   return rows;
 }
@@ -70,8 +95,12 @@ long double UnitInLastPlace(long double value) {
   return std::nextafter(std::fabs(nearest), std::numeric_limits<double>::infinity()) - std::fabs(nearest);
 }
 
-TEST(ExactReference, EveryQuantityLiesWithinOneUnitInTheLastPlace) {
-  const std::vector<ReferenceRow> rows = ReadReferenceRows();
+// The single-diode table and the general cell's (two diodes, recombination,
+// breakdown, reverse bias, the CODATA constants).
+class ExactReference : public testing::TestWithParam<std::string> {};
+
+TEST_P(ExactReference, EveryQuantityLiesWithinOneUnitInTheLastPlace) {
+  const std::vector<ReferenceRow> rows = ReadReferenceRows(GetParam());
   ASSERT_FALSE(rows.empty());
   for (const ReferenceRow& row : rows) {
     SCOPED_TRACE(row.CellName + ": " + row.Quantity + " at " + std::to_string(row.Argument));
@@ -82,8 +111,8 @@ TEST(ExactReference, EveryQuantityLiesWithinOneUnitInTheLastPlace) {
   }
 }
 
-TEST(ExactReference, DarkCellsLeaveFillFactorAndEfficiencyUndefined) {
-  for (const ReferenceRow& row : ReadReferenceRows()) {
+TEST_P(ExactReference, DarkCellsLeaveFillFactorAndEfficiencyUndefined) {
+  for (const ReferenceRow& row : ReadReferenceRows(GetParam())) {
     if (row.Cell.Jph != 0) continue;
     SCOPED_TRACE(row.CellName);
     const ExactFigures f = ComputeExactFigures(row.Cell);
@@ -96,6 +125,11 @@ TEST(ExactReference, DarkCellsLeaveFillFactorAndEfficiencyUndefined) {
     EXPECT_EQ(f.Ixx, 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, ExactReference, testing::Values("exact_reference.csv", "general_reference.csv"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param.substr(0, info.param.find('_'));
+                         });
 
 }  // namespace
 }  // namespace ivcurve

@@ -10,12 +10,12 @@ import pytest
 import ivcurve
 from conftest import same_bits
 
-FIELDS = ["S", "Jph", "Rs", "Rsh", "n", "T", "Jo", "Ns"]
+FIELDS = ["S", "Jph", "Rs", "Rsh", "n", "T", "Jo", "Ns", "Jo2", "n2", "d2mutau", "Vbi", "abr", "Vbr", "mbr"]
 # Each function's own keywords after the fields, in their order.
 OWN = {
     "sweep": ["V_start", "V_stop", "V_step", "irradiance"],
-    "exact_figures": ["irradiance", "threads"],
-    "exact_current": ["convention", "threads"],
+    "exact_figures": ["irradiance", "constants", "threads"],
+    "exact_current": ["convention", "constants", "threads"],
 }
 
 # Each function called with one field's argument, the rest its defaults.
