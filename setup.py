@@ -1,7 +1,8 @@
-"""Builds the module ivcurve with the project's own CMake build, for pip (see
-pyproject.toml): the module is configured for the interpreter that runs pip,
-without the window, the tests and the benchmarks, and copied where setuptools
-puts extension modules."""
+"""Builds the package ivcurve with the project's own CMake build, for pip (see
+pyproject.toml): its compiled module ivcurve._ivcurve is configured for the
+interpreter that runs pip, without the window, the tests and the benchmarks,
+and copied where setuptools puts extension modules; the package's Python files
+come from python/ivcurve/."""
 
 import pathlib
 import re
@@ -29,9 +30,9 @@ class CMakeBuild(build_ext):
                         "-DIVCURVE_WITH_GUI=OFF", "-DIVCURVE_WITH_TESTS=OFF", "-DIVCURVE_WITH_BENCHMARKS=OFF"],
                        check=True)
         subprocess.run(["cmake", "--build", str(build), "--target", "ivcurve_python"], check=True)
-        built = list((build / "python").glob("ivcurve*.so"))
+        built = list((build / "python" / "ivcurve").glob("_ivcurve*.so"))
         if len(built) != 1:
-            sys.exit(f"the CMake build made {len(built)} modules in {build / 'python'}, not one")
+            sys.exit(f"the CMake build made {len(built)} modules in {build / 'python' / 'ivcurve'}, not one")
         target = pathlib.Path(self.get_ext_fullpath(extension.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built[0], target)
@@ -39,9 +40,9 @@ class CMakeBuild(build_ext):
 
 setup(
     version=project_version(),
-    ext_modules=[Extension("ivcurve", sources=[])],
+    ext_modules=[Extension("ivcurve._ivcurve", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
-    packages=[],
-    py_modules=[],
+    packages=["ivcurve"],
+    package_dir={"ivcurve": "python/ivcurve"},
     options={"build": {"build_base": "build-pip"}},
 )

@@ -29,8 +29,11 @@ constexpr std::size_t ChunksInFlightPerJob = 8;
 // CSV starts with the table header; JSON has one object per line. Memory stays
 // bounded whatever the file's length: a window of sets is in flight at once.
 // Raises BatchFileError, before writing anything, when the header is missing
-// or malformed; when the input cannot be read part way, after the rows read
-// before the fault. Stops early, without an error, once out fails.
+// or malformed; after the rows read before it, when the input cannot be read
+// part way or holds a record past every bound (an endless one), and when its
+// last line has no line end and fails as a set (a file cut short). Memory
+// or a thread that cannot be had ends it with an Exception naming the line
+// of the first set not written. Stops early, without an error, once out fails.
 void RunBatch(std::streambuf& input, const std::string& sourceName, const BatchSettings& settings,
               std::ostream& out, ProgressLine& progress);
 

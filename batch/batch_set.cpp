@@ -70,6 +70,10 @@ BatchHeader ReadBatchHeader(const std::optional<CsvRecord>& first, const std::st
     throw BatchFileError(sourceName + ":1: the header is missing; it names some of " + ParameterList());
   }
   const std::string where = sourceName + ":" + std::to_string(first->Line) + ": ";
+  if (first->TooLong && !first->OpenQuote) {
+    throw BatchFileError(where + "the header is longer than " + std::to_string(MaxCsvRecordBytes) +
+                         " bytes; it names some of " + ParameterList() + ", one per column");
+  }
   if (!first->Problem.empty()) throw BatchFileError(where + first->Problem);
   BatchHeader header;
   for (const std::string& field : first->Fields) {
@@ -151,6 +155,7 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
     output.push_back({names[figure], figures.empty() ? OutputValue() : figures[figure - header.Names.size()]});
   }
   output.push_back({names.back(), error.empty() ? OutputValue() : error});
+  row.Failed = !error.empty();
   if (settings.Format == OutputFormat::Json) {
     AppendJsonLine(row.Text, output);
   } else {

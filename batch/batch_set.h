@@ -59,6 +59,7 @@ struct MathErrorCall {
 
 struct BatchRow {
   std::string Text;  // the row in the output format, with its line end
+  bool Failed = false;  // the set did not run: its error column says why
   std::vector<MathErrorCall> Reports;
 };
 

@@ -1,12 +1,26 @@
 #include "batch/ordered_work.h"
 
+#include <string>
+#include <system_error>
+
+#include "core/errors.h"
+
 namespace ivcurve {
 
 Workers::Workers(int jobs) {
-  for (int job = 0; job < jobs; ++job) threads_.emplace_back([this] { Work(); });
+  try {
+    for (int job = 0; job < jobs; ++job) threads_.emplace_back([this] { Work(); });
+  } catch (const std::system_error& failure) {
+    Stop();
+    throw Exception("cannot start thread " + std::to_string(threads_.size() + 1) + " of " + std::to_string(jobs) +
+                    " (" + failure.code().message() +
+                    "); fewer threads (--jobs) or a higher limit of processes (ulimit -u) lets it run");
+  }
 }
 
-Workers::~Workers() {
+Workers::~Workers() { Stop(); }
+
+void Workers::Stop() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;

@@ -26,6 +26,8 @@ class Workers {
     bool Done = false;  // guarded by the workers
   };
 
+  // Raises an Exception, with no thread left running, when the system
+  // cannot start them all.
   explicit Workers(int jobs);
   // Stops the threads once their running tasks end; tasks not yet taken are
   // dropped, as nothing is left that wants them.
@@ -39,6 +41,7 @@ class Workers {
 
  private:
   void Work();
+  void Stop();
 
   std::mutex mutex_;
   std::condition_variable waiting_;  // for tasks to run, or the end

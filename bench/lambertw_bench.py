@@ -58,12 +58,23 @@ class LambertCells:
     over the cells (and broadcasts against a voltage array)."""
 
     def __init__(self, S, Jph, Rs, Rsh, n, T, Jo):
-        self.IL = Jph * S
-        self.I0 = Jo * S
+        self.set(Jph * S, Jo * S, Rs, Rsh, n * BOLTZMANN_CONSTANT * T / ELEMENTARY_CHARGE)
+
+    @classmethod
+    def of_device(cls, IL, I0, Rs, Rsh, a):
+        """The cells in pvlib's terms: photocurrent, saturation current, the
+        resistances and nNsVth."""
+        cells = cls.__new__(cls)
+        cells.set(IL, I0, Rs, Rsh, a)
+        return cells
+
+    def set(self, IL, I0, Rs, Rsh, a):
+        self.IL = IL
+        self.I0 = I0
         self.Rs = Rs
         self.Rsh = Rsh
         self.Gsh = 1 / Rsh
-        self.a = n * BOLTZMANN_CONSTANT * T / ELEMENTARY_CHARGE
+        self.a = a
 
     def current(self, V):
         """Generated current at V."""
@@ -79,7 +90,7 @@ class LambertCells:
         return (self.IL + self.I0 - I) * self.Rsh - I * self.Rs - self.a * lambert_w_of_exp(log_y)
 
     def figures(self):
-        """Isc, Voc and Pmax of every cell."""
+        """Isc, Voc, Pmax and Vmp of every cell."""
         Isc = self.current(0.0)
         Voc = self.voltage(0.0)
         low, high = np.zeros_like(Voc), Voc.copy()
@@ -97,7 +108,8 @@ class LambertCells:
             power_left, power_right = (np.where(rising, power_right, power_fresh),
                                        np.where(rising, power_fresh, power_left))
             left, right = left_next, right_next
-        return Isc, Voc, np.maximum(power_left, power_right)
+        return (Isc, Voc, np.maximum(power_left, power_right),
+                np.where(power_left > power_right, left, right))
 
 
 def lambert_figures(cells, threads):
@@ -162,7 +174,7 @@ def main():
     exact = results["ivcurve 1"]
     if (exact["error"] != "").any():
         sys.exit(f"a plausible cell has no exact figures: {exact['error'][exact['error'] != ''][0]}")
-    Isc, Voc, Pmax = results["lambertw 1"]
+    Isc, Voc, Pmax, _ = results["lambertw 1"]
     curve = -results["lambertw curve"]  # forward, as ivcurve counts it
     exact_curve = results["ivcurve curve"]["I"]
 

@@ -12,7 +12,7 @@
 #include "io/curve_csv.h"
 #include "io/json_text.h"
 #include "io/output_record.h"
-#include "run/tool_cell.h"
+#include "io/decimal_number.h"
 
 namespace ivcurve::cli {
 namespace {
@@ -25,7 +25,7 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 double ReadTableNumber(const std::string& text, const std::string& row, const std::string& column) {
   if (text == InfinityText) return std::numeric_limits<double>::infinity();
-  const std::optional<double> number = ReadOptionNumber(text);
+  const std::optional<double> number = ReadDecimalNumber(text);
   if (!number) throw array::ArrayTableError(row + ", column '" + column + "': " + Quoted(text) + " is not a number");
   return *number;
 }

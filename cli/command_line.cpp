@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <sstream>
 
+#include "cli/module_command.h"
+#include "io/decimal_number.h"
 #include "run/error_message.h"
 
 namespace ivcurve::cli {
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 namespace {
 
@@ -24,7 +29,6 @@ constexpr std::string_view NumberCharacters = "0123456789+-eE";
 // Bytes from here up are parts of longer UTF-8 characters, not characters.
 constexpr unsigned char FirstNonAsciiByte = 0x80;
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 char ReadDecimalSeparator(std::string_view value) {
   if (value.size() != 1 || static_cast<unsigned char>(value[0]) >= FirstNonAsciiByte) {
@@ -70,15 +74,29 @@ PlotSize ReadPlotSize(std::string_view value) {
 }
 
 double ReadNumberOption(std::string_view name, std::string_view value) {
-  const std::optional<double> number = ReadOptionNumber(value);
+  const std::optional<double> number = ReadDecimalNumber(value);
   if (!number) throw UsageError("--" + std::string(name) + " takes a finite number, not " + Quoted(value));
   return *number;
 }
 
 double ReadIrradiance(std::string_view value) {
-  const std::optional<double> number = ReadOptionNumber(value);
+  const std::optional<double> number = ReadDecimalNumber(value);
   if (!number || !(*number > 0)) throw UsageError("--irradiance takes a positive number of W/m2, not " + Quoted(value));
   return *number;
+}
+
+std::string ModuleModelNames() {
+  std::string names;
+  for (const pvmodule::ModuleModelRow& row : pvmodule::ModuleModelRows) {
+    names += (names.empty() ? "" : "|") + std::string(row.Name);
+  }
+  return names;
+}
+
+pvmodule::ModuleModel ReadModuleModel(std::string_view value) {
+  const std::optional<pvmodule::ModuleModel> model = pvmodule::FindModuleModel(value);
+  if (!model) throw UsageError("--module takes " + ModuleModelNames() + ", not " + Quoted(value));
+  return *model;
 }
 
 int ReadJobs(std::string_view value) {
@@ -108,10 +126,15 @@ ColumnChoice ReadColumns(std::string_view value) {
   const std::size_t comma = value.find(',');
   if (comma == std::string_view::npos || comma == 0 || comma + 1 == value.size() ||
       value.find(',', comma + 1) != std::string_view::npos) {
-    throw UsageError("--columns takes the voltage and the current column's names, V_NAME,I_NAME, not " +
+    throw UsageError("--columns takes the voltage and the current column's names or numbers, V_NAME,I_NAME or 1,2, not " +
                      Quoted(value));
   }
   return {std::string(value.substr(0, comma)), std::string(value.substr(comma + 1))};
+}
+
+Weights ReadWeights(std::string_view value) {
+  if (const std::optional<Weights> weights = FindWeights(value)) return *weights;
+  throw UsageError("--weights takes absolute, relative or log, not " + Quoted(value));
 }
 
 // "n=1.3,Rsh=inf": each named fitted parameter held at its number.
@@ -122,16 +145,16 @@ HeldParameters ReadHeld(std::string_view value) {
     const std::string_view pair = rest.substr(0, rest.find(','));
     const std::size_t equals = pair.find('=');
     const std::string_view name = pair.substr(0, equals);
-    const std::string number(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+    const std::string_view number = equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
     const std::optional<FittedParameter> parameter = FindFittedParameter(name);
-    char* end = nullptr;
-    const double parsed = number.empty() ? 0 : std::strtod(number.c_str(), &end);
-    if (!parameter || number.empty() || end != number.c_str() + number.size()) {
-      throw UsageError(mistake + Quoted(pair));
-    }
+    // A cell without shunt is held as the field writes it.
+    const bool noShunt = parameter == FittedParameter::Rsh && number == InfiniteText;
+    const std::optional<double> parsed =
+        noShunt ? std::numeric_limits<double>::infinity() : ReadDecimalNumber(number);
+    if (!parameter || !parsed) throw UsageError(mistake + Quoted(pair));
     std::optional<double>& slot = held[static_cast<int>(*parameter)];
     if (slot) throw UsageError("--hold holds " + std::string(name) + " twice");
-    slot = parsed;
+    slot = *parsed;
     if (pair.size() == rest.size()) return held;
     rest.remove_prefix(pair.size() + 1);
   }
@@ -143,7 +166,7 @@ array::Bypass ReadBypassDiode(std::string_view value) {
   bool positive = true;
   for (std::string_view rest = value;;) {
     const std::size_t comma = rest.find(',');
-    const std::optional<double> number = ReadOptionNumber(rest.substr(0, comma));
+    const std::optional<double> number = ReadDecimalNumber(rest.substr(0, comma));
     positive = positive && number && *number > 0;
     numbers.push_back(number.value_or(0));
     if (comma == std::string_view::npos) break;
@@ -160,7 +183,7 @@ array::Bypass ReadBypassDiode(std::string_view value) {
 }
 
 double ReadClampVoltage(std::string_view value) {
-  const std::optional<double> number = ReadOptionNumber(value);
+  const std::optional<double> number = ReadDecimalNumber(value);
   if (!number || *number > 0) throw UsageError("--bypass takes a voltage at or below 0 V, not " + Quoted(value));
   return *number;
 }
@@ -214,11 +237,15 @@ std::vector<OptionRow> MakeOptionRows() {
        "million samples",
        {"fit"}, {}},
       {"irradiance", OptionKind::Value, "W/m2",
-       [](CommandLine& line, std::string_view value) { line.Tool.Irradiance = ReadIrradiance(value); },
+       [](CommandLine& line, std::string_view value) {
+         line.Tool.Irradiance = ReadIrradiance(value);
+         line.IrradianceGiven = true;
+       },
        "the incident light of the efficiency (default 1000, that is "
        "100 mW/cm2 on the area S; the window's efficiency always "
-       "assumes this)",
-       {"fit"}, {}},
+       "assumes this); with --fit or --measured, of the measured "
+       "curve's efficiency (by default the file's, and none without)",
+       {}, {}},
       {"current", OptionKind::Value, "I",
        [](CommandLine& line, std::string_view value) { line.Current = ReadNumberOption("current", value); },
        "print the voltage V at which the cell carries the current I "
@@ -325,14 +352,27 @@ std::vector<OptionRow> MakeOptionRows() {
        "of each fitted parameter, notes, current and error (empty "
        "when the file fitted); a file that fails gets its error in "
        "its row and the others go on",
-       {"format=csv"}, {}},
+       {"format=csv", "measured"}, {}},
+      {"measured", OptionKind::Value, "FILE",
+       [](CommandLine& line, std::string_view value) {
+         line.MeasuredInput = FileName("measured", value, "standard input");
+       },
+       "print the measured curve's own figures, taken from the data "
+       "of the file (- for standard input) by local fits, without "
+       "fitting a model: measured_Isc (A, generated), measured_Voc, "
+       "measured_Pmax, measured_Vmp, measured_Imp, measured_FF, and "
+       "measured_Jsc and measured_Efficiency where the area and the "
+       "irradiance are known; a figure the curve does not reach is "
+       "undefined with a note; a file of several scans gives a CSV "
+       "table of a row per scan",
+       {"batch", "samples", "stats", "method", "plot"}, {}},
       {"array", OptionKind::Value, "FILE",
        [](CommandLine& line, std::string_view value) { line.ArrayInput = FileName("array", value, "standard input"); },
        "the exact figures of a module, string or array of cells in a "
        "CSV file (- for standard input) with one row per cell: its "
        "string, module and substring (whole numbers from 0), an "
-       "optional cell number, and any of the cell's fields (S, Jph, "
-       "Rs, Rsh, n, T, Jo, Ns), the missing ones at their defaults. "
+       "optional cell number, and any of the cell's fields (S to "
+       "mbr, as --help lists them), the missing ones at their defaults. "
        "Cells of a substring, substrings and modules of a string are "
        "in series, strings in parallel, each substring with a "
        "bypass. Prints Isc, Voc, Pmax, Vmp, Imp and FF, every local "
@@ -361,16 +401,42 @@ std::vector<OptionRow> MakeOptionRows() {
        "(auto, the default), forward as --samples writes them (a "
        "lit cell's current is negative) or generated as curve "
        "tracers write them (positive)",
-       {}, {"fit"}},
+       {}, {"fit|measured"}},
       {"columns", OptionKind::Value, "V_NAME,I_NAME",
        [](CommandLine& line, std::string_view value) { line.Columns = ReadColumns(value); },
        "the voltage and current columns of the --fit file, where its "
-       "header does not tell them by name",
-       {}, {"fit"}},
+       "header does not tell them by name: their names, or their "
+       "numbers counted from 1 (--columns=1,2)",
+       {}, {"fit|measured"}},
+      {"by", OptionKind::Value, "NAME",
+       [](CommandLine& line, std::string_view value) { line.By = std::string(value); },
+       "the column whose values tell the file's scans apart (by "
+       "default one named Scan, Direction or Sweep); each scan is "
+       "fitted on its own, a row each",
+       {}, {"fit|measured"}},
+      {"module", OptionKind::Value, ModuleModelNames(),
+       [](CommandLine& line, std::string_view value) { line.Module = ReadModuleModel(value); },
+       "a module of reference parameters or datasheet values (--module-values) instead of the cell: prints the "
+       "fitted reference parameters of a datasheet, the cell at --irradiance (the effective irradiance, default "
+       "1000) and --temperature, and its exact figures, in pvlib's names and signs",
+       {"batch", "fit", "plot", "method", "Ns"}, {}},
+      {"module-values", OptionKind::Value, "NAME=NUMBER,...",
+       [](CommandLine& line, std::string_view value) { line.ModuleValues = ReadModuleValues(value); },
+       "the module's values by pvlib's names: " + ModuleValueNames(), {}, {"module"}},
+      {"temperature", OptionKind::Value, "degC",
+       [](CommandLine& line, std::string_view value) { line.CellTemperature = ReadNumberOption("temperature", value); },
+       "the module's cell temperature (default 25)", {}, {"module"}},
       {"hold", OptionKind::Value, "NAME=NUMBER,...",
        [](CommandLine& line, std::string_view value) { line.Held = ReadHeld(value); },
        "fit the other parameters with these held at the values given "
        "(of Jph, Rs, Rsh, n, Jo; Rsh=inf for no shunt)",
+       {}, {"fit"}},
+      {"weights", OptionKind::Value, "absolute|relative|log",
+       [](CommandLine& line, std::string_view value) { line.FitWeights = ReadWeights(value); },
+       "scale each residual of the fit: in A (absolute, the default), "
+       "over the measured current (relative) or as the logarithm of "
+       "the model's over the measured current (log), for dark curves "
+       "over decades",
        {}, {"fit"}},
       {"help", OptionKind::Answer, "", [](CommandLine& line, std::string_view) { line.Help = true; },
        "print this help", {}, {}, 'h'},
@@ -560,7 +626,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                      ErrorText(refused, MessageStyle(MessageLanguage::English)));
   }
   for (int i = 0; i < InputFieldCount; ++i) {
-    if (given.count(CellFieldRows[i].Name) == 0) line.Parameters[i] = DefaultText(CellFieldRows[i], line.DecimalSeparator);
+    line.FieldGiven[i] = given.count(CellFieldRows[i].Name) > 0;
+    if (!line.FieldGiven[i]) line.Parameters[i] = DefaultText(CellFieldRows[i], line.DecimalSeparator);
   }
   return line;
 }

@@ -18,6 +18,7 @@
 #include "run/curve_method.h"
 #include "io/output_record.h"
 #include "io/plot_points.h"
+#include "module/module_inputs.h"
 #include "run/simulation.h"
 #include "run/tool_cell.h"
 
@@ -53,9 +54,17 @@ struct CommandLine {
   std::vector<std::string> FitInputs;
   std::optional<CurrentConvention> MeasuredCurrent;  // by default told from the curve
   std::optional<ColumnChoice> Columns;               // by default recognised by name
+  std::optional<std::string> By;                     // --by: the column of scans
+  std::optional<std::string> MeasuredInput;          // --measured: the file whose figures to print
+  std::array<bool, InputFieldCount> FieldGiven{};    // which of the cell's fields the arguments give
+  bool IrradianceGiven = false;
   HeldParameters Held;                               // --hold: fitted parameters held at values
+  Weights FitWeights = Weights::Absolute;            // --weights: how each residual of the fit is scaled
   ToolSettings Tool;              // --Ns, --V-start/--V-stop/--V-step, --irradiance
   std::optional<double> Current;  // --current: print the exact voltage at this current
+  std::optional<pvmodule::ModuleModel> Module;  // --module: the module road
+  pvmodule::ModuleValues ModuleValues;          // --module-values
+  double CellTemperature = pvmodule::ReferenceTemperature;  // --temperature, degC
   bool RangeGiven = false;        // whether --V-start, --V-stop or --V-step was given
   std::optional<std::string> ArrayInput;  // --array: the table of an array's cells, "-" for standard input
   array::Bypass Diodes;                   // --bypass, --bypass-diode: the bypass of each substring
@@ -86,6 +95,9 @@ struct OptionRow {
 // Every option, in the order --help lists them: the cell's fields first, one
 // per row of CellFieldRows.
 const std::vector<OptionRow>& OptionRows();
+
+// text in single quotes, as the tool's messages quote what was given.
+std::string Quoted(std::string_view text);
 
 // A mistake in the arguments; the message is one line.
 class UsageError : public Exception {

@@ -1,33 +1,18 @@
 #include "cli/fit_command.h"
 
-#include <iterator>
+#include <variant>
 
+#include "batch/batch_input.h"
+#include "cli/fit_rows.h"
 #include "core/exact_curve.h"
 #include "core/field_text.h"
-#include "fit/fit_cell.h"
 #include "fit/fit_report.h"
 #include "io/json_text.h"
-#include "run/fit_run.h"
-#include "run/measured_curve.h"
-#include "batch/batch_input.h"
+#include "run/measured_curve_figures.h"
 #include "run/tool_cell.h"
 
 namespace ivcurve::cli {
 namespace {
-
-std::string ReadWhole(const std::string& input, std::istream& standardInput) {
-  BatchInput source(input, standardInput);
-  std::string text;
-  std::istreambuf_iterator<char> next(&source.Buffer());
-  for (const std::istreambuf_iterator<char> end; next != end; ++next) {
-    if (text.size() == MaxMeasuredCurveBytes) {
-      throw BatchFileError(BatchSourceName(input) + " is larger than " +
-                           std::to_string(MaxMeasuredCurveBytes / (1024 * 1024)) + " MiB");
-    }
-    text.push_back(*next);
-  }
-  return text;
-}
 
 // The fitted cell's curve for the chart. A fit that holds at the measured
 // voltages may still overflow further along the sweep (a steep diode, no
@@ -41,12 +26,25 @@ std::vector<SweepSample> ExactCurveOf(const CellParameters& cell) {
   return curve;
 }
 
-std::string FitJson(const FitResult& fit, CurrentConvention convention) {
+std::string FromFileJson(const std::vector<FileValue>& values) {
+  std::string json;
+  for (const FileValue& value : values) json += (json.empty() ? "" : ",") + JsonString(value.Name) + ":" + JsonString(value.Source);
+  return "{" + json + "}";
+}
+
+std::string FitJson(const FitResult& fit, CurrentConvention convention, const MeasuredFigures& measured,
+                    const std::vector<FileValue>& fromFile) {
   std::string json = "{";
   for (int i = 0; i < SingleDiodeFieldCount; ++i) {
     json += JsonString(CellFieldRows[i].Name) + ":" + JsonNumber(fit.Cell.*CellFieldRows[i].Member) + ",";
   }
-  json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",\"ci95\":{";
+  json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",";
+  if (fit.Weighting != Weights::Absolute) {
+    json += "\"weights\":" + JsonString(WeightsName(fit.Weighting)) + ",\"RMSE_weighted\":" +
+            JsonNumber(fit.WeightedRmse) + ",";
+  }
+  json += "\"model\":" + JsonString(SingleDiodeModelName) + ",\"stop\":" + JsonString(StopReasonName(fit.Stop)) +
+          ",\"ci95\":{";
   std::string notes;
   for (int p = 0; p < FittedParameterCount; ++p) {
     const ParameterEstimate& e = fit.Estimates[p];
@@ -54,63 +52,169 @@ std::string FitJson(const FitResult& fit, CurrentConvention convention) {
     json += (p == 0 ? "" : ",") + name + ":[" + JsonNumber(e.Low) + "," + JsonNumber(e.High) + "]";
     if (!e.Note.empty()) notes += (notes.empty() ? "" : ",") + name + ":" + JsonString(e.Note);
   }
-  return json + "},\"notes\":{" + notes + "},\"current\":" + JsonString(ConventionName(convention)) + "}\n";
+  if (!fit.ModelNote.empty()) notes += (notes.empty() ? "" : ",") + JsonString("model") + ":" + JsonString(fit.ModelNote);
+  return json + "},\"notes\":{" + notes + "},\"current\":" + JsonString(ConventionName(convention)) +
+         ",\"measured\":{" + MeasuredFiguresJson(measured) + "},\"from_file\":" + FromFileJson(fromFile) + "}\n";
+}
+
+std::string FromFileText(const std::vector<FileValue>& values) {
+  std::string text;
+  for (const FileValue& value : values) text += "from_file " + value.Name + " " + value.Source + "\n";
+  return text;
+}
+
+std::string SourceOf(const MetadataValue& value) { return "line " + std::to_string(value.Line) + ": " + value.Text; }
+
+// Reads the file and prints its warnings and notes, each prefixed by its name;
+// the reader's errors get the name too.
+FileCurves ReadAndReport(const FitRequest& request, const CellParameters& given, std::istream& standardInput,
+                         std::ostream& err) {
+  const std::string source = BatchSourceName(request.Input);
+  std::vector<std::string> warnings, notes;
+  const auto print = [&] {
+    for (const std::string& warning : warnings) err << source << ": warning: " << warning << '\n';
+    for (const std::string& note : notes) err << source << ": note: " << note << '\n';
+  };
+  try {
+    FileCurves file = ReadFitFile(request, given, standardInput, warnings, notes);
+    print();
+    return file;
+  } catch (const EMeasuredCurveError& error) {
+    print();
+    throw EMeasuredCurveError(source + ": " + error.Details().Reason);
+  }
 }
 
 }  // namespace
 
-FittedFile FitFile(const FitRequest& request, const CellParameters& given, std::istream& standardInput,
-                   std::vector<std::string>& warnings) {
-  const std::string text = ReadWhole(request.Input, standardInput);
-  FittedFile fitted;
-  fitted.Curve = ReadMeasuredCurve(text, {{request.Columns, given.S}, request.Current});
-  warnings.insert(warnings.end(), fitted.Curve.Warnings.begin(), fitted.Curve.Warnings.end());
+FileCurves ReadFitFile(const FitRequest& request, const CellParameters& given, std::istream& standardInput,
+                       std::vector<std::string>& warnings, std::vector<std::string>& notes) {
+  BatchInput input(request.Input, standardInput);
+  MeasuredCurveRequest read{{request.Columns, {}, request.By}, request.Current};
+  if (request.AreaGiven) read.File.S = given.S;
+  FileCurves file;
+  file.Read = ReadMeasuredCurves(input.Buffer(), read);
+  file.Given = given;
+  const MeasuredMetadata& metadata = file.Read.Metadata;
+  file.AreaKnown = request.AreaGiven;
+  if (!request.AreaGiven && metadata.Area) {
+    file.Given.S = metadata.Area->Value;
+    file.AreaKnown = true;
+    file.FromFile.push_back({"S", SourceOf(*metadata.Area)});
+  }
+  if (!request.TemperatureGiven && metadata.Temperature) {
+    file.Given.T = metadata.Temperature->Value;
+    file.FromFile.push_back({"T", SourceOf(*metadata.Temperature)});
+  }
+  file.Irradiance = request.Irradiance;
+  if (!request.Irradiance && metadata.Irradiance) {
+    file.Irradiance = metadata.Irradiance->Value;
+    file.FromFile.push_back({"irradiance", SourceOf(*metadata.Irradiance)});
+  }
+  warnings.insert(warnings.end(), file.Read.Warnings.begin(), file.Read.Warnings.end());
+  notes.insert(notes.end(), file.Read.Notes.begin(), file.Read.Notes.end());
+  for (const MeasuredCurve& curve : file.Read.Curves) {
+    warnings.insert(warnings.end(), curve.Warnings.begin(), curve.Warnings.end());
+  }
+  return file;
+}
+
+MeasuredFigures MeasuredFiguresOf(const FileCurves& file, const MeasuredCurve& curve) {
+  return ComputeMeasuredFigures(curve.Points, file.AreaKnown ? std::optional<double>(file.Given.S) : std::nullopt,
+                                file.Irradiance);
+}
+
+CheckedFit FitCurve(const FileCurves& file, const MeasuredCurve& curve, const FitRequest& request,
+                    std::vector<std::string>& warnings) {
   try {
-    fitted.Fit = FitMeasuredCurve(fitted.Curve.Points, given.S, given.T, given.Ns, request.Held);
+    CheckedFit fit =
+        FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held, request.Weighting);
+    warnings.insert(warnings.end(), fit.Warnings.begin(), fit.Warnings.end());
+    return fit;
   } catch (const EFitError& error) {
-    throw EFitError(error.Details().Reason + " (" + ConventionSentence(fitted.Curve) +
+    throw EFitError(error.Details().Reason + " (" + ConventionSentence(curve) +
                     "; --measured-current=forward|generated sets the sign, --columns=V_NAME,I_NAME the columns)");
   }
-  warnings.insert(warnings.end(), fitted.Fit.Warnings.begin(), fitted.Fit.Warnings.end());
-  return fitted;
 }
 
 std::string ConventionName(CurrentConvention convention) {
   return convention == CurrentConvention::Generated ? "generated" : "forward";
 }
 
-void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
+bool RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
             FitCurves* curves) {
   const CellParameters given =
       ParseToolCellParameters(request.Parameters, request.ToolFields, request.DecimalSeparator);
   const std::string source = BatchSourceName(request.Input);
+  const FileCurves file = ReadAndReport(request, given, standardInput, err);
   std::vector<std::string> warnings;
   const auto printWarnings = [&] {
     for (const std::string& warning : warnings) err << source << ": warning: " << warning << '\n';
   };
-  FittedFile fitted;
-  try {
-    fitted = FitFile(request, given, standardInput, warnings);
-  } catch (const EMeasuredCurveError& error) {
+  if (file.Read.Curves.size() > 1) {
+    const std::vector<OutputRecord> rows =
+        FileRows(request.Input, file, request, true, MessageStyle{MessageLanguage::English, request.DecimalSeparator},
+                 warnings);
     printWarnings();
-    throw EMeasuredCurveError(source + ": " + error.Details().Reason);
+    std::string text;
+    if (!request.Json) AppendCsvHeader(text, FitTableNames(true));
+    AppendRows(text, rows, request.Json, request.DecimalSeparator);
+    out << text;
+    bool fitted = true;
+    for (const OutputRecord& row : rows) fitted = fitted && std::holds_alternative<std::monostate>(row.back().Value);
+    if (curves && fitted) {
+      curves->Measured = file.Read.Curves.front().Points;
+      curves->Fitted = ExactCurveOf(FitCurve(file, file.Read.Curves.front(), request, warnings).Result.Cell);
+    }
+    return fitted;
+  }
+  const MeasuredCurve& curve = file.Read.Curves.front();
+  CheckedFit fit;
+  try {
+    fit = FitCurve(file, curve, request, warnings);
   } catch (const EFitError& error) {
     printWarnings();
     throw EFitError(source + ": " + error.Details().Reason);
   }
   printWarnings();
-  const MeasuredCurve& curve = fitted.Curve;
-  const CheckedFit& fit = fitted.Fit;
+  const MeasuredFigures measured = MeasuredFiguresOf(file, curve);
   const char separator = request.DecimalSeparator;
+  const auto format = [separator](double value) { return FormatFieldNumber(value, separator); };
   if (request.Json) {
-    out << FitJson(fit.Result, curve.Convention);
+    out << FitJson(fit.Result, curve.Convention, measured, file.FromFile);
   } else {
-    out << FitReportText(fit.Result, [separator](double value) { return FormatFieldNumber(value, separator); });
+    out << FitReportText(fit.Result, format);
     out << "current " << ConventionName(curve.Convention) << '\n';
+    out << MeasuredFiguresText(measured, file.AreaKnown, file.Irradiance.has_value(), format);
+    out << FromFileText(file.FromFile);
   }
-  if (!curves) return;
-  curves->Measured = curve.Points;
-  curves->Fitted = ExactCurveOf(fit.Result.Cell);
+  if (curves) {
+    curves->Measured = curve.Points;
+    curves->Fitted = ExactCurveOf(fit.Result.Cell);
+  }
+  return true;
+}
+
+void RunMeasured(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err) {
+  const CellParameters given =
+      ParseToolCellParameters(request.Parameters, request.ToolFields, request.DecimalSeparator);
+  const FileCurves file = ReadAndReport(request, given, standardInput, err);
+  const char separator = request.DecimalSeparator;
+  if (file.Read.Curves.size() > 1 || request.Json) {
+    std::vector<std::string> unused;
+    const std::vector<OutputRecord> rows =
+        FileRows(request.Input, file, request, false, MessageStyle{MessageLanguage::English, separator}, unused);
+    std::string text;
+    if (!request.Json) AppendCsvHeader(text, FitTableNames(false));
+    AppendRows(text, rows, request.Json, separator);
+    out << text;
+    return;
+  }
+  const MeasuredCurve& curve = file.Read.Curves.front();
+  const auto format = [separator](double value) { return FormatFieldNumber(value, separator); };
+  out << MeasuredFiguresText(MeasuredFiguresOf(file, curve), file.AreaKnown, file.Irradiance.has_value(), format);
+  out << "current " << ConventionName(curve.Convention) << '\n';
+  out << FromFileText(file.FromFile);
 }
 
 }  // namespace ivcurve::cli

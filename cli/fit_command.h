@@ -1,10 +1,15 @@
 #pragma once
 
 // --fit: the model fitted to a measured curve file, printed as "name text"
-// lines ready to type into the window's fields (fit/fit_report.h), or as one
+// lines ready to type into the window's fields (fit/fit_report.h), followed by
+// the measured curve's own figures (run/measured_curve_figures.h), or as one
 // JSON object of the same figures:
 //   {"S":0.5,"Jph":0.01,...,"Jo":1e-12,"RMSE":4.6e-19,
-//    "ci95":{"Jph":[0.0099,0.0101],...},"notes":{"Rsh":"..."},"current":"forward"}
+//    "model":"single-diode","stop":"gain-below-noise",
+//    "ci95":{"Jph":[0.0099,0.0101],...},"notes":{"Rsh":"..."},"current":"forward",
+//    "measured":{"Isc":0.005,...,"notes":{}},"from_file":{"S":"line 2: Area: 0.09 cm2"}}
+// with relative or log weights "weights":"log","RMSE_weighted":0.0012 after RMSE.
+// A file of several scans gives the table of cli/fit_rows.h, a row per scan.
 
 #include <optional>
 #include <ostream>
@@ -14,6 +19,7 @@
 #include "core/sweep.h"
 #include "fit/current_sign.h"
 #include "fit/fit_cell.h"
+#include "fit/measured_figures.h"
 #include "io/measured_curve_file.h"
 #include "run/fit_run.h"
 #include "run/measured_curve.h"
@@ -21,10 +27,6 @@
 #include "run/simulation.h"
 
 namespace ivcurve::cli {
-
-// A measured curve file larger than this is refused rather than read: a curve
-// tracer's file holds thousands of points, not millions.
-constexpr std::size_t MaxMeasuredCurveBytes = 64 * 1024 * 1024;
 
 struct FitRequest {
   std::string Input;  // the file, or "-" for standard input
@@ -35,6 +37,13 @@ struct FitRequest {
   char DecimalSeparator = '.';
   ToolFieldTexts ToolFields;  // Ns of a module and the further fields, where given
   bool Json = false;  // one JSON object instead of "name text" lines
+  Weights Weighting = Weights::Absolute;  // --weights
+  std::optional<std::string> By;  // the column of scans, by default one named Scan, Direction or Sweep
+  // Whether S and T were given; where not, the file's area and temperature
+  // take their place.
+  bool AreaGiven = true;
+  bool TemperatureGiven = true;
+  std::optional<double> Irradiance;  // W/m2 of the measured efficiency, by default the file's
 };
 
 // What a fit leaves for its chart: the measured points and the fitted cell's
@@ -44,29 +53,49 @@ struct FitCurves {
   std::vector<SweepSample> Fitted;
 };
 
-// A file's curve and its fit.
-struct FittedFile {
-  MeasuredCurve Curve;
-  CheckedFit Fit;
+// A value that the file gave in place of an option: "S", "line 2: Area: 0.09 cm2".
+struct FileValue {
+  std::string Name;
+  std::string Source;
 };
 
-// Reads the request's file and fits the cell given (its S, T and Ns) to it,
-// adding the warnings (units, temperature) to warnings as they are found, also
-// when the fit then fails. Raises BatchFileError naming the file when it
-// cannot be read, and the errors of the curve reader and of the fit, the
-// fit's message ending with how the current was read, without the file's name.
-FittedFile FitFile(const FitRequest& request, const CellParameters& given, std::istream& standardInput,
-                   std::vector<std::string>& warnings);
+// A file's curves, and the cell they are fitted with.
+struct FileCurves {
+  MeasuredCurves Read;
+  CellParameters Given;          // S, T and Ns: the user's, else the file's S and T
+  std::vector<FileValue> FromFile;
+  bool AreaKnown = false;        // given, or read from the file
+  std::optional<double> Irradiance;
+};
+
+// Reads the request's file, adding its warnings and notes as they are found.
+// Raises BatchFileError naming the file when it cannot be read, and the errors
+// of the curve reader, without the file's name.
+FileCurves ReadFitFile(const FitRequest& request, const CellParameters& given, std::istream& standardInput,
+                       std::vector<std::string>& warnings, std::vector<std::string>& notes);
+
+// The measured figures of one of the file's curves.
+MeasuredFigures MeasuredFiguresOf(const FileCurves& file, const MeasuredCurve& curve);
+
+// Fits the file's cell to one of its curves, adding the fit's warnings.
+// Raises the fit's errors, the message ending with how the current was read.
+CheckedFit FitCurve(const FileCurves& file, const MeasuredCurve& curve, const FitRequest& request,
+                    std::vector<std::string>& warnings);
 
 // How a curve counts its current, as the report and the rows write it: "forward", "generated".
 std::string ConventionName(CurrentConvention convention);
 
-// Reads the file, fits the cell and prints the report to out, warnings (units,
-// temperature) to err, each prefixed by the file's name. Raises
-// BatchFileError when the file cannot be read (or is too large), and the
-// errors of the curve reader and the fit, whose messages are prefixed by the
-// file's name. Fills curves, when given, once the fit succeeded.
-void RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
+// Reads the file, fits the cell and prints the report to out, warnings and
+// notes to err, each prefixed by the file's name. Raises BatchFileError when
+// the file cannot be read, and the errors of the curve reader and the fit,
+// whose messages are prefixed by the file's name. Fills curves, when given,
+// once the fit succeeded (of a file of scans, with the first scan).
+// Returns whether every scan fitted.
+bool RunFit(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err,
             FitCurves* curves = nullptr);
+
+// --measured: the measured figures of the file's curve (a table of one row
+// per scan for a file of several), without a fit.
+void RunMeasured(const FitRequest& request, std::istream& standardInput, std::ostream& out, std::ostream& err);
 
 }  // namespace ivcurve::cli

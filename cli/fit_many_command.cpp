@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <memory>
+#include <new>
+#include <variant>
 
 #include "batch/batch_input.h"
 #include "batch/batch_set.h"
@@ -9,32 +11,20 @@
 #include "core/errors.h"
 #include "core/math_error_report.h"
 #include "io/output_record.h"
-#include "run/fit_row.h"
+#include "cli/fit_rows.h"
 #include "run/tool_cell.h"
 
 namespace ivcurve::cli {
 namespace {
-
-constexpr std::string_view FileColumn = "file";
-constexpr std::string_view CurrentColumn = "current";
-constexpr std::string_view ErrorColumn = "error";
-
-std::vector<std::string_view> RowNames() {
-  std::vector<std::string_view> names = {FileColumn};
-  const std::vector<std::string_view>& fit = FitRowNames();
-  names.insert(names.end(), fit.begin(), fit.end());
-  names.push_back(CurrentColumn);
-  names.push_back(ErrorColumn);
-  return names;
-}
 
 // One file's turn: made in the order given, fitted on any thread, written in order.
 struct FileFit {
   std::string Input;
   std::string Text;  // the row in the output format, with its line end
   std::vector<std::string> Warnings;
+  std::vector<std::string> Notes;
   std::vector<MathErrorCall> Reports;
-  bool Failed = false;          // the row holds an error
+  bool Failed = false;          // a row holds an error
   std::exception_ptr Stopped;   // what no row can hold (memory ran out), raised when the row's turn comes
 };
 
@@ -44,25 +34,26 @@ void Fit(FileFit& file, const FitManySettings& settings, const CellParameters& g
   });
   FitRequest request = settings.Request;
   request.Input = file.Input;
-  OutputRecord row = {{FileColumn, file.Input}};
+  const MessageStyle style{settings.Language, request.DecimalSeparator};
+  std::vector<OutputRecord> rows;
   try {
-    const FittedFile fitted = FitFile(request, given, standardInput, file.Warnings);
-    const OutputRecord fields = FitRow(fitted.Fit.Result);
-    row.insert(row.end(), fields.begin(), fields.end());
-    row.push_back({CurrentColumn, ConventionName(fitted.Curve.Convention)});
-    row.push_back({ErrorColumn, {}});
+    std::vector<std::string> notes;
+    const FileCurves curves = ReadFitFile(request, given, standardInput, file.Warnings, notes);
+    file.Notes = std::move(notes);
+    rows = FileRows(file.Input, curves, request, true, style, file.Warnings);
   } catch (const Exception& failure) {
-    file.Failed = true;
-    const OutputRecord fields = EmptyFitRow();
-    row.insert(row.end(), fields.begin(), fields.end());
-    row.push_back({CurrentColumn, {}});
-    row.push_back({ErrorColumn, ShownErrorText(failure, {settings.Language, request.DecimalSeparator})});
+    rows = {FailedFileRow(file.Input, ShownErrorText(failure, style), true)};
   }
-  if (request.Json) {
-    AppendJsonLine(file.Text, row);
-  } else {
-    AppendCsvLine(file.Text, row, {false, request.DecimalSeparator});
-  }
+  for (const OutputRecord& row : rows) file.Failed = file.Failed || !std::holds_alternative<std::monostate>(row.back().Value);
+  AppendRows(file.Text, rows, request.Json, request.DecimalSeparator);
+}
+
+// What no row can hold (memory, a thread) in the tool's words, naming the
+// file whose row did not come.
+Exception StoppedAt(const std::string& turn, std::size_t written, const std::string& reason) {
+  const std::string where = turn.empty() ? "" : "'" + BatchSourceName(turn) + "': ";
+  return Exception(where + "the fits stopped here, after " + std::to_string(written) +
+                   (written == 1 ? " row: " : " rows: ") + reason);
 }
 
 }  // namespace
@@ -74,39 +65,50 @@ std::size_t RunFitMany(const std::vector<std::string>& inputs, const FitManySett
       ParseToolCellParameters(request.Parameters, request.ToolFields, request.DecimalSeparator);
   if (!request.Json) {
     std::string header;
-    AppendCsvHeader(header, RowNames());
+    AppendCsvHeader(header, FitTableNames(true));
     out << header;
   }
   std::size_t next = 0;
   std::size_t written = 0;
   std::size_t failed = 0;
-  RunInOrder(
-      settings.Jobs, FitsInFlightPerJob * static_cast<std::size_t>(settings.Jobs),
-      [&] {
-        if (next == inputs.size()) return std::unique_ptr<FileFit>();
-        auto file = std::make_unique<FileFit>();
-        file->Input = inputs[next++];
-        return file;
-      },
-      [&](FileFit& file) {
-        try {
-          Fit(file, settings, given, standardInput);
-        } catch (...) {
-          file.Stopped = std::current_exception();
-        }
-      },
-      [&](const FileFit& file) {
-        if (file.Stopped) std::rethrow_exception(file.Stopped);
-        for (const MathErrorCall& report : file.Reports) CallMathErrorReport(report.Function, report.Condition);
-        progress.Clear();
-        for (const std::string& warning : file.Warnings) {
-          err << BatchSourceName(file.Input) << ": warning: " << warning << '\n';
-        }
-        out << file.Text << std::flush;
-        failed += file.Failed ? 1 : 0;
-        progress.Report(++written);
-        return static_cast<bool>(out);
-      });
+  std::string turn;  // the file whose row comes next
+  try {
+    RunInOrder(
+        settings.Jobs, FitsInFlightPerJob * static_cast<std::size_t>(settings.Jobs),
+        [&] {
+          if (next == inputs.size()) return std::unique_ptr<FileFit>();
+          auto file = std::make_unique<FileFit>();
+          file->Input = inputs[next++];
+          return file;
+        },
+        [&](FileFit& file) {
+          try {
+            Fit(file, settings, given, standardInput);
+          } catch (...) {
+            file.Stopped = std::current_exception();
+          }
+        },
+        [&](const FileFit& file) {
+          turn = file.Input;
+          if (file.Stopped) std::rethrow_exception(file.Stopped);
+          for (const MathErrorCall& report : file.Reports) CallMathErrorReport(report.Function, report.Condition);
+          progress.Clear();
+          for (const std::string& warning : file.Warnings) {
+            err << BatchSourceName(file.Input) << ": warning: " << warning << '\n';
+          }
+          for (const std::string& note : file.Notes) err << BatchSourceName(file.Input) << ": note: " << note << '\n';
+          out << file.Text << std::flush;
+          failed += file.Failed ? 1 : 0;
+          progress.Report(++written);
+          return static_cast<bool>(out);
+        });
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw StoppedAt(turn, written, "out of memory");
+  } catch (const std::exception& failure) {
+    throw StoppedAt(turn, written, failure.what());
+  }
   return failed;
 }
 

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -12,6 +13,10 @@ int main(int argc, char* argv[]) {
   // The tool writes through the C++ streams only; standard input is read
   // through a buffer that tells a read error from the end of the input.
   std::ios::sync_with_stdio(false);
+  // A write past the file size limit (ulimit -f) then fails with its reason,
+  // named in the message, instead of ending the tool; the plot helper
+  // inherits this.
+  signal(SIGXFSZ, SIG_IGN);
   ivcurve::DescriptorInputBuffer standardInput(STDIN_FILENO, "standard input", false);
   std::istream in(&standardInput);
   const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
 
 #include "cli/array_command.h"
 #include "cli/command_line.h"
+#include "cli/module_command.h"
+#include "core/exact_fast_current.h"
 #include "cli/fit_command.h"
 #include "cli/fit_many_command.h"
 #include "core/errors.h"
@@ -29,6 +32,8 @@ namespace {
 
 constexpr std::string_view MessagePrefix = "ivcurve-cli: ";
 constexpr std::string_view OptionPrefix = "--";  // before a field's name in messages
+constexpr std::string_view OutOfMemoryText =
+    "out of memory; a smaller input, fewer --jobs or a higher memory limit (ulimit -v) lets it run";
 
 // The run's points for its chart; set once the curve has begun, so that a run
 // that fails after that still has the chart of the points it found.
@@ -172,14 +177,46 @@ void RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartP
   writeChart();
 }
 
+// The module road: the curve (forward currents, as every curve of the tool)
+// at the sweep's voltages with --samples, else the module's record.
+void RunModule(const CommandLine& line, std::ostream& out) {
+  const pvmodule::ModuleOutcome outcome =
+      pvmodule::ModuleCellOf(*line.Module, line.ModuleValues, line.Tool.Irradiance, line.CellTemperature);
+  const exact::Cell cell = pvmodule::ExactCellOf(outcome.Cell);
+  if (line.Samples) {
+    CurvePrinter printer(out, line.Format == OutputFormat::Json);
+    exact::TraceCurrents(exact::FastCell(cell), SweepVoltages(line.Tool.Range),
+                         [&](double V, double I) { printer.Print({V, I}); });
+    return;
+  }
+  PrintFigures(ModuleRecord(*line.Module, outcome), line.Format, {true, '.'}, out);
+}
+
 int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+// Whether the arguments give the cell field of this name.
+bool FieldGiven(const CommandLine& line, std::string_view name) {
+  for (int i = 0; i < InputFieldCount; ++i) {
+    if (CellFieldRows[i].Name == name) return line.FieldGiven[i];
+  }
+  return false;
+}
+
+FitRequest FitRequestOf(const CommandLine& line, const std::string& input) {
+  FitRequest request{input, line.MeasuredCurrent, line.Columns, line.Held, line.Parameters, line.DecimalSeparator};
+  request.ToolFields = line.Tool.Fields;
+  request.Json = line.Format == OutputFormat::Json;
+  request.Weighting = line.FitWeights;
+  request.By = line.By;
+  request.AreaGiven = FieldGiven(line, "S");
+  request.TemperatureGiven = FieldGiven(line, "T");
+  if (line.IrradianceGiven) request.Irradiance = line.Tool.Irradiance;
+  return request;
+}
 
 void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng,
                    ProgressLine& progress) {
-  FitRequest request{line.FitInputs.front(), line.MeasuredCurrent, line.Columns, line.Held, line.Parameters,
-                     line.DecimalSeparator};
-  request.ToolFields = line.Tool.Fields;
-  request.Json = line.Format == OutputFormat::Json;
+  const FitRequest request = FitRequestOf(line, line.FitInputs.front());
   if (line.FitInputs.size() > 1) {
     const FitManySettings settings{request, line.Jobs.value_or(DefaultJobs()), streams.Language};
     const std::size_t failed = RunFitMany(line.FitInputs, settings, streams.In, streams.Out, streams.Err, progress);
@@ -190,10 +227,11 @@ void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const Ch
     return;
   }
   FitCurves curves;
-  RunFit(request, streams.In, streams.Out, streams.Err, line.PlotFile ? &curves : nullptr);
-  if (line.PlotFile) {
+  const bool fitted = RunFit(request, streams.In, streams.Out, streams.Err, line.PlotFile ? &curves : nullptr);
+  if (line.PlotFile && fitted) {
     writeChartPng(curves.Fitted, curves.Measured, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
   }
+  if (!fitted) throw Exception("a scan of the file could not be fitted; the error column of its row says why");
 }
 
 void RunBatchCommand(const CommandLine& line, const ToolStreams& streams, ProgressLine& progress) {
@@ -230,6 +268,10 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
   });
   if (line.ArrayInput) {
     RunArrayCommand(line, streams, writeChartPng);
+  } else if (line.MeasuredInput) {
+    RunMeasured(FitRequestOf(line, *line.MeasuredInput), streams.In, streams.Out, streams.Err);
+  } else if (line.Module) {
+    RunModule(line, streams.Out);
   } else if (!line.FitInputs.empty()) {
     RunFitCommand(line, streams, writeChartPng, progress);
   } else if (line.BatchInput) {
@@ -255,6 +297,15 @@ int RunTool(const std::vector<std::string>& arguments, const ToolStreams& stream
     streams.Err << MessagePrefix << ShownErrorText(failure, style) << '\n';
     if (mistake) streams.Err << MessagePrefix << "see ivcurve-cli --help\n";
     status = mistake ? ExitUsageError : ExitRunFailed;
+  } catch (const std::bad_alloc&) {
+    // No words to build: the text is a constant.
+    streams.Out.flush();
+    streams.Err << MessagePrefix << OutOfMemoryText << '\n';
+    status = ExitRunFailed;
+  } catch (const std::exception& failure) {
+    streams.Out.flush();
+    streams.Err << MessagePrefix << failure.what() << '\n';
+    status = ExitRunFailed;
   }
   if (!streams.Out.flush()) {
     streams.Err << MessagePrefix << "cannot write standard output\n";

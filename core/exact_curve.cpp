@@ -43,26 +43,45 @@ constexpr int MaxEstimateSteps = 64;
 constexpr double EstimateTolerance = 0x1p-26;
 
 
-// OpenCircuitBound in double, a start for the estimate: at worst a few units
-// in its last place below the root, from where the first step overshoots it
-// by their square and the next ones fall back.
-double OpenCircuitBoundEstimate(const FastCell& c) {
-  return std::fmin(c.I0 == 0 ? std::numeric_limits<double>::infinity() : c.Vt * std::log1p(c.Iph / c.I0),
-                   c.Iph / c.Gsh);
+// The junction voltage at which the diode alone, or the shunt alone, would
+// carry t = I + Iph > 0, the nearer of the two, in double: a start for the
+// estimate, at worst a few units in its last place below the root, from where
+// the first step overshoots it by their square and the next ones fall back.
+// With I = 0 it is OpenCircuitBound.
+double JunctionBoundEstimate(const FastCell& c, double I) {
+  const double t = I + c.Iph;
+  return std::fmin(c.I0 == 0 ? std::numeric_limits<double>::infinity() : c.Vt * std::log1p(t / c.I0), t / c.Gsh);
 }
 
-// Open circuit in double: Newton on h(v) from the bound above the root; h is
-// convex and rising, so the steps fall to the root without overshooting.
-double VocEstimate(const FastCell& c, double bound) {
+// The junction voltage at which the cell carries I, in double: Newton on
+// h(v) - I from the bound above the root; h is convex and rising, so the
+// steps fall to the root without overshooting. With I = 0, open circuit.
+double JunctionEstimate(const FastCell& c, double I, double bound) {
   double v = bound;
   for (int i = 0; i < MaxEstimateSteps; ++i) {
     const double grownPlusOne = std::exp(v * c.InverseVtDouble);
-    const double value = c.I0 * (grownPlusOne - 1) - c.Iph + v * c.Gsh;
+    const double value = c.I0 * (grownPlusOne - 1) - c.Iph + v * c.Gsh - I;
     const double step = value / (c.I0 * grownPlusOne * c.InverseVtDouble + c.Gsh);
     v -= step;
     if (!(std::fabs(step) > EstimateTolerance * std::fabs(v))) break;  // also ends on a NaN
   }
   return v;
+}
+
+// The junction voltage at which the cell carries I, finished from its
+// estimate by a polishing step in extended precision, where I + Iph > 0 and
+// the step settles; none elsewhere, where the bracket decides.
+std::optional<Real> PolishedJunctionVoltage(const FastCell& fast, double I) {
+  if (!fast.SingleDiode || !(I + fast.Iph > 0) || fast.I0 == 0) return std::nullopt;
+  const double estimate = JunctionEstimate(fast, I, JunctionBoundEstimate(fast, I));
+  const auto carried = [&](Real d) {
+    const exact::Junction j = exact::FastJunctionAt(fast, d);
+    return exact::Polishing{j.Current - I, j.Conductance, CurvatureSlack * static_cast<double>(j.ConductanceSlope)};
+  };
+  const std::optional<Real> d = exact::PolishedRoot(carried, PolishReachInThermalVoltages * fast.Vt, estimate);
+  // h(0) - I = -(I + Iph) < 0: the root lies above 0.
+  if (d && *d > 0) return d;
+  return std::nullopt;
 }
 
 // The maximum power point in double: the point, and the current there and
@@ -116,10 +135,14 @@ double ExactCurrent(const exact::Cell& cell, double V) {
   return exact::SolvedCurrent(fast, V, std::nullopt).Current;
 }
 
-double ExactVoltage(const CellParameters& params, double I) {
-  const Cell c = exact::ValidatedCell(params);
+double ExactVoltage(const CellParameters& params, double I) { return ExactVoltage(exact::ValidatedCell(params), I); }
+
+double ExactVoltage(const exact::Cell& cell, double I) {
+  const FastCell fast(exact::ValidatedCell(cell));
   exact::Require(std::isfinite(I), "I", I);
-  return exact::Narrowed(exact::JunctionVoltage(c, I) + I * c.Rs);
+  const Cell& c = fast.ExtendedCell;
+  const std::optional<Real> polished = PolishedJunctionVoltage(fast, I);
+  return exact::Narrowed((polished ? *polished : exact::JunctionVoltage(c, I)) + I * c.Rs);
 }
 
 void TraceExactCurve(const CellParameters& params, const std::vector<double>& voltages,
@@ -148,26 +171,32 @@ ExactFigures DarkFigures(const Cell& c) {
   return ExactFigures{0, 0, 0, 0, 0, Undefined, Undefined, -Rsc, Rsc, 0, 0};
 }
 
-}  // namespace
+// The light on a device, for its efficiency.
+struct Light {
+  double Irradiance;  // W/m^2
+  Real Area;          // cm^2
+};
 
-ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance) {
-  const FastCell fast(exact::ValidatedCell(params));
-  exact::Require(std::isfinite(irradiance) && irradiance > 0, "irradiance", irradiance);
+// The figures of a validated cell; without light given, its efficiency is
+// undefined.
+ExactFigures FiguresOf(const FastCell& fast, std::optional<Light> light) {
   const Cell& c = fast.ExtendedCell;
-  if (!fast.SingleDiode) return exact::GeneralFigures(c, static_cast<Real>(params.S) * params.Ns, irradiance);
+  if (!fast.SingleDiode) {
+    if (light) return exact::GeneralFigures(c, light->Area, light->Irradiance);
+    ExactFigures f = exact::GeneralFigures(c, 1, DefaultIrradiance);
+    f.Efficiency = Undefined;
+    return f;
+  }
   if (c.Iph == 0) return DarkFigures(c);
   if (!(c.Iph > 0) || (c.I0 == 0 && c.Gsh == 0)) throw ENoOpenCircuitVoltage();
 
   const double reach = PolishReachInThermalVoltages * fast.Vt;
-  const double vocEstimate = VocEstimate(fast, OpenCircuitBoundEstimate(fast));
-  const auto junctionPolishing = [&](Real d) {
-    const exact::Junction j = exact::FastJunctionAt(fast, d);
-    return exact::Polishing{j.Current, j.Conductance, CurvatureSlack * static_cast<double>(j.ConductanceSlope)};
-  };
-  const std::optional<Real> polishedVoc = exact::PolishedRoot(junctionPolishing, reach, vocEstimate);
+  const std::optional<Real> polishedVoc = PolishedJunctionVoltage(fast, 0);
   const auto junctionCurrent = [&](Real d) { return exact::OpenCircuitSample(c, d); };
-  const Real voc = polishedVoc && *polishedVoc > 0 ? *polishedVoc
-                                                   : exact::RootNear(junctionCurrent, vocEstimate, 0, exact::OpenCircuitBound(c));
+  const Real voc = polishedVoc && *polishedVoc > 0
+                       ? *polishedVoc
+                       : exact::RootNear(junctionCurrent, JunctionEstimate(fast, 0, JunctionBoundEstimate(fast, 0)), 0,
+                                         exact::OpenCircuitBound(c));
 
   const Solution sc = exact::SolvedCurrent(fast, 0, std::nullopt);
   const Real scCurrent = exact::ExtendedCurrent(c, 0, sc.Estimated);
@@ -249,7 +278,7 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   f.Vmp = exact::Narrowed(vmp);
   f.Imp = exact::Narrowed(-mpCurrent);
   f.FF = exact::Narrowed(pmax / (-scCurrent * voc));
-  f.Efficiency = exact::Narrowed(pmax / IncidentPowerDensityOf(irradiance) / (static_cast<Real>(params.S) * params.Ns) * 100);
+  f.Efficiency = light ? exact::Narrowed(pmax / IncidentPowerDensityOf(light->Irradiance) / light->Area * 100) : Undefined;
   f.Roc = exact::Narrowed(-(c.Rs + 1 / exact::FastJunctionAt(fast, voc).Conductance));
   f.Rsc = exact::Narrowed(c.Rs + 1 / exact::FastJunctionAt(fast, dSc).Conductance);
   // The voltages in extended precision: the currents are those of the exact
@@ -271,6 +300,18 @@ ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance
   return f;
 }
 
+}  // namespace
+
+ExactFigures ComputeExactFigures(const CellParameters& params, double irradiance) {
+  const FastCell fast(exact::ValidatedCell(params));
+  exact::Require(std::isfinite(irradiance) && irradiance > 0, "irradiance", irradiance);
+  return FiguresOf(fast, Light{irradiance, static_cast<Real>(params.S) * params.Ns});
+}
+
 ExactFigures ComputeExactFigures(const CellParameters& params) { return ComputeExactFigures(params, DefaultIrradiance); }
+
+ExactFigures ComputeExactFigures(const exact::Cell& cell) {
+  return FiguresOf(FastCell(exact::ValidatedCell(cell)), std::nullopt);
+}
 
 }  // namespace ivcurve

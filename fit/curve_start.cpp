@@ -1,5 +1,7 @@
 #include "fit/curve_start.h"
 
+#include "fit/fit_coordinates.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

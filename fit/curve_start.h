@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "fit/diode_sensitivity.h"
+#include "fit/levenberg_marquardt.h"
 #include "core/sweep.h"
 
 namespace ivcurve {

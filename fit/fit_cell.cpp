@@ -6,9 +6,13 @@
 #include <limits>
 #include <optional>
 
+#include "core/exact_curve.h"
 #include "fit/curve_start.h"
+#include "fit/dense_linear_algebra.h"
+#include "fit/fit_coordinates.h"
 #include "fit/global_start.h"
 #include "fit/levenberg_marquardt.h"
+#include "fit/model_current.h"
 #include "fit/residuals.h"
 #include "fit/standard_errors.h"
 #include "fit/student_t.h"
@@ -23,6 +27,11 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 // that takes hundreds.
 constexpr int ImplicitIterations = 1000;
 constexpr int ExactIterations = 1000;
+// The implicit equation's minimum only lies near the exact one, so its search
+// ends once a step would gain less than this share: the exact search goes on.
+constexpr long double RoughGain = 1e-6L;
+// From the implicit minimum the exact one is a few Gauss-Newton steps away.
+constexpr long double FineDamping = 1e-6L;
 // A first fit whose residuals exceed the curve's own point-to-point noise by
 // this factor has found a wrong valley; the fallback looks elsewhere.
 constexpr double BadFitFactor = 2;
@@ -30,6 +39,13 @@ constexpr double BadFitFactor = 2;
 constexpr std::size_t FallbackStarts = 3;
 // The normal distribution's median absolute deviation is this many sigma.
 constexpr double MedianAbsoluteDeviation = 0.6744897501960817;
+// Residuals of noise change sign at every other point on average; a fit whose
+// residuals change sign at fewer than this share of their points misses the
+// curve's shape, not its noise.
+constexpr double FewestSignChangeShare = 0.25;
+// Below this share of the current's span a misfit is rounding, whatever its
+// pattern: an exact curve fitted exactly.
+constexpr double NegligibleMisfitShare = 1e-9;
 
 std::string NumberText(double value) {
   char text[32];
@@ -37,12 +53,23 @@ std::string NumberText(double value) {
   return text;
 }
 
-void Validate(const std::vector<SweepSample>& points, double S, double T) {
+std::string PointText(const SweepSample& p) { return "(" + NumberText(p.V) + " V, " + NumberText(p.I) + " A)"; }
+
+// points in the caller's order, so that the error can say which one is wrong.
+void Validate(const std::vector<SweepSample>& points, double S, double T, Weights weights) {
   if (!(std::isfinite(S) && S > 0)) throw EFitError("the cell area S must be positive, not " + NumberText(S));
   if (!(std::isfinite(T) && T > 0)) throw EFitError("the temperature T must be positive, not " + NumberText(T));
-  for (const SweepSample& p : points) {
-    if (!std::isfinite(p.V) || !std::isfinite(p.I)) {
-      throw EFitError("the point (" + NumberText(p.V) + " V, " + NumberText(p.I) + " A) is not finite");
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const SweepSample& p = points[i];
+    const auto which = [&] { return "the point " + std::to_string(i + 1) + " " + PointText(p); };
+    if (!std::isfinite(p.V) || !std::isfinite(p.I)) throw EFitError(which() + " is not finite");
+    if (std::fabs(p.V) > LargestFitValue || std::fabs(p.I) > LargestFitValue) {
+      throw EFitError(which() + " lies beyond " + NumberText(LargestFitValue) +
+                      " V or A, far outside any cell: check its unit and the columns read");
+    }
+    if (weights != Weights::Absolute && p.I == 0) {
+      throw EFitError(which() + " has no current, which " + WeightsName(weights) +
+                      " weights cannot scale: leave it out, or fit with absolute weights");
     }
   }
   const std::size_t distinct = DistinctVoltagePoints(points).size();
@@ -53,7 +80,7 @@ void Validate(const std::vector<SweepSample>& points, double S, double T) {
 }
 
 // The fit coordinate of each held parameter, with its value there.
-using HeldCoordinates = std::array<std::optional<double>, FitDimension>;
+using HeldCoordinates = std::array<std::optional<double>, SingleDiodeDimension>;
 
 HeldCoordinates CoordinatesHeld(const HeldParameters& held, double S) {
   const auto given = [&](FittedParameter p) { return held[static_cast<int>(p)]; };
@@ -62,7 +89,7 @@ HeldCoordinates CoordinatesHeld(const HeldParameters& held, double S) {
   };
   HeldCoordinates x;
   if (const auto jph = given(FittedParameter::Jph)) {
-    if (!std::isfinite(*jph)) refuse("Jph", "finite", *jph);
+    if (!(std::isfinite(*jph) && *jph >= 0)) refuse("Jph", "zero or positive", *jph);
     x[PhotocurrentX] = *jph * S;
   }
   if (const auto rs = given(FittedParameter::Rs)) {
@@ -85,7 +112,7 @@ HeldCoordinates CoordinatesHeld(const HeldParameters& held, double S) {
 }
 
 FitVector WithHeld(FitVector x, const HeldCoordinates& held) {
-  for (int j = 0; j < FitDimension; ++j) {
+  for (int j = 0; j < SingleDiodeDimension; ++j) {
     if (held[j]) x[j] = *held[j];
   }
   return x;
@@ -102,29 +129,33 @@ ResidualFunction Holding(ResidualFunction inner, const HeldCoordinates& held) {
   }
   return [inner = std::move(inner), held](const FitVector& x, Residuals& r) {
     if (!inner(WithHeld(x, held), r)) return false;
-    for (FitVector& row : r.Rows) {
-      for (int j = 0; j < FitDimension; ++j) {
-        if (held[j]) row[j] = 0;
+    const std::size_t dimension = x.size();
+    for (std::size_t i = 0; i < r.Values.size(); ++i) {
+      for (std::size_t j = 0; j < dimension; ++j) {
+        if (held[j]) r.Jacobian[i * dimension + j] = 0;
       }
     }
-    for (int j = 0; j < FitDimension; ++j) {
+    for (std::size_t j = 0; j < dimension; ++j) {
       if (!held[j]) continue;
-      FitVector pin{};
-      pin[j] = 1;
       r.Values.push_back(x[j] - *held[j]);
-      r.Rows.push_back(pin);
+      r.Jacobian.resize(r.Jacobian.size() + dimension, 0);
+      r.Jacobian[r.Jacobian.size() - dimension + j] = 1;
     }
     return true;
   };
 }
 
+LeastSquaresProblem Problem(ResidualFunction residuals) {
+  return LeastSquaresProblem{std::move(residuals), FitLowerBounds(), FitUpperBounds()};
+}
+
 // Steps 2 and 3 from one start.
-std::optional<MinimumFound> FitFrom(const FitVector& start, const ResidualFunction& implicit,
-                                    const ResidualFunction& exact) {
-  const std::optional<MinimumFound> rough = MinimiseSumOfSquares(implicit, start, FitLowerBounds, ImplicitIterations);
-  std::optional<MinimumFound> fine;
-  if (rough) fine = MinimiseSumOfSquares(exact, rough->X, FitLowerBounds, ExactIterations);
-  if (!fine) fine = MinimiseSumOfSquares(exact, start, FitLowerBounds, ExactIterations);
+std::optional<SolverSummary> FitFrom(const FitVector& start, const LeastSquaresProblem& implicit,
+                                     const LeastSquaresProblem& exact) {
+  const std::optional<SolverSummary> rough = MinimiseSumOfSquares(implicit, start, {ImplicitIterations, RoughGain});
+  std::optional<SolverSummary> fine;
+  if (rough) fine = MinimiseSumOfSquares(exact, rough->X, {ExactIterations, NegligibleGain, FineDamping});
+  if (!fine) fine = MinimiseSumOfSquares(exact, start, {ExactIterations});
   return fine;
 }
 
@@ -186,23 +217,76 @@ std::array<ParameterEstimate, FittedParameterCount> Estimates(const FitVector& x
 // pair that trades against the other, not a diode missing from the curve.
 bool DiodeShows(const std::vector<SweepSample>& ascending, const FitVector& x, double T, double rmse) {
   const SweepSample& top = ascending.back();
-  const EquationSlopes slopes = SlopesAt(x, T, top.V, top.I);
-  return Finite(slopes) && std::fabs(static_cast<double>(slopes.Gradient[LogSaturationCurrentX])) > rmse;
+  const exact::Cell cell = SolverCellFromFit(x, T);
+  const exact::Real d = top.V - static_cast<exact::Real>(top.I) * cell.Rs;
+  double gradient[SingleDiodeDimension];
+  EquationGradient(x, cell, d, top.I, exact::JunctionAt(cell, d), gradient);
+  return std::isfinite(gradient[LogSaturationCurrentX]) && std::fabs(gradient[LogSaturationCurrentX]) > rmse;
 }
 
-std::string UndeterminedReason(FittedParameter parameter, bool diodeShows) {
+// The coordinate of each fitted parameter, in FittedParameter order.
+constexpr int CoordinateOf[FittedParameterCount] = {PhotocurrentX, SeriesResistanceX, ShuntConductanceX, IdealityX,
+                                                    LogSaturationCurrentX};
+
+std::string NamesOfCoordinates(const std::vector<int>& coordinates) {
+  std::string names;
+  for (std::size_t i = 0; i < coordinates.size(); ++i) {
+    const int* p = std::find(std::begin(CoordinateOf), std::end(CoordinateOf), coordinates[i]);
+    names += (i == 0 ? "" : i + 1 == coordinates.size() ? " and " : ", ") +
+             FittedParameterName(static_cast<FittedParameter>(p - std::begin(CoordinateOf)));
+  }
+  return names;
+}
+
+// Why a parameter is not determined. Each reason holds whatever its value:
+// an interval that reaches zero ("may be zero"), a direction the curve does
+// not see at all (the parameters that trade along it), no diode in sight.
+std::string UndeterminedReason(FittedParameter parameter, bool diodeShows, const std::vector<int>& tradesWith) {
+  const bool pair = tradesWith.size() == 1;
+  if (parameter == FittedParameter::n || parameter == FittedParameter::Jo) {
+    const bool other = pair && tradesWith[0] == CoordinateOf[static_cast<int>(
+                                                  parameter == FittedParameter::n ? FittedParameter::Jo : FittedParameter::n)];
+    if (!diodeShows) return "the curve shows no diode above the noise";
+    if (tradesWith.empty() || other) {
+      return parameter == FittedParameter::n
+                 ? "n trades against Jo within the noise: the curve fixes the diode's current, not each of them"
+                 : "Jo trades against n within the noise: the curve fixes the diode's current, not each of them";
+    }
+  }
+  if (!tradesWith.empty()) {
+    return FittedParameterName(parameter) + " trades against " + NamesOfCoordinates(tradesWith) +
+           ": the curve fixes only their combination";
+  }
   switch (parameter) {
-    case FittedParameter::Rs: return "the series resistance is zero within the noise";
+    case FittedParameter::Rs: return "the series resistance may be zero within the noise";
     case FittedParameter::Rsh: return "the shunt current at open circuit is below the noise";
-    case FittedParameter::Jph: return "the photocurrent is zero within the noise";
+    case FittedParameter::Jph: return "the photocurrent may be zero within the noise";
     case FittedParameter::n:
-      if (diodeShows) return "n trades against Jo within the noise: the curve fixes the diode's current, not each of them";
-      return "the curve shows no diode above the noise";
-    case FittedParameter::Jo:
-      if (diodeShows) return "Jo trades against n within the noise: the curve fixes the diode's current, not each of them";
-      return "the curve shows no diode above the noise";
+    case FittedParameter::Jo: break;
   }
   return {};
+}
+
+// The photocurrent held at zero by its bound while the curve pulls it lower:
+// the curve carries forward current at short circuit.
+constexpr const char* NegativePhotocurrentNote =
+    "the curve wants a negative photocurrent, which no cell has: held at 0; a second diode (--diodes=2) or a "
+    "current of the other sign (--measured-current) may explain the curve";
+
+// Residuals far above the curve's own noise that change sign in long waves
+// show a shape the single diode does not have.
+std::string ShapeNote(const Residuals& atMinimum, std::size_t points, double rmse, double noise, double span) {
+  if (!(rmse > BadFitFactor * noise) || !(rmse > NegligibleMisfitShare * span)) return {};
+  std::size_t changes = 0;
+  for (std::size_t i = 1; i < points; ++i) {
+    changes += (atMinimum.Values[i] < 0) != (atMinimum.Values[i - 1] < 0);
+  }
+  if (changes >= FewestSignChangeShare * static_cast<double>(points)) return {};
+  char ratio[32];
+  std::snprintf(ratio, sizeof ratio, "%.3g", rmse / noise);
+  return std::string("the residuals are ") + ratio +
+         " times the curve's noise and change sign at " + std::to_string(changes) + " of " + std::to_string(points) +
+         " points: the single diode misses the curve's shape; a second diode (--diodes=2) may explain it";
 }
 
 }  // namespace
@@ -222,11 +306,11 @@ std::string FittedParameterName(FittedParameter parameter) {
 // fits as one cell at Ns times its temperature, and that cell's n is the
 // module's n per cell.
 FitResult FitModule(const std::vector<SweepSample>& points, double S, double T, double Ns,
-                    const HeldParameters& held) {
+                    const HeldParameters& held, Weights weights) {
   if (!IsCellsInSeries(Ns)) throw EFitError("Ns must be a whole number of cells from 1 to 2048");
-  if (Ns == 1) return FitCell(points, S, T, held);
-  if (!(std::isfinite(T) && T > 0)) return FitCell(points, S, T, held);  // the error names T as given
-  FitResult fit = FitCell(points, S, T * Ns, held);
+  if (Ns == 1) return FitCell(points, S, T, held, weights);
+  if (!(std::isfinite(T) && T > 0)) return FitCell(points, S, T, held, weights);  // the error names T as given
+  FitResult fit = FitCell(points, S, T * Ns, held, weights);
   fit.Cell.T = T;
   fit.Cell.Ns = Ns;
   return fit;
@@ -239,7 +323,9 @@ std::optional<FittedParameter> FindFittedParameter(std::string_view name) {
   return std::nullopt;
 }
 
-FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, const HeldParameters& held) {
+FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, const HeldParameters& held,
+                  Weights weights) {
+  Validate(measured, S, T, weights);
   // The sums of squares depend on the order of their terms in the last digits,
   // and so may the fit of noisy points: ascending V, points of equal V in the
   // order given, makes the fit of a file's points and of the chart's (which
@@ -247,25 +333,42 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   std::vector<SweepSample> points = measured;
   std::stable_sort(points.begin(), points.end(),
                    [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; });
-  Validate(points, S, T);
   const HeldCoordinates heldX = CoordinatesHeld(held, S);
-  const ResidualFunction implicit = Holding(ImplicitEquationResiduals(points, T), heldX);
-  const ResidualFunction exact = Holding(ExactCurrentResiduals(points, T), heldX);
+  const LeastSquaresProblem implicit =
+      Problem(Holding(ImplicitEquationResiduals(points, T, Weights::Absolute), heldX));
+  const LeastSquaresProblem exact = Problem(Holding(CurrentResiduals(points, T, Weights::Absolute), heldX));
   const std::vector<SweepSample> distinct = DistinctVoltagePoints(points);
   const double count = static_cast<double>(points.size());
+  const double noise = PointNoise(distinct);
 
   const std::optional<CurveFeatures> features = FindCurveFeatures(points);
-  std::optional<MinimumFound> best;
+  std::optional<SolverSummary> best;
   if (features) best = FitFrom(WithHeld(StartFromFeatures(*features, T), heldX), implicit, exact);
   const bool bad = !best || !best->Converged() ||
-                   std::sqrt(static_cast<double>(best->SumOfSquares) / count) > BadFitFactor * PointNoise(distinct);
+                   std::sqrt(static_cast<double>(best->SumOfSquares) / count) > BadFitFactor * noise;
   if (bad) {
     for (const FitVector& start : GlobalStarts(points, T, SeriesCeiling(distinct, features), FallbackStarts)) {
-      const std::optional<MinimumFound> found = FitFrom(WithHeld(start, heldX), implicit, exact);
+      const std::optional<SolverSummary> found = FitFrom(WithHeld(start, heldX), implicit, exact);
       if (found && (!best || found->SumOfSquares < best->SumOfSquares)) best = found;
     }
   }
   if (!best) throw EFitError("no single-diode cell reproduces the curve: from every start the model's current overflows or has no value at some of its voltages");
+
+  // The weighted fit starts at the absolute one's minimum, near its own.
+  LeastSquaresProblem objective = exact;
+  if (weights != Weights::Absolute) {
+    objective = Problem(Holding(CurrentResiduals(points, T, weights), heldX));
+    std::optional<SolverSummary> weighted = MinimiseSumOfSquares(objective, best->X, {ExactIterations});
+    if (!weighted) {
+      const LeastSquaresProblem rough = Problem(Holding(ImplicitEquationResiduals(points, T, weights), heldX));
+      weighted = FitFrom(best->X, rough, objective);
+    }
+    if (!weighted) {
+      throw EFitError("no single-diode cell reproduces the curve under " + WeightsName(weights) +
+                      " weights: the model's current takes the other sign than the measured one at some voltage");
+    }
+    best = weighted;
+  }
 
   FitResult result;
   result.Cell = CellFromFit(best->X, S, T);
@@ -275,18 +378,28 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   for (int p = 0; p < FittedParameterCount; ++p) {
     if (held[p]) result.Cell.*FittedMembers[p] = *held[p];
   }
+  result.Stop = best->Reason;
+  result.Weighting = weights;
   const double sumOfSquares = static_cast<double>(best->SumOfSquares);
-  result.Rmse = std::sqrt(sumOfSquares / count);
+  result.WeightedRmse = std::sqrt(sumOfSquares / count);
+  Residuals atMinimum;
+  objective.Residuals(best->X, atMinimum);
+  Residuals currents = atMinimum;
+  if (weights != Weights::Absolute) exact.Residuals(best->X, currents);
+  long double currentSquares = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) currentSquares += static_cast<long double>(currents.Values[i]) * currents.Values[i];
+  result.Rmse = static_cast<double>(std::sqrt(currentSquares / count));
+
   const int heldCount = static_cast<int>(std::count_if(
       heldX.begin(), heldX.end(), [](const std::optional<double>& h) { return h.has_value(); }));
-  const int freedom = static_cast<int>(points.size()) - (FitDimension - heldCount);
+  const int freedom = static_cast<int>(points.size()) - (SingleDiodeDimension - heldCount);
   result.HasIntervals = freedom > 0;
-  Residuals atMinimum;
-  exact(best->X, atMinimum);
   const double variance = result.HasIntervals ? sumOfSquares / freedom : std::numeric_limits<double>::quiet_NaN();
-  const std::array<double, FitDimension> errors = StandardErrors(atMinimum, variance);
-  FitVector halfWidths;
-  for (int j = 0; j < FitDimension; ++j) halfWidths[j] = result.HasIntervals ? StudentT95(freedom) * errors[j] : 0;
+  const CoordinateErrors errors = StandardErrors(atMinimum, SingleDiodeDimension, variance);
+  FitVector halfWidths(SingleDiodeDimension);
+  for (int j = 0; j < SingleDiodeDimension; ++j) {
+    halfWidths[j] = result.HasIntervals ? StudentT95(freedom) * errors.Errors[j] : 0;
+  }
   result.Estimates = Estimates(best->X, halfWidths, S);
   if (!result.HasIntervals) {
     for (ParameterEstimate& e : result.Estimates) {
@@ -295,15 +408,25 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
     }
   }
   const bool diodeShows = DiodeShows(points, best->X, T, result.Rmse);
+  dense::Matrix curvature;
+  dense::Vector gradient;
+  dense::NormalEquations(atMinimum.Jacobian, SingleDiodeDimension, atMinimum.Values, curvature, gradient);
   for (int p = 0; p < FittedParameterCount; ++p) {
     ParameterEstimate& e = result.Estimates[p];
+    const int coordinate = CoordinateOf[p];
     if (held[p]) {
       e = ParameterEstimate{*held[p], std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::quiet_NaN(), true, HeldNote, true};
+    } else if (p == static_cast<int>(FittedParameter::Jph) && best->X[coordinate] == 0 && gradient[coordinate] > 0) {
+      e.Determined = false;
+      e.Note = NegativePhotocurrentNote;
     } else if (!e.Determined) {
-      e.Note = UndeterminedReason(static_cast<FittedParameter>(p), diodeShows);
+      e.Note = UndeterminedReason(static_cast<FittedParameter>(p), diodeShows, errors.TradesWith[coordinate]);
     }
   }
+  const auto [lowest, highest] = std::minmax_element(
+      points.begin(), points.end(), [](const SweepSample& a, const SweepSample& b) { return a.I < b.I; });
+  result.ModelNote = ShapeNote(currents, points.size(), result.Rmse, noise, highest->I - lowest->I);
   return result;
 }
 

@@ -33,11 +33,16 @@
 #include "core/cell_model.h"
 #include "core/errors.h"
 #include "core/sweep.h"
+#include "fit/levenberg_marquardt.h"
+#include "fit/residuals.h"
 
 namespace ivcurve {
 
 // The fit needs at least this many distinct voltages: one per fitted parameter.
 constexpr int MinDistinctVoltages = 5;
+
+// The model the fit reports having fitted.
+constexpr const char* SingleDiodeModelName = "single-diode";
 
 // The fitted parameters, in the order of the window's fields.
 enum class FittedParameter { Jph, Rs, Rsh, n, Jo };
@@ -69,6 +74,15 @@ struct FitResult {
   // parameters: nothing is left to tell the noise) Low and High are NaN.
   std::array<ParameterEstimate, FittedParameterCount> Estimates;
   bool HasIntervals;
+  // Why the last local search stopped (levenberg_marquardt.h).
+  StopReason Stop = StopReason::IterationLimit;
+  Weights Weighting = Weights::Absolute;
+  // The root mean square of the weighted residuals the fit minimised: Rmse
+  // for absolute weights, a share of the current for relative and log ones.
+  double WeightedRmse = 0;
+  // What the curve says about the model as a whole, empty where nothing:
+  //   "the residuals are 6.1 times the curve's noise and run in long waves: ..."
+  std::string ModelNote;
 
   const ParameterEstimate& Estimate(FittedParameter parameter) const {
     return Estimates[static_cast<int>(parameter)];
@@ -91,14 +105,21 @@ constexpr const char* HeldNote = "held at the value given";
 // The best fit to points (in any order, which does not change the result;
 // repeated voltages allowed) for a cell of area S (cm^2) at temperature T (K).
 // Raises EFitError for S or T not positive and finite, a point that is not
-// finite, fewer than MinDistinctVoltages distinct voltages, a held value out
-// of the model's domain (Rs below zero, Rsh, n or Jo not above it), or no start
-// from which the model reproduces the curve.
-FitResult FitCell(const std::vector<SweepSample>& points, double S, double T, const HeldParameters& held = {});
+// finite or beyond LargestFitValue, fewer than MinDistinctVoltages distinct
+// voltages, a held value out of the model's domain (Jph or Rs below zero, Rsh,
+// n or Jo not above it), a measured current of zero under relative or log
+// weights, or no start from which the model reproduces the curve. The weights
+// are those of residuals.h: the fit with absolute weights starts the weighted one.
+FitResult FitCell(const std::vector<SweepSample>& points, double S, double T, const HeldParameters& held = {},
+                  Weights weights = Weights::Absolute);
+
+// Voltages and currents beyond this (V, A) leave the squares of the residuals
+// no room in the double range: a unit or a column gone wrong, never a cell.
+constexpr double LargestFitValue = 1e100;
 
 // The best fit for a module of Ns cells in series, each of area S, n per
 // cell; EFitError for Ns not a whole number from 1 to MaxCellsInSeries.
 FitResult FitModule(const std::vector<SweepSample>& points, double S, double T, double Ns,
-                    const HeldParameters& held = {});
+                    const HeldParameters& held = {}, Weights weights = Weights::Absolute);
 
 }  // namespace ivcurve

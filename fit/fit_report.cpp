@@ -25,6 +25,13 @@ std::string FitReportText(const FitResult& result, const NumberFormatter& format
   text += "T " + format(result.Cell.T) + "\n";
   text += ValueLine(result, FittedParameter::Jo, format);
   text += "RMSE " + format(result.Rmse) + "\n";
+  if (result.Weighting != Weights::Absolute) {
+    text += "weights " + WeightsName(result.Weighting) + "\n";
+    text += "RMSE_weighted " + format(result.WeightedRmse) + "\n";
+  }
+  text += "model " + std::string(SingleDiodeModelName) + "\n";
+  if (!result.ModelNote.empty()) text += "note model: " + result.ModelNote + "\n";
+  text += "stop " + StopReasonName(result.Stop) + "\n";
   if (!result.HasIntervals) return text + "no intervals: as many points as fitted parameters\n";
   for (const FittedParameter parameter : AllFitted) {
     const ParameterEstimate& e = result.Estimate(parameter);

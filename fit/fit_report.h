@@ -3,6 +3,11 @@
 // The fit's result as "name text" lines, one per line, each ended by "\n":
 //   S, Jph, Rs, Rsh, n, T, Jo   the cell, as the window's fields hold it;
 //   RMSE                        the root mean square error of the current, A;
+//   weights, RMSE_weighted      with relative or log weights only: which, and
+//                               the root mean square of the weighted residuals;
+//   model                       the model fitted, "single-diode";
+//   note model: ...             where the residuals show a shape the model lacks;
+//   stop                        why the search stopped (StopReasonName);
 //   Jph_ci95 ... Jo_ci95        the 95 % interval of each fitted parameter, "low high".
 // A parameter the data do not determine gets a note line after its value line,
 //   note Rsh: the shunt current at open circuit is below the noise
@@ -14,7 +19,7 @@
 //
 // Example (format "%.6g"):
 //   S 0.5 / Jph 0.01 / Rs 10 / Rsh 50000 / n 1.5 / T 300 / Jo 1e-12 /
-//   RMSE 5.1e-06 / Jph_ci95 0.00999 0.01001 / ... / Jo_ci95 8e-13 1.25e-12
+//   RMSE 5.1e-06 / model single-diode / stop gain-below-noise / Jph_ci95 0.00999 0.01001 / ... / Jo_ci95 8e-13 1.25e-12
 
 #include <functional>
 #include <string>

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "fit/dense_linear_algebra.h"
+#include "fit/fit_coordinates.h"
+
 namespace ivcurve {
 namespace {
 
@@ -30,64 +33,39 @@ struct Candidate {
   Real SumOfSquares;
 };
 
-// Least squares for the coefficients of up to three columns against target,
-// by Cholesky on the column-scaled normal equations. False when the columns
-// are dependent.
-template <std::size_t Columns>
-bool SolveLinear(const std::vector<std::array<Real, Columns>>& rows, const std::vector<Real>& target,
-                 std::array<Real, Columns>& coefficients) {
-  std::array<Real, Columns> norm{};
-  for (const auto& row : rows) {
-    for (std::size_t j = 0; j < Columns; ++j) norm[j] += row[j] * row[j];
+// The columns of the linear part at one point: exp(d/Vt) - 1, -1 and d, the
+// coefficients I0, Iph and Gsh.
+using LinearRow = std::array<Real, 3>;
+constexpr int DiodeColumn = 0;
+constexpr int PhotocurrentColumn = 1;
+constexpr int ShuntColumn = 2;
+
+// Least squares for the coefficients of the chosen columns against target (the
+// others zero), by Cholesky on the column-scaled normal equations. False when
+// the columns are dependent.
+bool SolveLinear(const std::vector<LinearRow>& rows, const std::vector<int>& columns, const std::vector<Real>& target,
+                 LinearRow& coefficients) {
+  const int count = static_cast<int>(columns.size());
+  dense::Vector norm(count, 0);
+  for (const LinearRow& row : rows) {
+    for (int j = 0; j < count; ++j) norm[j] += row[columns[j]] * row[columns[j]];
   }
   for (Real& value : norm) {
     if (!(value > 0) || !std::isfinite(value)) return false;
     value = std::sqrt(value);
   }
-  Real matrix[Columns][Columns] = {};
-  Real right[Columns] = {};
+  dense::Matrix matrix(count);
+  dense::Vector right(count, 0);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (std::size_t j = 0; j < Columns; ++j) {
-      right[j] += rows[i][j] / norm[j] * target[i];
-      for (std::size_t k = 0; k < Columns; ++k) matrix[j][k] += rows[i][j] / norm[j] * rows[i][k] / norm[k];
+    for (int j = 0; j < count; ++j) {
+      const Real scaled = rows[i][columns[j]] / norm[j];
+      right[j] += scaled * target[i];
+      for (int k = 0; k < count; ++k) matrix(j, k) += scaled * rows[i][columns[k]] / norm[k];
     }
   }
-  for (std::size_t j = 0; j < Columns; ++j) {
-    for (std::size_t k = 0; k < j; ++k) matrix[j][j] -= matrix[j][k] * matrix[j][k];
-    if (!(matrix[j][j] > DependentColumns)) return false;
-    matrix[j][j] = std::sqrt(matrix[j][j]);
-    for (std::size_t i = j + 1; i < Columns; ++i) {
-      for (std::size_t k = 0; k < j; ++k) matrix[i][j] -= matrix[i][k] * matrix[j][k];
-      matrix[i][j] /= matrix[j][j];
-    }
-  }
-  for (std::size_t j = 0; j < Columns; ++j) {
-    for (std::size_t k = 0; k < j; ++k) right[j] -= matrix[j][k] * right[k];
-    right[j] /= matrix[j][j];
-  }
-  for (std::size_t j = Columns; j-- > 0;) {
-    for (std::size_t k = j + 1; k < Columns; ++k) right[j] -= matrix[k][j] * right[k];
-    right[j] /= matrix[j][j];
-    coefficients[j] = right[j] / norm[j];
-  }
-  return true;
-}
-
-// The best (Iph, Gsh) coefficients of the columns -1 and d, Gsh kept at or above zero.
-bool BestLine(const std::vector<std::array<Real, 3>>& rows, const std::vector<Real>& target,
-              std::array<Real, 3>& c) {
-  std::vector<std::array<Real, 2>> line;
-  for (const auto& row : rows) line.push_back({row[1], row[2]});
-  std::array<Real, 2> two{};
-  if (SolveLinear(line, target, two) && two[1] >= 0) {
-    c = {0, two[0], two[1]};
-    return true;
-  }
-  std::vector<std::array<Real, 1>> level;
-  for (const auto& row : rows) level.push_back({row[1]});
-  std::array<Real, 1> one{};
-  if (!SolveLinear(level, target, one)) return false;
-  c = {0, one[0], 0};
+  if (!dense::SolveCholesky(matrix, right, DependentColumns)) return false;
+  coefficients = {};
+  for (int j = 0; j < count; ++j) coefficients[columns[j]] = right[j] / norm[j];
   return true;
 }
 
@@ -95,7 +73,7 @@ bool BestLine(const std::vector<std::array<Real, 3>>& rows, const std::vector<Re
 bool BestLinearPart(const std::vector<SweepSample>& points, double T, double n, double series,
                     Candidate& candidate) {
   const Real thermalVoltage = static_cast<Real>(n) * BoltzmannConstant * T / ElementaryCharge;
-  std::vector<std::array<Real, 3>> rows;
+  std::vector<LinearRow> rows;
   std::vector<Real> target;
   Real highestJunction = -std::numeric_limits<Real>::infinity();
   Real lowestCurrent = points.front().I, highestCurrent = points.front().I;
@@ -107,29 +85,28 @@ bool BestLinearPart(const std::vector<SweepSample>& points, double T, double n, 
     lowestCurrent = std::min<Real>(lowestCurrent, p.I);
     highestCurrent = std::max<Real>(highestCurrent, p.I);
   }
-  std::array<Real, 3> c{};
-  bool solved = SolveLinear(rows, target, c);
-  if (solved && c[2] < 0) {
-    std::vector<std::array<Real, 2>> withoutShunt;
-    for (const auto& row : rows) withoutShunt.push_back({row[0], row[1]});
-    std::array<Real, 2> two{};
-    solved = SolveLinear(withoutShunt, target, two);
-    c = {two[0], two[1], 0};
-  }
-  if (!solved || !(c[0] > 0) || !std::isfinite(c[0])) {
-    if (!BestLine(rows, target, c)) return false;
+  LinearRow c{};
+  bool solved = SolveLinear(rows, {DiodeColumn, PhotocurrentColumn, ShuntColumn}, target, c);
+  if (solved && c[ShuntColumn] < 0) solved = SolveLinear(rows, {DiodeColumn, PhotocurrentColumn}, target, c);
+  if (!solved || !(c[DiodeColumn] > 0) || !std::isfinite(c[DiodeColumn])) {
+    // No diode shows: the best line (a level where the shunt would come out
+    // negative), with a diode too small to see put in.
+    const bool line = SolveLinear(rows, {PhotocurrentColumn, ShuntColumn}, target, c) && c[ShuntColumn] >= 0;
+    if (!line && !SolveLinear(rows, {PhotocurrentColumn}, target, c)) return false;
     const Real range = highestCurrent > lowestCurrent ? highestCurrent - lowestCurrent : std::fabs(highestCurrent);
-    c[0] = HiddenDiodeShare * (range > 0 ? range : 1) / std::exp(std::max<Real>(highestJunction, 0) / thermalVoltage);
-    if (!(c[0] > 0)) return false;
+    c[DiodeColumn] =
+        HiddenDiodeShare * (range > 0 ? range : 1) / std::exp(std::max<Real>(highestJunction, 0) / thermalVoltage);
+    if (!(c[DiodeColumn] > 0)) return false;
   }
   Real sum = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const Real r = c[0] * rows[i][0] + c[1] * rows[i][1] + c[2] * rows[i][2] - target[i];
+    Real r = -target[i];
+    for (int j = 0; j < 3; ++j) r += c[j] * rows[i][j];
     sum += r * r;
   }
   if (!std::isfinite(sum)) return false;
-  candidate.X = FitVector{static_cast<double>(c[1]), static_cast<double>(std::log(c[0])), series,
-                          static_cast<double>(c[2]), n};
+  candidate.X = FitVector{static_cast<double>(c[PhotocurrentColumn]), static_cast<double>(std::log(c[DiodeColumn])),
+                          series, static_cast<double>(c[ShuntColumn]), n};
   candidate.SumOfSquares = sum;
   return std::isfinite(candidate.X[LogSaturationCurrentX]);
 }

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "fit/diode_sensitivity.h"
+#include "fit/levenberg_marquardt.h"
 #include "core/sweep.h"
 
 namespace ivcurve {

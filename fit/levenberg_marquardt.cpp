@@ -3,28 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fit/dense_linear_algebra.h"
+
 namespace ivcurve {
 namespace {
 
-using Real = long double;
-using Vector = std::array<Real, FitDimension>;
-using Matrix = std::array<Vector, FitDimension>;
+using dense::Matrix;
+using dense::Real;
+using dense::Vector;
 
-// The first damping, relative to each coordinate's curvature: nearly a
-// Gauss-Newton step, which is what a good start deserves.
-constexpr Real InitialDamping = 1e-3;
 // A step whose every coordinate moves less than this, relative, changes the
 // fit by less than a double can show.
 constexpr Real StepTolerance = 1e-14;
 // Damping past which a step is too short to lower the sum of squares at all:
 // the search stands at a minimum within rounding.
 constexpr Real DampingLimit = 1e32;
-// When the undamped Gauss-Newton step promises to lower the sum of squares by
-// less than this share of it, it would move the parameters by about the square
-// root (3e-8) of their statistical uncertainty: the search has converged. A
-// curve the model fits exactly is unaffected, as there every Gauss-Newton step
-// promises to remove most of what is left, down to rounding.
-constexpr Real NegligibleGain = 1e-15L;
 
 // How much lower the sum of squares is at after than at before, as the sum of
 // (b - a)(b + a) over the residuals: exact to rounding even where the two sums
@@ -46,62 +39,31 @@ Real SumOfSquares(const Residuals& r) {
   return sum;
 }
 
-// J^T J and J^T r.
-void NormalEquations(const Residuals& r, Matrix& curvature, Vector& gradient) {
-  curvature = {};
-  gradient = {};
-  for (std::size_t i = 0; i < r.Values.size(); ++i) {
-    const FitVector& row = r.Rows[i];
-    for (int j = 0; j < FitDimension; ++j) {
-      gradient[j] += static_cast<Real>(row[j]) * r.Values[i];
-      for (int k = 0; k <= j; ++k) curvature[j][k] += static_cast<Real>(row[j]) * row[k];
-    }
-  }
-  for (int j = 0; j < FitDimension; ++j) {
-    for (int k = j + 1; k < FitDimension; ++k) curvature[j][k] = curvature[k][j];
-  }
-}
-
-// Solves (A + damping*diag(scale)) step = -gradient over the free coordinates
-// by Cholesky; the others keep a zero step. False when the damped matrix is
-// not positive definite (a coordinate the residuals do not depend on).
+// Solves (A + damping*diag(scale)) step = -gradient over the free coordinates;
+// the others keep a zero step. False when the damped matrix is not positive
+// definite (a coordinate the residuals do not depend on).
 bool DampedStep(const Matrix& curvature, const Vector& gradient, const Vector& scale, Real damping,
-                const std::array<bool, FitDimension>& free, Vector& step) {
-  int index[FitDimension];
-  int count = 0;
-  for (int j = 0; j < FitDimension; ++j) {
-    if (free[j]) index[count++] = j;
+                const std::vector<bool>& free, Vector& step) {
+  std::vector<int> index;
+  for (int j = 0; j < curvature.Size(); ++j) {
+    if (free[j]) index.push_back(j);
   }
-  Real factor[FitDimension][FitDimension] = {};
+  const int count = static_cast<int>(index.size());
+  Matrix reduced(count);
+  Vector solution(count);
   for (int a = 0; a < count; ++a) {
-    for (int b = 0; b <= a; ++b) {
-      Real sum = curvature[index[a]][index[b]] + (a == b ? damping * scale[index[a]] : 0);
-      for (int c = 0; c < b; ++c) sum -= factor[a][c] * factor[b][c];
-      if (a == b) {
-        if (!(sum > 0)) return false;
-        factor[a][a] = std::sqrt(sum);
-      } else {
-        factor[a][b] = sum / factor[b][b];
-      }
-    }
+    for (int b = 0; b < count; ++b) reduced(a, b) = curvature(index[a], index[b]);
+    reduced(a, a) += damping * scale[index[a]];
+    solution[a] = -gradient[index[a]];
   }
-  Real solution[FitDimension];
-  for (int a = 0; a < count; ++a) {
-    Real sum = -gradient[index[a]];
-    for (int c = 0; c < a; ++c) sum -= factor[a][c] * solution[c];
-    solution[a] = sum / factor[a][a];
-  }
-  for (int a = count - 1; a >= 0; --a) {
-    for (int c = a + 1; c < count; ++c) solution[a] -= factor[c][a] * solution[c];
-    solution[a] /= factor[a][a];
-  }
-  step = {};
+  if (!dense::SolveCholesky(reduced, solution)) return false;
+  step.assign(curvature.Size(), 0);
   for (int a = 0; a < count; ++a) step[index[a]] = solution[a];
   return true;
 }
 
 bool Negligible(const FitVector& from, const FitVector& to) {
-  for (int j = 0; j < FitDimension; ++j) {
+  for (std::size_t j = 0; j < from.size(); ++j) {
     if (std::fabs(to[j] - from[j]) > StepTolerance * std::fabs(from[j])) return false;
   }
   return true;
@@ -109,54 +71,70 @@ bool Negligible(const FitVector& from, const FitVector& to) {
 
 }  // namespace
 
-std::optional<MinimumFound> MinimiseSumOfSquares(const ResidualFunction& residuals, FitVector start,
-                                                 const FitVector& lower, int maxIterations) {
-  for (int j = 0; j < FitDimension; ++j) start[j] = std::max(start[j], lower[j]);
+std::string StopReasonName(StopReason reason) {
+  switch (reason) {
+    case StopReason::ExactFit: return "exact-fit";
+    case StopReason::StepTooSmall: return "step-too-small";
+    case StopReason::GainBelowNoise: return "gain-below-noise";
+    case StopReason::NoDownhillStep: return "no-downhill-step";
+    case StopReason::IterationLimit: return "iteration-limit";
+  }
+  return {};
+}
+
+std::optional<SolverSummary> MinimiseSumOfSquares(const LeastSquaresProblem& problem, FitVector start,
+                                                  const SolverOptions& options) {
+  const int dimension = problem.Dimension();
+  const auto inside = [&](int j, Real value) {
+    return std::clamp(static_cast<double>(value), problem.Lower[j], problem.Upper[j]);
+  };
+  for (int j = 0; j < dimension; ++j) start[j] = inside(j, start[j]);
   Residuals current;
-  if (!residuals(start, current)) return std::nullopt;
-  MinimumFound found{start, SumOfSquares(current), StopReason::IterationLimit};
+  SolverSummary found{start, 0, StopReason::IterationLimit, 0, 1};
+  if (!problem.Residuals(start, current)) return std::nullopt;
+  found.SumOfSquares = SumOfSquares(current);
   Matrix curvature;
   Vector gradient;
-  NormalEquations(current, curvature, gradient);
-  Vector scale{};
-  Real damping = InitialDamping;
+  dense::NormalEquations(current.Jacobian, dimension, current.Values, curvature, gradient);
+  Vector scale(dimension, 0);
+  Real damping = options.InitialDamping;
   Real growth = 2;
   Residuals trial;
-  for (int iteration = 0; iteration < maxIterations && found.SumOfSquares > 0; ++iteration) {
+  std::vector<bool> free(dimension);
+  Vector step, newton;
+  FitVector next;
+  for (; found.Iterations < options.MaxIterations && found.SumOfSquares > 0; ++found.Iterations) {
     // Moré's scaling: each coordinate's largest curvature so far.
-    std::array<bool, FitDimension> free;
-    for (int j = 0; j < FitDimension; ++j) {
-      scale[j] = std::max(scale[j], curvature[j][j]);
-      free[j] = !(found.X[j] <= lower[j] && gradient[j] > 0);
+    for (int j = 0; j < dimension; ++j) {
+      scale[j] = std::max(scale[j], curvature(j, j));
+      free[j] = !(found.X[j] <= problem.Lower[j] && gradient[j] > 0) &&
+                !(found.X[j] >= problem.Upper[j] && gradient[j] < 0);
     }
-    Vector step;
-    bool stepped = DampedStep(curvature, gradient, scale, damping, free, step);
-    FitVector next = found.X;
-    for (int j = 0; j < FitDimension && stepped; ++j) {
-      next[j] = std::max(static_cast<double>(found.X[j] + step[j]), lower[j]);
-    }
+    const bool stepped = DampedStep(curvature, gradient, scale, damping, free, step);
+    next = found.X;
+    for (int j = 0; j < dimension && stepped; ++j) next[j] = inside(j, found.X[j] + step[j]);
     if (stepped && Negligible(found.X, next)) {
       found.Reason = StopReason::StepTooSmall;
       break;
     }
     // The Gauss-Newton step h solves A h = -g, so it promises -2 g.h - h.A.h = -g.h.
-    Vector newton;
     if (DampedStep(curvature, gradient, scale, 0, free, newton)) {
       Real newtonGain = 0;
-      for (int j = 0; j < FitDimension; ++j) newtonGain -= gradient[j] * newton[j];
-      if (newtonGain < NegligibleGain * found.SumOfSquares) {
+      for (int j = 0; j < dimension; ++j) newtonGain -= gradient[j] * newton[j];
+      if (newtonGain < options.GainTolerance * found.SumOfSquares) {
         found.Reason = StopReason::GainBelowNoise;
         break;
       }
     }
     Real promised = 0;  // the fall of the sum of squares the linear model predicts for this step
-    for (int j = 0; j < FitDimension && stepped; ++j) {
+    for (int j = 0; j < dimension && stepped; ++j) {
       const Real taken = static_cast<Real>(next[j]) - found.X[j];
       Real curved = 0;
-      for (int k = 0; k < FitDimension; ++k) curved += curvature[j][k] * (static_cast<Real>(next[k]) - found.X[k]);
+      for (int k = 0; k < dimension; ++k) curved += curvature(j, k) * (static_cast<Real>(next[k]) - found.X[k]);
       promised -= taken * (2 * gradient[j] + curved);
     }
-    if (stepped && residuals(next, trial)) {
+    if (stepped) ++found.Evaluations;
+    if (stepped && problem.Residuals(next, trial)) {
       const Real reduction = Reduction(current, trial);
       if (reduction > 0) {
         // The gain against what the linear model promised steers the damping.
@@ -166,7 +144,7 @@ std::optional<MinimumFound> MinimiseSumOfSquares(const ResidualFunction& residua
         found.X = next;
         found.SumOfSquares = SumOfSquares(trial);
         std::swap(current, trial);
-        NormalEquations(current, curvature, gradient);
+        dense::NormalEquations(current.Jacobian, dimension, current.Values, curvature, gradient);
         continue;
       }
     }

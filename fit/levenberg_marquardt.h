@@ -1,10 +1,10 @@
 #pragma once
 
-// Least squares over the five fit coordinates: Levenberg-Marquardt with
+// Least squares over any number of coordinates: Levenberg-Marquardt with
 // Marquardt's scaling of the damping by the curvature of each coordinate
-// (so that A, ln A, Ohm and S move on comparable footing), and lower bounds.
+// (so that A, ln A, Ohm and S move on comparable footing), and bounds.
 //
-// A bound is kept by an active set: a coordinate that sits on its bound while
+// A bound is kept by an active set: a coordinate that sits on a bound while
 // the gradient pushes it further out is held there for the step, and every
 // other step is cut back onto the bound. A step is taken only when it lowers
 // the sum of squares, so the search never leaves the feasible region and the
@@ -12,20 +12,48 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
-
-#include "fit/diode_sensitivity.h"
 
 namespace ivcurve {
 
+// A point in the problem's coordinates.
+using FitVector = std::vector<double>;
+
 struct Residuals {
-  std::vector<double> Values;  // r_i
-  std::vector<FitVector> Rows;  // dr_i/dx
+  std::vector<double> Values;    // r_i
+  std::vector<double> Jacobian;  // dr_i/dx_j, row i after row i - 1, one entry per coordinate
 };
 
 // Fills the residuals at x and returns true, or returns false where the model
 // has no value (the step that led there is refused).
 using ResidualFunction = std::function<bool(const FitVector& x, Residuals& residuals)>;
+
+// A problem of as many coordinates as its bounds have entries.
+struct LeastSquaresProblem {
+  ResidualFunction Residuals;
+  FitVector Lower;  // -infinity for a coordinate free downwards
+  FitVector Upper;  // +infinity for a coordinate free upwards
+  int Dimension() const { return static_cast<int>(Lower.size()); }
+};
+
+// When the undamped Gauss-Newton step promises to lower the sum of squares by
+// less than this share of it, it would move the parameters by about the square
+// root (3e-8) of their statistical uncertainty: the search has converged. A
+// curve the model fits exactly is unaffected, as there every Gauss-Newton step
+// promises to remove most of what is left, down to rounding.
+constexpr long double NegligibleGain = 1e-15L;
+
+struct SolverOptions {
+  int MaxIterations = 1000;
+  // The share of the sum of squares below which a Gauss-Newton step's gain
+  // ends the search (StopReason::GainBelowNoise); a search that only starts
+  // another can stop far earlier.
+  long double GainTolerance = NegligibleGain;
+  // The first damping, relative to each coordinate's curvature: nearly a
+  // Gauss-Newton step, which is what a good start deserves.
+  long double InitialDamping = 1e-3L;
+};
 
 // Why the search stopped.
 enum class StopReason {
@@ -36,18 +64,24 @@ enum class StopReason {
   IterationLimit,   // the iterations ran out first: not converged
 };
 
-struct MinimumFound {
+// The reason as the reports write it: "exact-fit", "step-too-small",
+// "gain-below-noise", "no-downhill-step", "iteration-limit".
+std::string StopReasonName(StopReason reason);
+
+struct SolverSummary {
   FitVector X;
   long double SumOfSquares;
   StopReason Reason;
+  int Iterations = 0;   // steps tried, taken or refused
+  int Evaluations = 0;  // of the residual function
 
   // Every reason but the iteration limit: the search stands at a minimum.
   bool Converged() const { return Reason != StopReason::IterationLimit; }
 };
 
-// The minimum reached from start, with every coordinate kept at or above
-// lower (-infinity for a free one). Empty when the model has no value at start.
-std::optional<MinimumFound> MinimiseSumOfSquares(const ResidualFunction& residuals, FitVector start,
-                                                 const FitVector& lower, int maxIterations);
+// The minimum reached from start (moved inside the bounds first). Empty when
+// the model has no value at start.
+std::optional<SolverSummary> MinimiseSumOfSquares(const LeastSquaresProblem& problem, FitVector start,
+                                                  const SolverOptions& options = {});
 
 }  // namespace ivcurve

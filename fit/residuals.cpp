@@ -1,41 +1,147 @@
 #include "fit/residuals.h"
 
-#include "core/errors.h"
-#include "core/exact_curve.h"
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "fit/fit_coordinates.h"
+#include "fit/model_current.h"
 
 namespace ivcurve {
+namespace {
 
-ResidualFunction ImplicitEquationResiduals(const std::vector<SweepSample>& points, double T) {
-  return [&points, T](const FitVector& x, Residuals& r) {
+using exact::Real;
+
+// The factor that turns a residual in A into its weighted one.
+Real WeightOf(Real measured, Weights weights) { return weights == Weights::Absolute ? 1 : 1 / std::fabs(measured); }
+
+}  // namespace
+
+std::string WeightsName(Weights weights) {
+  switch (weights) {
+    case Weights::Absolute: return "absolute";
+    case Weights::Relative: return "relative";
+    case Weights::Log: return "log";
+  }
+  return {};
+}
+
+std::optional<Weights> FindWeights(std::string_view name) {
+  for (const Weights w : {Weights::Absolute, Weights::Relative, Weights::Log}) {
+    if (WeightsName(w) == name) return w;
+  }
+  return std::nullopt;
+}
+
+double WeightedResidual(double I, double measured, Weights weights) {
+  if (weights == Weights::Log) {
+    return I / measured > 0 ? static_cast<double>(std::log(static_cast<Real>(I) / measured))
+                            : std::numeric_limits<double>::infinity();
+  }
+  return static_cast<double>((static_cast<Real>(I) - measured) * WeightOf(measured, weights));
+}
+
+ResidualFunction ImplicitEquationResiduals(const std::vector<SweepSample>& points, double T, Weights weights) {
+  return [&points, T, weights](const FitVector& x, Residuals& r) {
+    const exact::Cell cell = SolverCellFromFit(x, T);
+    const std::size_t dimension = x.size();
     r.Values.resize(points.size());
-    r.Rows.resize(points.size());
+    r.Jacobian.assign(points.size() * dimension, 0);
     for (std::size_t i = 0; i < points.size(); ++i) {
-      const EquationSlopes slopes = SlopesAt(x, T, points[i].V, points[i].I);
-      if (!Finite(slopes)) return false;
-      r.Values[i] = static_cast<double>(slopes.F);
-      for (int j = 0; j < FitDimension; ++j) r.Rows[i][j] = static_cast<double>(slopes.Gradient[j]);
+      const Real I = points[i].I;
+      const Real d = points[i].V - I * cell.Rs;
+      const exact::Junction terms = exact::JunctionAt(cell, d);
+      const Real weight = WeightOf(I, weights);
+      const Real F = (terms.Current - I) * weight;
+      if (!std::isfinite(F) || !std::isfinite(terms.Conductance)) return false;
+      r.Values[i] = static_cast<double>(F);
+      double* row = &r.Jacobian[i * dimension];
+      EquationGradient(x, cell, d, I, terms, row);
+      for (std::size_t j = 0; j < dimension; ++j) row[j] = static_cast<double>(row[j] * weight);
     }
     return true;
   };
 }
 
-ResidualFunction ExactCurrentResiduals(const std::vector<SweepSample>& points, double T) {
-  return [&points, T](const FitVector& x, Residuals& r) {
-    const exact::Cell cell = SolverCellFromFit(x, T);
-    r.Values.resize(points.size());
-    r.Rows.resize(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      double current;
-      try {
-        current = ExactCurrent(cell, points[i].V);
-      } catch (const Exception&) {
-        return false;  // outside the model's domain, or a current beyond the double range
-      }
-      const EquationSlopes slopes = SlopesAt(x, T, points[i].V, current);
-      if (!Finite(slopes)) return false;
-      r.Values[i] = current - points[i].I;
-      for (int j = 0; j < FitDimension; ++j) r.Rows[i][j] = static_cast<double>(slopes.Gradient[j] / slopes.Spread);
+namespace {
+
+// What the last evaluation of the current residuals left for the next one to
+// start from: its coordinates, and at each point the junction voltage and the
+// current's slopes along the coordinates.
+struct LastSolution {
+  FitVector X;
+  std::vector<Real> D;
+  std::vector<double> Slopes;  // dI/dx_j, row after row
+};
+
+}  // namespace
+
+ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double T, Weights weights) {
+  auto last = std::make_shared<LastSolution>();
+  return [&points, T, weights, last](const FitVector& x, Residuals& r) {
+    exact::Cell cell;
+    try {
+      cell = exact::ValidatedCell(SolverCellFromFit(x, T));
+    } catch (const Exception&) {
+      return false;
     }
+    const std::size_t dimension = x.size();
+    r.Values.resize(points.size());
+    r.Jacobian.assign(points.size() * dimension, 0);
+    // Newton starts from the last solution moved to first order along the step
+    // from its coordinates to x, which leaves it a second-order error: one
+    // step, as a rule, lands on the root. The first evaluation starts each
+    // point from its neighbour's current.
+    const bool warm = last->X.size() == dimension;
+    FitVector step(dimension, 0);
+    for (std::size_t j = 0; warm && j < dimension; ++j) step[j] = x[j] - last->X[j];
+    LastSolution next{x, std::vector<Real>(points.size()), std::vector<double>(points.size() * dimension)};
+    Real neighbourCurrent = -cell.Iph;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const Real V = points[i].V;
+      Real guess = V - neighbourCurrent * cell.Rs;
+      if (warm) {
+        const Real lastRs = last->X[SeriesResistanceX];
+        Real lastCurrent = lastRs > 0 ? (V - last->D[i]) / lastRs : std::numeric_limits<Real>::quiet_NaN();
+        if (std::isfinite(lastCurrent)) {
+          for (std::size_t j = 0; j < dimension; ++j) lastCurrent += last->Slopes[i * dimension + j] * step[j];
+          guess = V - lastCurrent * cell.Rs;
+        }
+      }
+      SolvedJunction solved;
+      try {
+        solved = SolveJunction(cell, V, guess);
+      } catch (const Exception&) {
+        return false;
+      }
+      const Real I = solved.Terms.Current;
+      if (!std::isfinite(I) || !std::isfinite(solved.Terms.Conductance) ||
+          std::fabs(I) > std::numeric_limits<double>::max()) {
+        return false;  // a current beyond the double range
+      }
+      neighbourCurrent = I;
+      // The current as a double, as the exact solver gives it: a curve the model
+      // meets to within rounding fits with residuals of zero.
+      const Real current = static_cast<double>(I);
+      const Real measured = points[i].I;
+      const Real spread = 1 + cell.Rs * solved.Terms.Conductance;
+      double* row = &r.Jacobian[i * dimension];
+      EquationGradient(x, cell, solved.D, I, solved.Terms, row);
+      for (std::size_t j = 0; j < dimension; ++j) next.Slopes[i * dimension + j] = static_cast<double>(row[j] / spread);
+      next.D[i] = solved.D;
+      Real slopeWeight;
+      if (weights == Weights::Log) {
+        if (!(current / measured > 0)) return false;
+        r.Values[i] = static_cast<double>(std::log(current / measured));
+        slopeWeight = 1 / (I * spread);
+      } else {
+        const Real weight = WeightOf(measured, weights);
+        r.Values[i] = static_cast<double>((current - measured) * weight);
+        slopeWeight = weight / spread;
+      }
+      for (std::size_t j = 0; j < dimension; ++j) row[j] = static_cast<double>(row[j] * slopeWeight);
+    }
+    *last = std::move(next);
     return true;
   };
 }

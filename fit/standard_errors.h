@@ -9,14 +9,22 @@
 // against the largest) shows as an infinite error in every coordinate it
 // involves, instead of a huge number made of rounding noise.
 
-#include <array>
+#include <vector>
 
 #include "fit/levenberg_marquardt.h"
 
 namespace ivcurve {
 
-// The standard error of each coordinate of x for the residual variance s^2
-// (in A^2); +infinity for a coordinate the residuals do not determine.
-std::array<double, FitDimension> StandardErrors(const Residuals& residuals, double variance);
+struct CoordinateErrors {
+  // The standard error of each coordinate for the residual variance s^2;
+  // +infinity for a coordinate the residuals do not determine.
+  std::vector<double> Errors;
+  // For each coordinate without error, the others that share a direction the
+  // residuals do not see with it (they trade against it); empty for the rest,
+  // and for a coordinate the residuals do not depend on at all.
+  std::vector<std::vector<int>> TradesWith;
+};
+
+CoordinateErrors StandardErrors(const Residuals& residuals, int dimension, double variance);
 
 }  // namespace ivcurve

@@ -5,7 +5,8 @@
 // A CsvReader fed one byte at a time reads the same records, so that its
 // look-ahead holds across the pieces in which a stream arrives. RunBatch either
 // refuses the header with BatchFileError before writing anything, or writes
-// one row per set, each with figures or an error but not both: a CSV table
+// one row per set (and then raises BatchFileError only when the last line has
+// no line end and its set failed), each with figures or an error but not both: a CSV table
 // that reads back with the header's width, or one JSON object per line; and
 // two threads write what one writes, byte for byte. The input's first byte
 // picks the method and the format. Only the first lines are run, with an
@@ -94,8 +95,9 @@ std::optional<std::string> RunTable(std::string_view batch, const BatchSettings&
   try {
     RunBatch(input, "fuzz", settings, table, progress);
   } catch (const BatchFileError&) {
-    Require(table.str().empty(), "a refused batch wrote part of a table");
-    return std::nullopt;
+    if (table.str().empty()) return std::nullopt;
+    const std::vector<CsvRecord> records = ReadCsvRecords(batch);
+    Require(records.back().End == RecordEnd::InputEnd, "a batch refused after its rows but for a cut last line");
   }
   return table.str();
 }

@@ -14,7 +14,8 @@ constexpr char BlankRuns = ' ';
 
 }  // namespace
 
-CsvReader::CsvReader(std::streambuf& input, TextLayout layout) : input_(input), layout_(layout) {
+CsvReader::CsvReader(std::streambuf& input, TextLayout layout)
+    : input_(input), layout_(layout), line_(layout.FirstLine) {
   for (std::size_t i = 0; i < ByteOrderMark.size(); ++i) {
     if (Peek(i) != static_cast<unsigned char>(ByteOrderMark[i])) return;
   }
@@ -33,10 +34,13 @@ int CsvReader::Peek(std::size_t ahead) {
 
 char CsvReader::Take() {
   ++recordBytes_;
-  if (pending_.empty()) return static_cast<char>(input_.sbumpc());
-  const char c = pending_.front();
-  pending_.erase(0, 1);
-  return c;
+  if (pending_.empty()) {
+    lastTaken_ = static_cast<char>(input_.sbumpc());
+  } else {
+    lastTaken_ = pending_.front();
+    pending_.erase(0, 1);
+  }
+  return lastTaken_;
 }
 
 bool CsvReader::AtDelimiter() {
@@ -48,23 +52,35 @@ bool CsvReader::AtComment() {
 }
 
 void CsvReader::SkipLineEnd() {
-  if (Take() == '\r') Take();
+  if (Take() == '\r' && Peek() == '\n') Take();
   ++line_;
 }
 
 void CsvReader::SkipLine() {
-  while (!AtEnd() && !AtLineEnd()) Take();
+  while (!AtEnd() && !AtLineEnd() && !PastEveryBound()) Take();
   if (!AtEnd()) SkipLineEnd();
 }
 
 void CsvReader::SkipBlanks() {
-  while (AtBlank()) Take();
+  while (AtBlank() && !PastEveryBound()) Take();
 }
 
 std::optional<CsvRecord> CsvReader::Next() {
+  if (stopped_) return std::nullopt;
+  recordBytes_ = 0;  // the bytes skipped before the record, bounded as a record is
   for (;;) {
     if (layout_.Delimiter == BlankRuns) SkipBlanks();
     if (AtEnd()) return std::nullopt;
+    if (PastEveryBound()) {
+      stopped_ = true;
+      CsvRecord nothing{{std::string()}, line_, "the input holds nothing but empty lines" +
+                                                    std::string(layout_.CommentLines ? " and comments" : "") +
+                                                    " in its next " +
+                                                    std::to_string(MaxCsvRecordBytes + MaxCsvSkippedBytes) +
+                                                    " bytes; it is read no further"};
+      nothing.End = RecordEnd::Stopped;
+      return nothing;
+    }
     if (AtLineEnd()) {
       SkipLineEnd();
     } else if (AtComment()) {
@@ -76,17 +92,29 @@ std::optional<CsvRecord> CsvReader::Next() {
   CsvRecord record;
   record.Line = line_;
   recordBytes_ = 0;
-  bool tooLong = false;
   for (;;) {
     const bool quoted = Peek() == Quote;
     std::string field = quoted ? ReadQuotedField(record) : ReadPlainField();
     if (recordBytes_ <= MaxCsvRecordBytes) record.Fields.push_back(std::move(field));
-    if (recordBytes_ > MaxCsvRecordBytes && !tooLong) {
-      tooLong = true;
+    if (recordBytes_ > MaxCsvRecordBytes && !record.TooLong) {
+      record.TooLong = true;
       Complain(record, "the record is longer than " + std::to_string(MaxCsvRecordBytes) + " bytes");
     }
+    if (PastEveryBound()) {
+      stopped_ = true;
+      record.End = RecordEnd::Stopped;
+      if (!quoted) {
+        record.Problem = "the record is longer than " + std::to_string(MaxCsvRecordBytes) +
+                         " bytes and has no line end in the " + std::to_string(MaxCsvSkippedBytes) +
+                         " bytes after them; the input is read no further";
+      }
+      break;
+    }
     if (layout_.Delimiter == BlankRuns) SkipBlanks();
-    if (AtEnd()) break;
+    if (AtEnd()) {
+      if (lastTaken_ != '\n' && lastTaken_ != '\r') record.End = RecordEnd::InputEnd;
+      break;
+    }
     if (!AtLineEnd()) {
       if (layout_.Delimiter != BlankRuns) Take();
       continue;
@@ -94,7 +122,7 @@ std::optional<CsvRecord> CsvReader::Next() {
     SkipLineEnd();
     break;
   }
-  if (tooLong) record.Fields.assign(1, std::string());
+  if (record.TooLong) record.Fields.assign(1, std::string());
   return record;
 }
 
@@ -109,7 +137,7 @@ void CsvReader::Complain(CsvRecord& record, const std::string& problem) {
 
 std::string CsvReader::ReadPlainField() {
   std::string field;
-  while (!AtEnd() && !AtDelimiter() && !AtLineEnd()) {
+  while (!AtEnd() && !AtDelimiter() && !AtLineEnd() && !PastEveryBound()) {
     const char c = Take();
     Append(field, c);
   }
@@ -121,13 +149,20 @@ std::string CsvReader::ReadQuotedField(CsvRecord& record) {
   std::string field;
   Take();
   for (;;) {
+    if (AtEnd() || PastEveryBound()) record.OpenQuote = true;
     if (AtEnd()) {
       Complain(record, "the quoted field that starts on line " + std::to_string(startLine) +
                            " has no closing quote");
       return field;
     }
+    if (PastEveryBound()) {
+      record.Problem = "the quoted field that starts on line " + std::to_string(startLine) +
+                       " has no closing quote in its first " + std::to_string(MaxCsvRecordBytes + MaxCsvSkippedBytes) +
+                       " bytes; the input is read no further";
+      return field;
+    }
     const char c = Take();
-    if (c == '\n') ++line_;
+    if (c == '\n' || (c == '\r' && Peek() != '\n')) ++line_;
     if (c != Quote) {
       Append(field, c);
     } else if (Peek() == Quote) {

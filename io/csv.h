@@ -3,8 +3,9 @@
 // Delimited text, the one reader of it for batches and measured curves:
 // comma-separated values as spreadsheets write them, and the semicolon-, tab-
 // and blank-separated columns of instruments. Fields are separated by the
-// delimiter, records by line ends (LF or CRLF); a field in double quotes may
-// hold delimiters, line ends and doubled quotes ("" for one ").
+// delimiter, records by line ends (LF, CRLF or a lone CR, as old Mac files
+// have); a field in double quotes may hold delimiters, line ends and doubled
+// quotes ("" for one ").
 
 #include <cstddef>
 #include <optional>
@@ -22,18 +23,35 @@ struct TextLayout {
   char Delimiter = ',';
   // Whether lines that start with "#", "%" or "//" are comments, holding no record.
   bool CommentLines = false;
+  // The number of the text's first line, for a text read on from a line of a file.
+  int FirstLine = 1;
+};
+
+// How a record ends.
+enum class RecordEnd {
+  LineEnd,
+  InputEnd,  // at the end of the input, its last byte no line end, as in a file cut short
+  Stopped,   // past every bound (see MaxCsvSkippedBytes): the reader reads no further
 };
 
 struct CsvRecord {
   std::vector<std::string> Fields;
   int Line = 0;         // the line on which the record starts, from 1
   std::string Problem;  // why the record is malformed; empty when it is well formed
+  RecordEnd End = RecordEnd::LineEnd;
+  bool TooLong = false;    // longer than MaxCsvRecordBytes, its fields dropped
+  bool OpenQuote = false;  // a quoted field has no closing quote
 };
 
 // A record holds at most this many bytes (fields, commas and quotes), so that
 // reading any file takes bounded memory; a longer record is malformed and
 // keeps none of its text, one empty field. A thousand columns of long numbers fit.
 constexpr std::size_t MaxCsvRecordBytes = 64 * 1024;
+// Bytes past that bound read in search of the record's end, so that the
+// records after a long one still read. A record with no end within them is
+// taken to be endless (/dev/zero, a stream of garbage): it ends the input,
+// with its own problem, instead of reading forever.
+constexpr std::size_t MaxCsvSkippedBytes = 1024 * 1024;
 
 // Reads records one at a time from a stream of bytes, so that a file of any
 // length is read in constant memory. Empty lines (and with blank delimiters,
@@ -43,14 +61,16 @@ class CsvReader {
  public:
   explicit CsvReader(std::streambuf& input, TextLayout layout = {});
 
-  // The next record, or nothing at the end of the input.
+  // The next record, or nothing at the end of the input and after a record
+  // that ended Stopped.
   std::optional<CsvRecord> Next();
 
  private:
   int Peek(std::size_t ahead = 0);
   char Take();
   bool AtEnd() { return Peek() == std::char_traits<char>::eof(); }
-  bool AtLineEnd() { return Peek() == '\n' || (Peek() == '\r' && Peek(1) == '\n'); }
+  bool AtLineEnd() { return Peek() == '\n' || Peek() == '\r'; }
+  bool PastEveryBound() const { return recordBytes_ > MaxCsvRecordBytes + MaxCsvSkippedBytes; }
   bool AtDelimiter();
   bool AtBlank() { return Peek() == ' ' || Peek() == '\t'; }
   bool AtComment();
@@ -67,6 +87,8 @@ class CsvReader {
   std::string pending_;  // bytes taken from input_ for lookahead, not yet read
   int line_ = 1;
   std::size_t recordBytes_ = 0;
+  bool stopped_ = false;
+  char lastTaken_ = '\n';
 };
 
 // The records of text, in order, as CsvReader reads them.

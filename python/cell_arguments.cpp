@@ -5,6 +5,7 @@
 
 #include "run/tool_cell.h"
 #include "python/bindings.h"
+#include "python/value_kinds.h"
 
 namespace py = pybind11;
 
@@ -15,6 +16,7 @@ bool IsSingleValue(py::handle value) {
 }
 
 double ParameterValue(std::string_view name, py::handle value) {
+  RefuseNonNumberValue(name, value);
   if (PyFloat_Check(value.ptr())) return PyFloat_AS_DOUBLE(value.ptr());
   if (PyUnicode_Check(value.ptr())) {
     Py_ssize_t length = 0;
@@ -83,11 +85,9 @@ PhysicalConstants RequestedConstants(const CellArguments& arguments) {
   return *constants;
 }
 
-unsigned RequestedThreads(const CellArguments& arguments) {
-  const py::handle given = arguments.Own(ThreadsKeyword.Name);
-  if (!given) return 0;
+unsigned ThreadCount(py::handle given, std::string_view zeroMeans) {
   // An integer only: PyNumber_Index refuses 2.5 and "2".
-  const auto count = py::reinterpret_steal<py::int_>(PyNumber_Index(given.ptr()));
+  const auto count = py::reinterpret_steal<py::int_>(PyBool_Check(given.ptr()) ? nullptr : PyNumber_Index(given.ptr()));
   if (!count) {
     PyErr_Clear();
     throw py::type_error("threads must be an integer, not " +
@@ -97,10 +97,15 @@ unsigned RequestedThreads(const CellArguments& arguments) {
   const long long threads = PyLong_AsLongLongAndOverflow(count.ptr(), &beyond);
   if (beyond > 0) return std::numeric_limits<unsigned>::max();
   if (threads < 0 || beyond < 0) {
-    throw py::value_error("threads must be 0 (as many as pay) or a count, not " +
+    throw py::value_error("threads must be 0 (" + std::string(zeroMeans) + ") or a count, not " +
                           py::str(py::handle(count)).cast<std::string>());
   }
   return static_cast<unsigned>(std::min<long long>(threads, std::numeric_limits<unsigned>::max()));
+}
+
+unsigned RequestedThreads(const CellArguments& arguments) {
+  const py::handle given = arguments.Own(ThreadsKeyword.Name);
+  return given ? ThreadCount(given, "as many as pay") : 0;
 }
 
 std::string SignatureDoc(std::string_view function, std::string_view leading,

@@ -21,7 +21,8 @@ namespace ivcurve::python {
 // the window reads its field, but for Rsh "inf" (with "." as the decimal separator, raising
 // ivcurve.ConvertError or ivcurve.OverflowError as the window does). Every
 // function reads its parameters here, each element of an array of texts too.
-// Raises TypeError naming the parameter for anything else.
+// Raises TypeError naming the parameter for anything else, bool and numpy's
+// dates among them (see python/value_kinds.h).
 double ParameterValue(std::string_view name, pybind11::handle value);
 
 // Whether the argument is one value, a number or a text, rather than an array.
@@ -56,8 +57,13 @@ class CellArguments {
   std::vector<std::pair<std::string_view, pybind11::handle>> own_;
 };
 
+// A `threads` argument as a count, 0 meaning what zeroMeans says. Raises
+// TypeError for what is no integer (a bool too) and ValueError for a
+// negative count.
+unsigned ThreadCount(pybind11::handle given, std::string_view zeroMeans);
+
 // The threads a call asks for: its `threads` argument, 0 (one per core) when
-// it gives none. Raises ValueError for a negative count.
+// it gives none, read by ThreadCount.
 unsigned RequestedThreads(const CellArguments& arguments);
 
 // The constants a call asks for by its `constants` argument, the tool's when

@@ -2,6 +2,7 @@
 
 #include "core/catalogue.h"
 #include "python/cell_arguments.h"
+#include "python/value_kinds.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -31,10 +32,10 @@ Numbers FieldTexts(const NamedArgument& argument, const py::array& texts) {
 
 Numbers AsNumbers(const NamedArgument& argument) {
   try {
+    RefuseNonNumberValue(argument.Name, argument.Value);
+    const py::array values = ArrayOfNumbers(argument.Name, argument.Value);
+    if (HoldsObjectsOrTexts(values)) return FieldTexts(argument, values);
     const py::module_ numpy = py::module_::import("numpy");
-    const py::array values = numpy.attr("asarray")(argument.Value);
-    const char kind = values.dtype().kind();
-    if (kind == 'U' || kind == 'O') return FieldTexts(argument, values);
     Numbers numbers = Numbers::ensure(numpy.attr("asarray")(values, "dtype"_a = "float64"));
     if (!numbers) throw py::error_already_set();
     return numbers;

@@ -4,6 +4,8 @@
 
 #include "array/array_table.h"
 #include "fit/fit_cell.h"
+#include "module/datasheet_fit.h"
+#include "module/module_inputs.h"
 #include "run/error_message.h"
 
 namespace py = pybind11;
@@ -24,7 +26,7 @@ bool Is(const Exception& error) {
   return dynamic_cast<const CoreError*>(&error) != nullptr;
 }
 
-constexpr std::size_t ErrorClassCount = 13;
+constexpr std::size_t ErrorClassCount = 15;
 
 // Every parent before its children, so that the last class that matches an
 // error is its own.
@@ -52,6 +54,10 @@ std::array<ErrorClass, ErrorClassCount> ErrorClasses() {
        "A voltage range that gives no sweep: reversed, not advancing, or over 10 million samples."},
       {"FitError", 0, PyExc_ValueError, Is<EFitError>,
        "A measured curve that no single-diode cell reproduces, or points the fit cannot take."},
+      {"DatasheetError", 0, PyExc_RuntimeError, Is<pvmodule::EDatasheetError>,
+       "A datasheet that no physical cell matches: the message names the equation that cannot be met."},
+      {"ModuleValuesError", 0, PyExc_ValueError, Is<pvmodule::EModuleValues>,
+       "A module value its model does not take, or one it needs and is not given."},
       {"ArrayTableError", 0, PyExc_ValueError, Is<array::ArrayTableError>,
        "A table of cells that is no array: the message names the row and the column."},
   }};

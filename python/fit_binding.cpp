@@ -14,9 +14,11 @@
 #include "python/cell_arguments.h"
 #include "python/core_errors.h"
 #include "python/parallel_cells.h"
+#include "python/value_kinds.h"
 #include "run/fit_row.h"
 #include "run/fit_run.h"
 #include "run/simulation.h"
+#include "run/tool_cell.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -26,24 +28,66 @@ namespace {
 
 using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
+std::string TypeName(py::handle value) {
+  return py::str(py::type::handle_of(value).attr("__name__"));
+}
+
+// A text argument of the call, such as current or by.
+std::string TextArgument(const char* name, py::handle value, const std::string& expected) {
+  if (!PyUnicode_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " must be " + expected + ", not " + TypeName(value));
+  }
+  return py::str(value);
+}
+
 // The sign that turns the currents given into forward currents.
-double CurrentSign(const std::string& current) {
+double CurrentSign(py::handle given) {
+  constexpr const char* Expected = "\"forward\" or \"generated\"";
+  const std::string current = TextArgument("current", given, Expected);
   if (current != "forward" && current != "generated") {
-    throw py::value_error("current must be \"forward\" or \"generated\", not \"" + current + "\"");
+    throw py::value_error(std::string("current must be ") + Expected + ", not \"" + current + "\"");
   }
   return current == "generated" ? -1 : 1;
 }
 
+// Measured values as numbers: texts as numpy reads them, what is no number
+// refused by name (see python/value_kinds.h).
+Column MeasuredColumn(const char* name, py::handle value) {
+  try {
+    const py::array values = ArrayOfNumbers(name, value);
+    if (values.dtype().kind() == 'O') {
+      const py::list elements = values.attr("ravel")().attr("tolist")();
+      for (const py::handle element : elements) RefuseNonNumberValue(name, element);
+    }
+    Column column = Column::ensure(py::module_::import("numpy").attr("asarray")(values, "dtype"_a = "float64"));
+    if (!column) throw py::error_already_set();
+    return column;
+  } catch (py::error_already_set& failure) {
+    const std::string message = std::string(name) + " must be numbers: " + py::str(failure.value()).cast<std::string>();
+    if (failure.matches(PyExc_TypeError)) throw py::type_error(message);
+    if (failure.matches(PyExc_ValueError)) throw py::value_error(message);
+    throw;
+  }
+}
+
 // The points in the model's convention, forward positive.
-std::vector<SweepSample> MeasuredPoints(const Column& V, const Column& I,
-                                          const std::string& current) {
+std::vector<SweepSample> MeasuredPoints(py::handle VGiven, py::handle IGiven, py::handle current) {
   const double sign = CurrentSign(current);
+  const Column V = MeasuredColumn("V", VGiven);
+  const Column I = MeasuredColumn("I", IGiven);
   if (V.ndim() != 1 || I.ndim() != 1 || V.size() != I.size()) {
     throw py::value_error("V and I must be one-dimensional and of one length");
   }
   std::vector<SweepSample> points;
   for (py::ssize_t i = 0; i < V.size(); ++i) points.push_back({V.at(i), sign * I.at(i)});
   return points;
+}
+
+Weights WeightsOf(py::handle given) {
+  constexpr const char* Expected = "\"absolute\", \"relative\" or \"log\"";
+  const std::string weights = TextArgument("weights", given, Expected);
+  if (const std::optional<Weights> found = FindWeights(weights)) return *found;
+  throw py::value_error(std::string("weights must be ") + Expected + ", not \"" + weights + "\"");
 }
 
 py::dict FitResultOf(const FitResult& fit) {
@@ -62,28 +106,62 @@ py::dict FitResultOf(const FitResult& fit) {
     intervals[name] = py::make_tuple(estimate.Low, estimate.High);
     if (!estimate.Note.empty()) notes[name] = estimate.Note;
   }
+  if (!fit.ModelNote.empty()) notes["model"] = fit.ModelNote;
   py::dict result;
   result["cell"] = cell;
   result["RMSE"] = fit.Rmse;
+  result["weights"] = WeightsName(fit.Weighting);
+  result["RMSE_weighted"] = fit.WeightedRmse;
+  result["model"] = SingleDiodeModelName;
+  result["stop"] = StopReasonName(fit.Stop);
   result["ci95"] = intervals;
   result["notes"] = notes;
   return result;
 }
 
+// A held value: a number, or a text as the field of its parameter reads it.
+double HeldValue(const std::string& name, py::handle value) {
+  const std::string shownName = "hold[\"" + name + "\"]";
+  RefuseNonNumberValue(shownName, value);
+  if (PyUnicode_Check(value.ptr())) {
+    try {
+      return ParseToolFieldNumber(name, py::str(value).cast<std::string>(), '.');
+    } catch (Exception& error) {
+      error.SetName(shownName);
+      throw;
+    }
+  }
+  const auto number = py::reinterpret_steal<py::object>(PyNumber_Float(value.ptr()));
+  if (!number) {
+    PyErr_Clear();
+    throw py::type_error(shownName + " must be a number or a field text, not " + TypeName(value));
+  }
+  return PyFloat_AS_DOUBLE(number.ptr());
+}
+
 // {"n": 1.3, "Rsh": inf}: the fitted parameters to hold, by field name.
-HeldParameters HeldOf(const py::dict& hold) {
+HeldParameters HeldOf(py::handle hold) {
+  if (!PyDict_Check(hold.ptr())) {
+    throw py::type_error("hold must be a dict of fitted parameters and their values, such as {\"n\": 1.3}, not " +
+                         TypeName(hold));
+  }
   HeldParameters held;
-  for (const auto& [key, value] : hold) {
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(hold)) {
+    if (!PyUnicode_Check(key.ptr())) {
+      throw py::type_error("hold takes the names Jph, Rs, Rsh, n and Jo, not " + TypeName(key) + " " +
+                           py::repr(key).cast<std::string>());
+    }
     const std::string name = py::str(key);
     const std::optional<FittedParameter> parameter = FindFittedParameter(name);
     if (!parameter) throw py::value_error("hold takes Jph, Rs, Rsh, n and Jo, not \"" + name + "\"");
-    held[static_cast<int>(*parameter)] = value.cast<double>();
+    held[static_cast<int>(*parameter)] = HeldValue(name, value);
   }
   return held;
 }
 
-py::dict Fit(const Column& V, const Column& I, const py::object& S, const py::object& T,
-             const py::object& Ns, const std::string& current, const py::dict& hold) {
+py::dict Fit(const py::object& V, const py::object& I, const py::object& S, const py::object& T,
+             const py::object& Ns, const py::object& current, const py::object& hold, const py::object& weights) {
+  const Weights weighting = WeightsOf(weights);
   const std::vector<SweepSample> points = MeasuredPoints(V, I, current);
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
@@ -92,7 +170,7 @@ py::dict Fit(const Column& V, const Column& I, const py::object& S, const py::ob
   CheckedFit fit;
   {
     const py::gil_scoped_release released;
-    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held);
+    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held, weighting);
   }
   for (const std::string& warning : fit.Warnings) {
     if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
@@ -106,10 +184,15 @@ struct ManyCurve {
   std::string Error;
 };
 
-ManyCurve ReadManyCurve(const py::handle& V, const py::handle& I, const std::string& current) {
+// A curve whose values are no numbers at all (a date, a mask) is a mistake
+// of the call and raises TypeError; other unreadable points are the curve's error.
+ManyCurve ReadManyCurve(const py::handle& V, const py::handle& I, const py::handle& current,
+                        const std::string& which) {
   ManyCurve curve;
   try {
-    curve.Points = MeasuredPoints(V.cast<Column>(), I.cast<Column>(), current);
+    curve.Points = MeasuredPoints(V, I, current);
+  } catch (const py::type_error& mistake) {
+    throw py::type_error(which + ": " + mistake.what());
   } catch (const std::exception& unreadable) {
     curve.Error = unreadable.what();
   }
@@ -118,7 +201,7 @@ ManyCurve ReadManyCurve(const py::handle& V, const py::handle& I, const std::str
 
 // The curves of a DataFrame, one per value of its column `by`, in the order
 // they first appear, and those values as the index of the result.
-std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::string& by, const std::string& current,
+std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::string& by, const py::handle& current,
                                        py::object& index) {
   const py::object columns = frame.attr("columns");
   for (const std::string column : {by, std::string("V"), std::string("I")}) {
@@ -133,21 +216,23 @@ std::vector<ManyCurve> DataFrameCurves(const py::object& frame, const std::strin
     const py::tuple keyAndPart = py::reinterpret_borrow<py::tuple>(group);
     keys.append(keyAndPart[0]);
     const py::object part = keyAndPart[1];
-    curves.push_back(ReadManyCurve(part[py::str("V")], part[py::str("I")], current));
+    curves.push_back(ReadManyCurve(part[py::str("V")], part[py::str("I")], current,
+                                   "the curve " + py::repr(keyAndPart[0]).cast<std::string>()));
   }
   index = py::module_::import("pandas").attr("Index")(keys, "name"_a = by);
   return curves;
 }
 
-std::vector<ManyCurve> PairCurves(const py::iterable& pairs, const std::string& current) {
+std::vector<ManyCurve> PairCurves(const py::iterable& pairs, const py::handle& current) {
   std::vector<ManyCurve> curves;
   for (const py::handle pair : pairs) {
+    const std::string which = "curves[" + std::to_string(curves.size()) + "]";
     if (!py::isinstance<py::sequence>(pair) || py::len(pair) != 2) {
       curves.push_back({{}, "a curve is a (V, I) pair of arrays"});
       continue;
     }
     const py::sequence VI = py::reinterpret_borrow<py::sequence>(pair);
-    curves.push_back(ReadManyCurve(VI[0], VI[1], current));
+    curves.push_back(ReadManyCurve(VI[0], VI[1], current, which));
   }
   return curves;
 }
@@ -164,20 +249,20 @@ py::array TextArray(const std::vector<std::string>& texts) {
 }
 
 // The rows' columns by FitRowNames, then "error": numbers as arrays (NaN where
-// a curve has none), the notes and the errors as arrays of texts.
+// a curve has none), the notes, the stop reasons and the errors as arrays of texts.
 py::dict ManyColumns(const std::vector<OutputRecord>& rows, const std::vector<std::string>& errors) {
   const std::vector<std::string_view>& names = FitRowNames();
   const auto count = static_cast<py::ssize_t>(rows.size());
   py::dict columns;
   for (std::size_t c = 0; c < names.size(); ++c) {
     const py::str name(names[c].data(), names[c].size());
-    if (names[c] == FitNotesName) {
-      std::vector<std::string> notes;
+    if (IsFitTextColumn(names[c])) {
+      std::vector<std::string> texts;
       for (const OutputRecord& row : rows) {
         const auto* text = std::get_if<std::string>(&row[c].Value);
-        notes.push_back(text ? *text : std::string());
+        texts.push_back(text ? *text : std::string());
       }
-      columns[name] = TextArray(notes);
+      columns[name] = TextArray(texts);
       continue;
     }
     py::array_t<double> values(count);
@@ -193,27 +278,33 @@ py::dict ManyColumns(const std::vector<OutputRecord>& rows, const std::vector<st
 }
 
 py::object FitMany(const py::object& curves, const py::object& S, const py::object& T, const py::object& Ns,
-                   const std::string& current, const py::dict& hold, const std::string& by, long long threads) {
-  if (threads < 0) throw py::value_error("threads must be 0 (one per core) or a count, not " + std::to_string(threads));
+                   const py::object& current, const py::object& hold, const py::object& weights,
+                   const py::object& byGiven, const py::object& threadsGiven) {
+  const Weights weighting = WeightsOf(weights);
+  const unsigned threads = ThreadCount(threadsGiven, "one per core");
+  const std::string by = TextArgument("by", byGiven, "the name of the column that tells the curves apart");
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
   const double cellsInSeries = ParameterValue("Ns", Ns);
   const HeldParameters held = HeldOf(hold);
   CurrentSign(current);  // an unknown convention is a mistake of the call, not of a curve
   py::object index = py::none();
+  if (!IsDataFrame(curves) && !py::isinstance<py::iterable>(curves)) {
+    throw py::type_error("curves must be a list of (V, I) pairs or a DataFrame, not " + TypeName(curves));
+  }
   const std::vector<ManyCurve> read = IsDataFrame(curves) ? DataFrameCurves(curves, by, current, index)
                                                           : PairCurves(py::reinterpret_borrow<py::iterable>(curves), current);
   std::vector<OutputRecord> rows(read.size());
   std::vector<std::string> errors(read.size());
   std::vector<std::vector<std::string>> warnings(read.size());
-  const unsigned workers = WorkerCount(static_cast<unsigned>(std::min<long long>(threads, UINT_MAX)), read.size(), 1);
+  const unsigned workers = WorkerCount(threads, read.size(), 1);
   ForEachBlock(read.size(), 1, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       rows[i] = EmptyFitRow();
       errors[i] = read[i].Error;
       if (!errors[i].empty()) continue;
       try {
-        const CheckedFit fit = FitMeasuredCurve(read[i].Points, area, temperature, cellsInSeries, held);
+        const CheckedFit fit = FitMeasuredCurve(read[i].Points, area, temperature, cellsInSeries, held, weighting);
         rows[i] = FitRow(fit.Result);
         warnings[i] = fit.Warnings;
       } catch (const Exception& error) {
@@ -238,7 +329,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
 void BindFit(py::module_& module) {
   const CellParameters d = DefaultCell();
   module.def("fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
-             "current"_a = "forward", "hold"_a = py::dict(),
+             "current"_a = "forward", "hold"_a = py::dict(), "weights"_a = "absolute",
              R"(The single-diode cell that best reproduces a measured curve.
 
 V (V) and I (A) are the measured points, in any order; current tells how I is
@@ -248,26 +339,36 @@ cell's area and temperature, Ns the cells in series of a module (each of area
 S; n is then per cell), numbers or field texts; Jph, Rs, Rsh, n and Jo are
 fitted, by least squares on the exact current, without any starting guess, but
 for those that hold gives by name, which keep its values
-(hold={"n": 1.3, "Rsh": float("inf")}). A fit that misses the curve by more
-than 2 % of its current raises FitError, naming what to check.
+(hold={"n": 1.3, "Rsh": float("inf")}). weights scales each residual:
+"absolute" (the default, in A), "relative" (over the measured current) or
+"log" (the logarithm of the model's over the measured current), the latter two
+for dark curves over decades; they need measured currents other than zero. A
+fit that misses the curve by more than 2 % of its current (of each point's own
+current under relative or log weights) raises FitError, naming what to check.
 
 Returns a dict: cell, the seven parameters by field name (ready for
 exact_current(V, **fit["cell"])); RMSE (A) of the exact current at the
-measured voltages; ci95, the 95 % confidence interval (low, high) of each fitted
+measured voltages; weights and RMSE_weighted, the root mean square of the
+weighted residuals (RMSE itself for absolute weights); model, "single-diode";
+stop, why the search stopped ("gain-below-noise", "step-too-small",
+"exact-fit", "no-downhill-step" or "iteration-limit", the last one not
+converged); ci95, the 95 % confidence interval (low, high) of each fitted
 parameter (NaN when there are no more points than parameters); and notes, for
 each parameter the data do not determine, why (its estimate and interval are
-still given), and "held at the value given" for a held one (interval NaN).
+still given), "held at the value given" for a held one (interval NaN), and
+under "model" what the residuals say about the model as a whole.
 Raises ivcurve.FitError when no single-diode cell reproduces the curve, for S
 or T not positive, or for fewer than five distinct voltages.)");
 
   module.def("fit_many", &FitMany, "curves"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
-             "current"_a = "forward", "hold"_a = py::dict(), "by"_a = "curve", "threads"_a = 0,
+             "current"_a = "forward", "hold"_a = py::dict(), "weights"_a = "absolute", "by"_a = "curve",
+             "threads"_a = 0,
              R"(fit() of many measured curves at once, shared among the cores.
 
 curves is a list of (V, I) pairs of arrays, one per curve, or a pandas
 DataFrame of columns V, I and the column named by `by` (default "curve") whose
-value tells which curve a point belongs to. S, T, Ns, current and hold are
-fit()'s, the same for every curve. The curves are fitted on `threads` threads
+value tells which curve a point belongs to. S, T, Ns, current, hold and
+weights are fit()'s, the same for every curve. The curves are fitted on `threads` threads
 (0, the default: one per core, never more than there are curves) with the GIL
 released.
 
@@ -280,6 +381,7 @@ indexed by the curve's value for a DataFrame. The columns:
     fitted parameter (NaN for a held one);
   notes: "Rsh: the shunt current at open circuit is below the noise; ...",
     "" when the data determine every parameter;
+  stop: why the search stopped, as fit()'s;
   error: "" for a curve that fitted, else the message fit() would raise (a
     curve that is not a (V, I) pair of one length, or that no cell
     reproduces), its numbers NaN.

@@ -1,4 +1,5 @@
-// The module ivcurve: the window's run, the exact curve and the fit for Python.
+// The compiled module of the package ivcurve: the window's run, the exact curve
+// and the fit for Python.
 
 #include "python/bindings.h"
 #include "python/core_errors.h"
@@ -11,7 +12,7 @@ CellParameters DefaultCell() { return ParseCellParameters(DefaultInputTexts, '.'
 
 }  // namespace ivcurve::python
 
-PYBIND11_MODULE(ivcurve, module) {
+PYBIND11_MODULE(_ivcurve, module) {
   module.doc() =
       "The single-diode solar cell of ivcurve: the window's run (sweep), and the exact curve "
       "for arrays of cells (exact_figures, exact_current), and the fit of the model to a measured "
@@ -24,4 +25,5 @@ PYBIND11_MODULE(ivcurve, module) {
   ivcurve::python::BindExactCurve(module);
   ivcurve::python::BindFit(module);
   ivcurve::python::BindArray(module);
+  ivcurve::python::BindPvlibSolvers(module);
 }

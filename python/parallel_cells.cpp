@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "python/interrupt_watch.h"
+
 namespace ivcurve::python {
 
 unsigned WorkerCount(unsigned requested, std::size_t count, std::size_t blockSize) {
@@ -22,32 +24,36 @@ unsigned WorkerCount(unsigned requested, std::size_t count, std::size_t blockSiz
 
 void ForEachBlock(std::size_t count, std::size_t blockSize, unsigned workers,
                   const std::function<void(std::size_t begin, std::size_t end)>& computeBlock) {
-  const pybind11::gil_scoped_release released;
-  std::atomic<std::size_t> nextBlock{0};
-  std::atomic<bool> failed{false};
+  InterruptWatch watch;
   std::exception_ptr failure;
-  std::mutex failureMutex;
-  const auto work = [&] {
-    try {
-      while (!failed.load(std::memory_order_relaxed)) {
-        const std::size_t begin = nextBlock.fetch_add(blockSize, std::memory_order_relaxed);
-        if (begin >= count) return;
-        computeBlock(begin, std::min(count, begin + blockSize));
+  {
+    const pybind11::gil_scoped_release released;
+    std::atomic<std::size_t> nextBlock{0};
+    std::mutex failureMutex;
+    // The calling thread watches for Ctrl-C between its blocks.
+    const auto work = [&](bool watching) {
+      try {
+        while (!watch.Stopping() && !(watching && watch.Interrupted())) {
+          const std::size_t begin = nextBlock.fetch_add(blockSize, std::memory_order_relaxed);
+          if (begin >= count) return;
+          computeBlock(begin, std::min(count, begin + blockSize));
+        }
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+        watch.Stop();
       }
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(failureMutex);
-      if (!failure) failure = std::current_exception();
-      failed = true;
+    };
+    std::vector<std::thread> helpers;
+    try {
+      for (unsigned i = 1; i < workers; ++i) helpers.emplace_back(work, false);
+    } catch (const std::system_error&) {
+      // No more threads to be had: the ones started and this one do the work.
     }
-  };
-  std::vector<std::thread> helpers;
-  try {
-    for (unsigned i = 1; i < workers; ++i) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the ones started and this one do the work.
+    work(true);
+    for (std::thread& helper : helpers) helper.join();
   }
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  if (watch.WasInterrupted()) throw pybind11::error_already_set();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -21,7 +21,8 @@ unsigned WorkerCount(unsigned requested, std::size_t count, std::size_t blockSiz
 // Calls computeBlock(begin, end) for consecutive blocks of blockSize items
 // (the last one shorter) on `workers` threads, with the GIL released:
 // computeBlock must not touch Python objects. A C++ exception from any call
-// stops the others at their next block and is rethrown here.
+// stops the others at their next block and is rethrown here; so does Ctrl-C
+// (see python/interrupt_watch.h), raising KeyboardInterrupt.
 void ForEachBlock(std::size_t count, std::size_t blockSize, unsigned workers,
                   const std::function<void(std::size_t begin, std::size_t end)>& computeBlock);
 

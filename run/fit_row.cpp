@@ -25,6 +25,7 @@ std::string NotesText(const FitResult& fit) {
     if (estimate.Note.empty()) continue;
     notes += (notes.empty() ? "" : "; ") + FittedParameterName(static_cast<FittedParameter>(p)) + ": " + estimate.Note;
   }
+  if (!fit.ModelNote.empty()) notes += (notes.empty() ? "model: " : "; model: ") + fit.ModelNote;
   return notes;
 }
 
@@ -38,6 +39,8 @@ const std::vector<std::string_view>& FitRowNames() {
     all.push_back("RMSE");
     all.insert(all.end(), intervals.begin(), intervals.end());
     all.push_back(FitNotesName);
+    all.push_back(FitModelName);
+    all.push_back(FitStopName);
     return all;
   }();
   return names;
@@ -54,7 +57,9 @@ OutputRecord FitRow(const FitResult& fit) {
     row.push_back({names[name++], estimate.Held ? OutputValue() : estimate.Low});
     row.push_back({names[name++], estimate.Held ? OutputValue() : estimate.High});
   }
-  row.push_back({names[name], NotesText(fit)});
+  row.push_back({names[name++], NotesText(fit)});
+  row.push_back({names[name++], std::string(SingleDiodeModelName)});
+  row.push_back({names[name], StopReasonName(fit.Stop)});
   return row;
 }
 

@@ -27,16 +27,23 @@ double CurrentScale(const std::vector<SweepSample>& points, const CellParameters
     isc = std::fabs(ExactCurrent(cell, 0));
   } catch (const Exception&) {
   }
-  return isc < DarkShare * span ? span : isc;
+  const double scale = isc < DarkShare * span ? span : isc;
+  // A flat curve has no span: its own current is the scale.
+  return scale > 0 ? scale : std::max(std::fabs(lowest->I), std::fabs(highest->I));
 }
 
 }  // namespace
 
 CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T, double Ns,
-                            const HeldParameters& held) {
-  CheckedFit fit{FitModule(points, S, T, Ns, held), {}};
+                            const HeldParameters& held, Weights weights) {
+  CheckedFit fit{FitModule(points, S, T, Ns, held, weights), {}};
+  if (weights != Weights::Absolute && !(fit.Result.WeightedRmse <= LargestSensibleRmseShare)) {
+    throw EFitError("no single-diode cell reproduces the curve: under " + WeightsName(weights) +
+                    " weights the best fit misses its points by " + ShortNumber(100 * fit.Result.WeightedRmse) +
+                    " % (RMSE) of their own currents; check the current's sign, its unit and the columns read");
+  }
   const double scale = CurrentScale(points, fit.Result.Cell);
-  if (!(fit.Result.Rmse <= LargestSensibleRmseShare * scale)) {
+  if (weights == Weights::Absolute && !(fit.Result.Rmse <= LargestSensibleRmseShare * scale)) {
     throw EFitError("no single-diode cell reproduces the curve: the best fit misses it by " +
                     ShortNumber(fit.Result.Rmse) + " A (RMSE), " + ShortNumber(100 * fit.Result.Rmse / scale) +
                     " % of its current " + ShortNumber(scale) +

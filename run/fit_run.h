@@ -37,11 +37,12 @@ struct CheckedFit {
 };
 
 // FitModule, refused where its result is nonsense: raises EFitError, with the
-// checks to make, for an RMSE beyond LargestSensibleRmseShare, besides what
-// FitModule raises. Warns of a temperature below LowestLikelyTemperature, and
+// checks to make, for an RMSE beyond LargestSensibleRmseShare (of the current
+// scale, or under relative and log weights, of each point's own current),
+// besides what FitModule raises. Warns of a temperature below LowestLikelyTemperature, and
 // of a fitted Jph or n beyond LargestLikelyPhotocurrentDensity or
 // LargestLikelyIdeality, each warning with what to check.
 CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T, double Ns = 1,
-                            const HeldParameters& held = {});
+                            const HeldParameters& held = {}, Weights weights = Weights::Absolute);
 
 }  // namespace ivcurve

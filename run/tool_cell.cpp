@@ -1,7 +1,5 @@
 #include "run/tool_cell.h"
 
-#include <charconv>
-#include <cmath>
 #include <limits>
 
 #include "core/errors.h"
@@ -36,13 +34,6 @@ CellParameters ParseToolCellParameters(const InputTexts& texts, const ToolFieldT
   }
   if (!IsCellsInSeries(params.Ns)) throw EInvalidParameter("Ns", *fields[CellsInSeriesRow - WindowFieldCount]);
   return params;
-}
-
-std::optional<double> ReadOptionNumber(std::string_view text) {
-  double value = 0;
-  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (problem != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
 }
 
 }  // namespace ivcurve

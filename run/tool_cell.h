@@ -44,8 +44,5 @@ double ParseToolFieldNumber(std::string_view name, std::string_view text, char s
 // EInvalidParameter names it.
 CellParameters ParseToolCellParameters(const InputTexts& texts, const ToolFieldTexts& fields, char separator);
 
-// A number of an option: the whole text, in C notation with ".", finite; none
-// otherwise.
-std::optional<double> ReadOptionNumber(std::string_view text);
 
 }  // namespace ivcurve

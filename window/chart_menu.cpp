@@ -15,6 +15,7 @@
 #include "io/atomic_file.h"
 #include "window/run_points_csv.h"
 #include "window/event_guard.h"
+#include "window/measured_file_input.h"
 
 namespace ivcurve {
 
@@ -83,16 +84,6 @@ void SaveAs(QWidget* parent, const FileQuestion& question,
   const std::optional<std::string> path = ChooseFile(parent, question);
   if (!path) return;
   WriteFileAtomically(*path, content());
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-  if (!file.open(QIODevice::ReadOnly)) throw EFileReadError(path, file.errorString().toStdString());
-  const QByteArray content = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    throw EFileReadError(path, file.errorString().toStdString());
-  }
-  return content.toStdString();
 }
 
 }  // namespace
@@ -196,7 +187,7 @@ void TChartMenu::SaveChartAsPng() {
 void TChartMenu::OpenMeasuredCurve() {
   const std::optional<std::string> path = ChooseFile(chart_, MeasuredCurveQuestion());
   if (!path) return;
-  commands_.TakeMeasuredCurve(*path, ReadMeasuredCurve(ReadWholeFile(*path)));
+  commands_.TakeMeasuredCurve(*path, ReadMeasuredCurve(*OpenMeasuredFile(*path)));
 }
 
 void TChartMenu::OptionsChanged() {

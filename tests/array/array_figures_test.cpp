@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "core/exact_curve.h"
 #include "io/csv.h"
 
@@ -52,8 +53,18 @@ std::vector<ReferenceCase> ReadReferenceCases() {
     ReferenceCase c;
     for (std::size_t i = 0; i < records[0].Fields.size(); ++i) c.Fields[records[0].Fields[i]] = records[r].Fields[i];
     c.Name = c.Fields.at("case");
-    const CellParameters base{c.Figure("S"), c.Figure("Jph"), c.Figure("Rs"), c.Figure("Rsh"),
-                              c.Figure("n"),   c.Figure("T"),   c.Figure("Jo")};
+    // The cell's fields the case gives, the others at the table's defaults.
+    std::vector<std::string> columns;
+    std::vector<double> values;
+    for (const CellField& field : CellFieldRows) {
+      const auto given = c.Fields.find(std::string(field.Name));
+      if (given == c.Fields.end() || given->second.empty()) continue;
+      columns.emplace_back(field.Name);
+      values.push_back(std::stod(given->second));
+    }
+    for (const char* place : {StringColumn, ModuleColumn, SubstringColumn}) columns.emplace_back(place);
+    values.insert(values.end(), 3, 0);
+    const CellParameters base = ReadArrayTable(columns, {values}, {"the case"}).Cells.front().Cell;
     std::map<std::vector<int>, double> shaded;  // string, module, cell -> Jph
     std::istringstream shades(c.Fields.at("shade"));
     for (std::string part; std::getline(shades, part, ';');) {

@@ -9,7 +9,8 @@ at one voltage. The maxima are found on a grid of the power against the
 voltage and refined where its numerical derivative vanishes: none of the
 tool's derivatives or orderings are used.
 
-Usage: array_reference.py > data/array_reference.csv
+Usage: array_reference.py [CASE...] > data/array_reference.csv (every case
+by default, else the rows of the cases named)
 """
 
 import csv
@@ -27,7 +28,18 @@ GRID = 160
 # dissipation at the maximum is checked ("string module cell").
 BASE = dict(S=1, Jph=6.308288221689036, Rs=0.004267236774264931, Rsh=10.01226369025448, n=1, T=298.15,
             Jo=2.28618816125344e-11)
+# PVMismatch's default system with the tool's constants: 10 strings of 10
+# modules of 96 cells, in full light at 0.75 sun, and with 30 cells of a
+# module at a quarter sun.
+PVMISMATCH_CELL = dict(S=1, Jph=6.308288221689036, Rs=0.004267236774264931, Rsh=10.01226369025448, n=1, T=298.15,
+                       Jo=2.28618816125344e-11, Jo2=1.117455042372326e-06, n2=2, abr=1.036748445065697e-4,
+                       Vbr=-5.527260068445654, mbr=3.284628553041425)
 CASES = [
+    dict(case="pvmismatch_three_quarter_sun", strings=10, modules=10, substrings="24 48 24",
+         cell=dict(PVMISMATCH_CELL, Jph=4.731216127069354), bypass="clamp -0.5", shade="0 0 0-0 4.731216127069354",
+         hot="0 0 0"),
+    dict(case="pvmismatch_shaded_module", strings=10, modules=10, substrings="24 48 24", cell=PVMISMATCH_CELL,
+         bypass="clamp -0.5", shade="1 3 0-29 1.5770720194929704", hot="1 3 0"),
     dict(case="module_one_cell", strings=1, modules=1, substrings="24 48 24", cell=BASE, bypass="clamp -0.5",
          shade="0 0 0-0 1.5770720194929704", hot="0 0 0"),
     dict(case="module_sharp_knee", strings=1, modules=1, substrings="24 48 24", cell=dict(BASE, Rsh=1000),
@@ -48,20 +60,27 @@ def thermal(n, T):
 
 
 class Cell:
+    """Two diodes, the shunt and the reverse breakdown (Bishop's term)."""
+
     def __init__(self, p):
         S = mpf(p["S"])
         self.Iph, self.I0 = mpf(p["Jph"]) * S, mpf(p["Jo"]) * S
         self.Rs, self.Gsh, self.Vt = mpf(p["Rs"]), 1 / mpf(p["Rsh"]), thermal(p["n"], p["T"])
+        self.I02, self.Vt2 = mpf(p.get("Jo2", 0)) * S, thermal(p.get("n2", 2), p["T"])
+        self.abr, self.Vbr, self.mbr = mpf(p.get("abr", 0)), mpf(p.get("Vbr", -5.5)), mpf(p.get("mbr", 3.28))
         self.cache = {}
 
     def junction(self, d):
-        return self.I0 * (exp(d / self.Vt) - 1) - self.Iph + d * self.Gsh
+        breakdown = self.abr * (1 - d / self.Vbr) ** -self.mbr if self.abr else 0
+        return (self.I0 * (exp(d / self.Vt) - 1) + self.I02 * (exp(d / self.Vt2) - 1) - self.Iph +
+                d * self.Gsh * (1 + breakdown))
 
     def voltage(self, I):
         if I not in self.cache:
             low, high = mpf(-1), mpf(1)
             while self.junction(low) > I:
-                low *= 2
+                # Above the breakdown voltage, where the equation is defined.
+                low = (low + self.Vbr) / 2 if self.abr and 2 * low <= self.Vbr else 2 * low
             while self.junction(high) < I:
                 high *= 2
             d = solve(lambda d: self.junction(d) - I, low, high)
@@ -220,13 +239,16 @@ def figures(case):
 
 
 def main():
-    fields = ["case", "strings", "modules", "substrings"] + list(BASE) + ["bypass", "shade", "hot"]
+    fields = ["case", "strings", "modules", "substrings"] + list(PVMISMATCH_CELL) + ["bypass", "shade", "hot"]
     results = ["Isc", "Voc", "Pmax", "Vmp", "Imp", "maxima", "hot_power"]
     out = csv.writer(sys.stdout, lineterminator="\n")
     out.writerow(fields + results)
+    chosen = sys.argv[1:]
     for case in CASES:
+        if chosen and case["case"] not in chosen:
+            continue
         got = figures(case)
-        row = [case[f] if f in case else repr(case["cell"][f]) for f in fields]
+        row = [case[f] if f in case else (repr(case["cell"][f]) if f in case["cell"] else "") for f in fields]
         out.writerow(row + [got[r] if isinstance(got[r], str) else mp.nstr(got[r], 25) for r in results])
         sys.stdout.flush()
 

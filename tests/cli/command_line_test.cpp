@@ -134,7 +134,8 @@ std::string SampleValue(const OptionRow& row) {
   if (row.Name == "hold") return "n=1.3";
   if (row.Name == "bypass") return "-0.5";
   if (row.Name == "bypass-diode") return "1e-9,1.1";
-  if (row.ValueName == "V" || row.ValueName == "W/m2" || row.ValueName == "I") return "0.5";
+  if (row.Name == "module-values") return "I_L_ref=9.4";
+  if (row.ValueName == "V" || row.ValueName == "W/m2" || row.ValueName == "I" || row.ValueName == "degC") return "0.5";
   const std::string& shape = row.ValueName;
   return shape.find('|') == std::string::npos ? "a" : shape.substr(0, shape.find('|'));
 }
@@ -149,7 +150,8 @@ TEST(OptionRowsTest, EveryRowIsInTheHelpAndParsesWithWhatItNeeds) {
     Arguments arguments = {row.Kind == OptionKind::Value ? "--" + row.Name + "=" + SampleValue(row) : "--" + row.Name};
     for (const std::string& alternatives : row.Needs) {
       const std::string needed = alternatives.substr(0, alternatives.find('|'));
-      arguments.push_back("--" + needed + (needed.find('=') == std::string::npos ? "=a" : ""));
+      const bool valued = needed.find('=') != std::string::npos;
+      arguments.push_back("--" + needed + (valued ? "" : "=" + SampleValue(FindRow(needed))));
     }
     EXPECT_NO_THROW(ParseCommandLine(arguments));
   }
@@ -221,7 +223,12 @@ TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
       {{"--stats", "--batch=a.csv"}, "--stats cannot be used with --batch"},
       {{"--samples", "--stats"}, "--samples cannot be used with --stats"},
       {{"--fit=a.csv", "--format=csv"}, "--fit cannot be used with --format=csv"},
-      {{"--measured-current=generated"}, "--measured-current needs --fit"},
+      {{"--measured-current=generated"}, "--measured-current needs --fit or --measured"},
+      {{"--by=Scan"}, "--by needs --fit or --measured"},
+      {{"--fit=a.csv", "--measured=b.csv"}, "--fit cannot be used with --measured"},
+      {{"--measured=a.csv", "--batch=b.csv"}, "--measured cannot be used with --batch"},
+      {{"--measured="}, "--measured needs a file name, or - for standard input"},
+      {{"--columns=1"}, "--columns takes the voltage and the current column's names or numbers, V_NAME,I_NAME or 1,2, not '1'"},
       {{"--version=2"}, "--version takes no value"},
       {{"--decimal-separator=e"}, "--decimal-separator cannot be a digit, a sign or an exponent letter, not 'e'"},
       {{"--decimal-separator=-"}, "--decimal-separator cannot be a digit, a sign or an exponent letter, not '-'"},

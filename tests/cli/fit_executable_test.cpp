@@ -78,6 +78,8 @@ struct LayoutCase {
   Arguments Options;
   std::map<std::string, double> Cell;  // empty: the fit must fail
   std::string Current;                 // the convention read, or a part of standard error
+  std::string Err = "";                // a part of standard error, where the file gets a warning or note
+  std::vector<std::string> Lines = {};  // lines the report must hold, as printed
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
@@ -102,6 +104,8 @@ TEST_P(FitsFile, AsItsCellOrWithItsMessage) {
   const std::map<std::string, std::string> lines = ReportLines(fit.Out);
   for (const auto& [name, value] : c.Cell) EXPECT_NEAR(std::stod(lines.at(name)) / value, 1, 1e-4) << name;
   EXPECT_EQ(lines.at("current"), c.Current);
+  EXPECT_NE(fit.Err.find(c.Err), std::string::npos) << fit.Err;
+  for (const std::string& line : c.Lines) EXPECT_NE(("\n" + fit.Out).find("\n" + line + "\n"), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,18 +115,48 @@ INSTANTIATE_TEST_SUITE_P(
                    "generated"},
         LayoutCase{"QuotedTabsWithUnits", "quoted_tab.txt", {}, DefaultFitted, "forward"},
         LayoutCase{"NoHeaderBlanks", "no_header_blanks.dat", {}, GaasFitted, "generated"},
-        LayoutCase{"DensityBesideATimeColumn", "density_mA_cm2.csv", {}, GaasFitted, "forward"},
+        LayoutCase{"DensityBesideATimeColumn", "density_mA_cm2.csv", {"--S=0.5"}, GaasFitted, "forward"},
+        LayoutCase{"DensityWithoutAnArea", "density_mA_cm2.csv", {}, {},
+                   "line 1: column 'J (mA/cm2)' holds a current density, which needs the cell area to become a "
+                   "current: give it as S (--S=AREA in cm2) or in a line above the header, as in 'Area: 0.09 cm2'"},
         LayoutCase{"AmbiguousColumnsPicked", "ambiguous_columns.csv", {"--columns=vmeas,I"}, DefaultFitted,
                    "forward"},
         LayoutCase{"AmbiguousColumns", "ambiguous_columns.csv", {}, {},
                    "line 1: the header names 2 voltage columns that it recognises among 'V', 'Vmeas', 'I'; "
-                   "pick them with --columns=V_NAME,I_NAME"},
+                   "pick them with --columns=V_NAME,I_NAME or --columns=1,2"},
         LayoutCase{"WrongSignForced", "tracer_semicolon_mA.csv", {"--measured-current=forward"}, {},
                    "check the current's sign, its unit and the columns read (the current is read as forward "
                    "current (negative for a lit cell), as asked; --measured-current=forward|generated sets the "
                    "sign, --columns=V_NAME,I_NAME the columns)"},
         LayoutCase{"DensityWithoutTheRightArea", "density_mA_cm2.csv", {"--S=1"}, {{"Jph", 25e-3}, {"Rs", 0.5}},
-                   "forward"}),
+                   "forward"},
+        LayoutCase{"LabviewExportBelowAPreamble", "labview_preamble.csv", {}, DefaultFitted, "generated", "",
+                   {"from_file S line 5: Area (cm2),0.5"}},
+        LayoutCase{"AreaGivenWinsOverTheFiles", "labview_preamble.csv", {"--S=0.25"}, {{"Jph", 20e-3}, {"Jo", 2e-12}},
+                   "generated", "", {"S 0.25"}},
+        LayoutCase{"ModuleTracerOf36Cells", "module_tracer.csv", {"--Ns=36"}, DefaultFitted, "generated", "",
+                   {"T 300"}},
+        LayoutCase{"OssilaDensitiesOnThePixelsArea", "ossila_export.csv", {}, DefaultFitted, "generated", "",
+                   {"S 0.5"}},
+        LayoutCase{"FlashTesterTextFile", "flash_tester.txt", {"--T=300"}, DefaultFitted, "generated", "",
+                   {"from_file irradiance line 3: Irradiance\t1000 W/m2"}},
+        LayoutCase{"GermanLabFile", "german_lab.csv", {}, DefaultFitted, "forward", "",
+                   {"T 300", "S 0.5"}},
+        LayoutCase{"SourceMeterBufferWithUnitColumns", "sourcemeter_buffer.csv", {}, DefaultFitted, "forward"},
+        LayoutCase{"ParameterAnalyserDataValueRows", "analyser_dataname.csv", {}, DefaultFitted, "forward"},
+        LayoutCase{"UnitsAfterASlash", "slash_units.csv", {}, DefaultFitted, "generated"},
+        LayoutCase{"BadCellsDropped", "bad_cells.csv", {}, DefaultFitted, "forward",
+                   "bad_cells.csv: warning: 4 rows are dropped, their voltage or current being blank, NaN, #N/A, "
+                   "infinite or an overflow reading (1e30 or more): line 5, 9, 13 and 1 more\n"},
+        LayoutCase{"TrailingSummaryLines", "trailing_summary.csv", {}, DefaultFitted, "forward",
+                   "trailing_summary.csv: note: the data end at line 27; 3 lines of text after them (line 29, 30, 31) "
+                   "are not read\n"},
+        LayoutCase{"ReadingsDumpOfFiveColumns", "readings_dump.txt", {}, DefaultFitted, "forward",
+                   "readings_dump.txt: note: the file has no header: of its 5 columns, the first is read as the "
+                   "voltage in V and the second as the current in A"},
+        LayoutCase{"ReadingsDumpColumnsByNumber", "readings_dump.txt", {"--columns=1,2"}, DefaultFitted, "forward"},
+        LayoutCase{"DensityWithTheAreaInAComment", "jv_area_header.txt", {}, DefaultFitted, "forward", "",
+                   {"from_file S line 2: Area: 0.5 cm2"}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.Name); });
 
 TEST(IvcurveCliFitTest, ATemperatureOfDegreesCelsiusIsWarnedAbout) {
@@ -146,10 +180,10 @@ TEST(IvcurveCliFitTest, AnUndeterminedParameterGetsANoteBesideItsValueInLinesAnd
 
   const Finished json = RunCli({"--fit", file, "--format=json"});
   ASSERT_EQ(json.Status, 0) << json.Err;
-  EXPECT_EQ(json.Out.substr(0, 41), "{\"S\":0.5,\"Jph\":0.010002762290331983,\"Rs\":");
+  EXPECT_EQ(json.Out.substr(0, 41), "{\"S\":0.5,\"Jph\":0.010002762290266264,\"Rs\":");
   EXPECT_NE(json.Out.find("\"Rsh\":null,"), std::string::npos) << json.Out;
   EXPECT_NE(json.Out.find(",\"notes\":{\"Rsh\":\"the shunt current at open circuit is below the noise\"},"
-                          "\"current\":\"forward\"}\n"),
+                          "\"current\":\"forward\",\"measured\":{"),
             std::string::npos)
       << json.Out;
 }
@@ -194,23 +228,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadFitCase{"NoSuchFile", {"--fit=/nonexistent/curve.csv"}, "", 1,
                    "cannot read '/nonexistent/curve.csv': No such file or directory"},
-        BadFitCase{"NotANumber", {"--fit", "FILE"}, "V,I\n0,-1\n0.1,-1\nx,-1\n", 1, "line 4: "},
+        BadFitCase{"NotANumber", {"--fit", "FILE"}, "V,I\n0,-1\n0.1,-1\nx,-1\n0.3,-1\n", 1,
+                   "line 4: 'x' in column V is not a finite number"},
         BadFitCase{"MissingCurrentColumn", {"--fit", "FILE"}, "V,A\n0,1\n", 1, "no current column"},
         BadFitCase{"WrongFieldCount", {"--fit", "FILE"}, "V,I\n0,-1,7\n", 1, "line 2: "},
         BadFitCase{"TooFewVoltages", {"--fit", "FILE"}, "V,I\n0,-1\n0.1,-1\n0.2,-0.9\n0.2,-0.9\n", 1, "5"},
         BadFitCase{"EmptyFile", {"--fit", "FILE"}, "", 1, ""},
         BadFitCase{"WithBatch", {"--fit", "FILE", "--batch=-"}, "", 2, "--batch cannot be used with --fit"},
         BadFitCase{"CsvFormat", {"--fit", "FILE", "--format=csv"}, "", 2, "--fit cannot be used with --format=csv"},
-        BadFitCase{"ColumnsWithoutFit", {"--columns=V,I"}, "", 2, "--columns needs --fit"},
+        BadFitCase{"ColumnsWithoutFit", {"--columns=V,I"}, "", 2, "--columns needs --fit or --measured"},
         BadFitCase{"OneColumnName", {"--fit", "FILE", "--columns=V"}, "", 2,
-                   "--columns takes the voltage and the current column's names, V_NAME,I_NAME, not 'V'"},
+                   "--columns takes the voltage and the current column's names or numbers, V_NAME,I_NAME or 1,2, "
+                   "not 'V'"},
         BadFitCase{"HoldUnknownName", {"--fit", "FILE", "--hold=n=1,Rp=3"}, "", 2,
                    "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, separated by commas, not 'Rp=3'"},
         BadFitCase{"HoldTwice", {"--fit", "FILE", "--hold=n=1,n=2"}, "", 2, "--hold holds n twice"},
         BadFitCase{"HoldWithoutFit", {"--hold=n=1"}, "", 2, "--hold needs --fit"},
         BadFitCase{"WithSamples", {"--fit", "FILE", "--samples"}, "", 2, "--samples cannot be used with --fit"},
         BadFitCase{"ConventionWithoutFit", {"--measured-current=generated"}, "", 2,
-                   "--measured-current needs --fit"},
+                   "--measured-current needs --fit or --measured"},
         BadFitCase{"UnknownConvention", {"--fit", "FILE", "--measured-current=up"}, "", 2,
                    "--measured-current takes auto, forward or generated, not 'up'"}),
     [](const testing::TestParamInfo<BadFitCase>& info) { return std::string(info.param.Name); });

@@ -25,7 +25,9 @@ std::map<std::string, std::string> ReportLines(const std::string& out) {
     const std::size_t space = line.find(' ');
     const std::string name = line.substr(0, space);
     const std::string text = line.substr(space + 1);
-    if (name == "note") {
+    if (name == "missing") {
+      continue;  // why a measured figure is undefined: its column says only that
+    } else if (name == "note") {
       lines["notes"] += (lines["notes"].empty() ? "" : "; ") + text;
     } else if (name.size() > 5 && name.substr(name.size() - 5) == "_ci95") {
       const std::string parameter = name.substr(0, name.size() - 5);
@@ -128,8 +130,10 @@ TEST_P(FitsManyFiles, OneCsvRowPerFileInOrderAsEachFilesOwnRunReportsIt) {
   const Finished many = RunCli(FitArguments({"--jobs=2"}));
   ExpectStatusAndSummary(many);
   EXPECT_EQ(Lines(many.Out).front(),
-            "file,S,Jph,Rs,Rsh,n,T,Jo,Ns,RMSE,Jph_ci95_low,Jph_ci95_high,Rs_ci95_low,Rs_ci95_high,Rsh_ci95_low,"
-            "Rsh_ci95_high,n_ci95_low,n_ci95_high,Jo_ci95_low,Jo_ci95_high,notes,current,error");
+            "file,scan,S,Jph,Rs,Rsh,n,T,Jo,Ns,RMSE,Jph_ci95_low,Jph_ci95_high,Rs_ci95_low,Rs_ci95_high,Rsh_ci95_low,"
+            "Rsh_ci95_high,n_ci95_low,n_ci95_high,Jo_ci95_low,Jo_ci95_high,notes,model,stop,measured_Isc,measured_Voc,"
+            "measured_Pmax,measured_Vmp,measured_Imp,measured_FF,measured_Jsc,measured_Efficiency,hysteresis,"
+            "current,error");
   const auto rows = CsvRows(many.Out);
   ASSERT_EQ(rows.size(), paths_.size()) << many.Out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -222,6 +226,41 @@ TEST(IvcurveCliFitManyTest, StandardInputIsOneOfTheFiles) {
   EXPECT_EQ(rows[1].at("file"), "-");
   EXPECT_EQ(rows[1].at("Rsh"), "INF");
   EXPECT_EQ(rows[1].at("notes"), "Rsh: the shunt current at open circuit is below the noise");
+}
+
+// A reverse scan of the default cell and a forward one of the same cell under
+// 5 % less light, in one file: with a column of scans and without one (the
+// voltage turns back). Each is fitted on its own row; the hysteresis index is
+// that of the exact figures' Pmax, 0.0034549789528 and 0.0032833776798 W
+// (--method=exact), 0.049668.
+TEST(IvcurveCliFitTest, EachScanOfAFileIsFittedOnItsOwnRowWithTheHysteresisIndex) {
+  struct ScanFile {
+    const char* File;
+    const char* Reverse;
+    const char* Forward;
+  };
+  for (const ScanFile& c : {ScanFile{"two_scans_column.csv", "reverse", "forward"},
+                            ScanFile{"two_scans_reversal.csv", "scan 1 (reverse)", "scan 2 (forward)"}}) {
+    SCOPED_TRACE(c.File);
+    for (const char* command : {"--fit", "--measured"}) {
+      const Finished run = RunCli({command, DataFile(c.File)});
+      ASSERT_EQ(run.Status, 0) << run.Err;
+      const auto rows = CsvRows(run.Out);
+      ASSERT_EQ(rows.size(), 2u) << run.Out;
+      EXPECT_EQ(rows[0].at("scan"), c.Reverse);
+      EXPECT_EQ(rows[1].at("scan"), c.Forward);
+      for (const auto& row : rows) {
+        EXPECT_NEAR(std::stod(row.at("hysteresis")), 0.049668, 1e-4);
+        EXPECT_EQ(row.at("error"), "");
+      }
+      if (std::string(command) == "--fit") {
+        EXPECT_NEAR(std::stod(rows[0].at("Jph")), 0.01, 1e-9);
+        EXPECT_NEAR(std::stod(rows[1].at("Jph")), 0.0095, 1e-9);
+      } else {
+        EXPECT_EQ(rows[0].count("Jph"), 0u);
+      }
+    }
+  }
 }
 
 }  // namespace

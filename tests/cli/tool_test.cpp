@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +181,30 @@ TEST_F(ChartPlotTest, WhenThePictureFailsAfterTheRunItsErrorIsTheOneReported) {
   failDrawing_ = true;
   EXPECT_EQ(RunPlotting({"--Jph=1e8", "--plot=iv.png"}), ExitRunFailed);
   EXPECT_EQ(err_.str(), "ivcurve-cli: cannot write 'iv.png': Disk full.\n");
+}
+
+TEST_F(RunToolTest, FailuresOfTheSystemEndTheRunWithTheirMessageAndExitOne) {
+  struct Case {
+    std::function<void()> Raise;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {[] { throw std::bad_alloc(); },
+       "ivcurve-cli: out of memory; a smaller input, fewer --jobs or a higher memory limit (ulimit -v) lets it run\n"},
+      {[] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread"); },
+       "ivcurve-cli: thread: Resource temporarily unavailable\n"},
+      {[] { throw std::length_error("vector::reserve"); }, "ivcurve-cli: vector::reserve\n"},
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    err_.str("");
+    const int status =
+        RunTool(With(QuickCell, {"--plot=iv.png"}), {in_, out_, err_, false},
+                [&c](const std::vector<SweepSample>&, const std::vector<SweepSample>&, const std::string&, int,
+                     int) { c.Raise(); });
+    EXPECT_EQ(status, ExitRunFailed) << c.Message;
+    EXPECT_EQ(err_.str(), c.Message);
+  }
 }
 
 TEST_F(RunToolTest, PlotWithoutAChartWriterIsAUsageMistake) {

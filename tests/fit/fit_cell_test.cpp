@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "the curve has 4 distinct voltages; the fit needs at least 5"},
         BadInput{{}, 1, 300, "the curve has 0 distinct voltages; the fit needs at least 5"},
         BadInput{{{0, -1}, {0.1, Infinity}, {0.2, -0.97}, {0.3, -0.8}, {0.4, 0.2}}, 1, 300,
-                 "the point (0.1 V, inf A) is not finite"},
+                 "the point 2 (0.1 V, inf A) is not finite"},
         // Kilovolts across one junction: every diode overflows.
         BadInput{{{0, 1e-3}, {1000, 1e-3}, {2000, 1e-3}, {3000, 1e-3}, {60000, 1e-3}}, 1, 300,
                  "no single-diode cell reproduces the curve: from every start the model's current overflows "

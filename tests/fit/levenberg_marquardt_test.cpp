@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace ivcurve {
 namespace {
@@ -13,26 +14,41 @@ constexpr double Free = -std::numeric_limits<double>::infinity();
 // sum of squares (here of order 1): within 3e-8 of the minimum.
 constexpr double MinimumTolerance = 1e-7;
 
+constexpr double Top = std::numeric_limits<double>::infinity();
+
 // r = (x_j - target_j) for every coordinate, plus a coupling residual that
-// ties x_0 and x_1, so that holding one at its bound moves the other.
+// ties x_0 and x_1, so that holding one at its bound moves the other. As many
+// coordinates as target has.
 ResidualFunction Bowl(const FitVector& target) {
   return [target](const FitVector& x, Residuals& r) {
-    r.Values.assign(FitDimension + 1, 0);
-    r.Rows.assign(FitDimension + 1, FitVector{});
-    for (int j = 0; j < FitDimension; ++j) {
+    const std::size_t n = target.size();
+    r.Values.assign(n + 1, 0);
+    r.Jacobian.assign((n + 1) * n, 0);
+    for (std::size_t j = 0; j < n; ++j) {
       r.Values[j] = x[j] - target[j];
-      r.Rows[j][j] = 1;
+      r.Jacobian[j * n + j] = 1;
     }
-    r.Values[FitDimension] = x[0] - x[1];
-    r.Rows[FitDimension][0] = 1;
-    r.Rows[FitDimension][1] = -1;
+    r.Values[n] = x[0] - x[1];
+    r.Jacobian[n * n + 0] = 1;
+    r.Jacobian[n * n + 1] = -1;
     return true;
   };
 }
 
+// The problem of residuals with the bounds lower (upper: none, or as given).
+LeastSquaresProblem Problem(ResidualFunction residuals, const FitVector& lower, FitVector upper = {}) {
+  if (upper.empty()) upper.assign(lower.size(), Top);
+  return LeastSquaresProblem{std::move(residuals), lower, upper};
+}
+
+std::optional<SolverSummary> Minimise(ResidualFunction residuals, const FitVector& start, const FitVector& lower,
+                                      int iterations, const FitVector& upper = {}) {
+  return MinimiseSumOfSquares(Problem(std::move(residuals), lower, upper), start, {iterations});
+}
+
 TEST(MinimiseSumOfSquares, ReachesAnInnerMinimum) {
   const FitVector target{1, 3, 2, -4, 5};
-  const auto found = MinimiseSumOfSquares(Bowl(target), FitVector{0, 0, 0, 0, 0}, {Free, Free, Free, Free, Free}, 100);
+  const auto found = Minimise(Bowl(target), FitVector{0, 0, 0, 0, 0}, {Free, Free, Free, Free, Free}, 100);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Reason, StopReason::GainBelowNoise);
   // The coupling pulls x_0 and x_1 together: (1 + 3)/2 +- 2/3.
@@ -45,7 +61,7 @@ TEST(MinimiseSumOfSquares, StopsOnABoundAndOptimisesTheRestAgainstIt) {
   // Unbounded, x_3 would go to -4 and x_0 to 5/3; with x_0 >= 2 and x_3 >= 0
   // both sit on their bounds and x_1 takes the best value given x_0 = 2.
   const FitVector target{1, 3, 2, -4, 5};
-  const auto found = MinimiseSumOfSquares(Bowl(target), FitVector{10, 10, 10, 10, 10}, {2, Free, Free, 0, Free}, 100);
+  const auto found = Minimise(Bowl(target), FitVector{10, 10, 10, 10, 10}, {2, Free, Free, 0, Free}, 100);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Reason, StopReason::GainBelowNoise);
   EXPECT_EQ(found->X[0], 2);
@@ -55,7 +71,7 @@ TEST(MinimiseSumOfSquares, StopsOnABoundAndOptimisesTheRestAgainstIt) {
 
 TEST(MinimiseSumOfSquares, ReturnsNothingWhereTheModelHasNoValueAtTheStart) {
   const ResidualFunction undefined = [](const FitVector&, Residuals&) { return false; };
-  EXPECT_FALSE(MinimiseSumOfSquares(undefined, FitVector{}, {Free, Free, Free, Free, Free}, 10));
+  EXPECT_FALSE(Minimise(undefined, FitVector{0, 0, 0, 0, 0}, {Free, Free, Free, Free, Free}, 10));
 }
 
 TEST(MinimiseSumOfSquares, RefusesStepsIntoWhereTheModelHasNoValue) {
@@ -65,7 +81,7 @@ TEST(MinimiseSumOfSquares, RefusesStepsIntoWhereTheModelHasNoValue) {
     if (x[2] < 1) return false;
     return Bowl(FitVector{0, 0, 0, 0, 0})(x, r);
   };
-  const auto found = MinimiseSumOfSquares(walled, FitVector{5, 5, 5, 5, 5}, {Free, Free, Free, Free, Free}, 200);
+  const auto found = Minimise(walled, FitVector{5, 5, 5, 5, 5}, {Free, Free, Free, Free, Free}, 200);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Reason, StopReason::StepTooSmall);
   EXPECT_GE(found->X[2], 1);
@@ -74,7 +90,7 @@ TEST(MinimiseSumOfSquares, RefusesStepsIntoWhereTheModelHasNoValue) {
 
 TEST(MinimiseSumOfSquares, StopsAtAnExactFitWithItsReason) {
   // Without the coupling's pull the bowl's minimum is zero: x_0 = x_1.
-  const auto found = MinimiseSumOfSquares(Bowl(FitVector{1, 1, 2, -4, 5}), FitVector{1, 1, 2, -4, 5},
+  const auto found = Minimise(Bowl(FitVector{1, 1, 2, -4, 5}), FitVector{1, 1, 2, -4, 5},
                                           {Free, Free, Free, Free, Free}, 100);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Reason, StopReason::ExactFit);
@@ -88,7 +104,7 @@ TEST(MinimiseSumOfSquares, StopsWhenNoStepGoesDownhill) {
   const ResidualFunction pinned = [start](const FitVector& x, Residuals& r) {
     return x == start && Bowl(FitVector{1, 3, 2, -4, 5})(x, r);
   };
-  const auto found = MinimiseSumOfSquares(pinned, start, {Free, Free, Free, Free, Free}, 1000);
+  const auto found = Minimise(pinned, start, {Free, Free, Free, Free, Free}, 1000);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Reason, StopReason::NoDownhillStep);
   EXPECT_EQ(found->X, start);
@@ -97,7 +113,7 @@ TEST(MinimiseSumOfSquares, StopsWhenNoStepGoesDownhill) {
 TEST(MinimiseSumOfSquares, SaysWhenTheIterationsRanOutFirst) {
   // Far from the minimum, one iteration cannot reach it.
   const auto found =
-      MinimiseSumOfSquares(Bowl(FitVector{1, 3, 2, -4, 5}), FitVector{1e6, -1e6, 1e6, 1e6, 1e6},
+      Minimise(Bowl(FitVector{1, 3, 2, -4, 5}), FitVector{1e6, -1e6, 1e6, 1e6, 1e6},
                            {Free, Free, Free, Free, Free}, 1);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Reason, StopReason::IterationLimit);
@@ -108,11 +124,47 @@ TEST(MinimiseSumOfSquares, StopsWhenNoStepChangesAnythingAnyMore) {
   // Each coordinate lies 2 below its target, a step of 2e-16 of its size:
   // below what the search counts as a change.
   constexpr double Far = 1e16;
-  const auto found = MinimiseSumOfSquares(Bowl(FitVector{Far + 2, Far + 2, Far + 2, Far + 2, Far + 2}),
+  const auto found = Minimise(Bowl(FitVector{Far + 2, Far + 2, Far + 2, Far + 2, Far + 2}),
                                           FitVector{Far, Far, Far, Far, Far}, {Free, Free, Free, Free, Free}, 100);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Reason, StopReason::StepTooSmall);
   EXPECT_EQ(found->X[0], Far);
+}
+
+TEST(MinimiseSumOfSquares, TakesAnyNumberOfCoordinates) {
+  // Two and seven coordinates: the coupled pair settles between its targets
+  // ((1 + 3)/2 -+ 2/3), every other coordinate on its own.
+  for (const FitVector& target : {FitVector{1, 3}, FitVector{1, 3, -2, 4, 0.5, 7, -9}}) {
+    const FitVector free(target.size(), Free);
+    const auto found = Minimise(Bowl(target), FitVector(target.size(), 0), free, 100);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->X.size(), target.size());
+    EXPECT_EQ(found->Reason, StopReason::GainBelowNoise);
+    EXPECT_NEAR(found->X[0], 5.0 / 3, MinimumTolerance);
+    EXPECT_NEAR(found->X[1], 7.0 / 3, MinimumTolerance);
+    for (std::size_t j = 2; j < target.size(); ++j) EXPECT_NEAR(found->X[j], target[j], MinimumTolerance);
+  }
+}
+
+TEST(MinimiseSumOfSquares, KeepsUpperBoundsAsItKeepsLowerOnes) {
+  // x_1 would go to 7/3 and x_4 to 5; capped at 2 and 1, x_0 follows x_1 to 1.5.
+  const FitVector target{1, 3, 2, -4, 5};
+  const FitVector free(5, Free);
+  const auto found = Minimise(Bowl(target), FitVector{0, 0, 0, 0, 0}, free, 100, {Top, 2, Top, Top, 1});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Reason, StopReason::GainBelowNoise);
+  EXPECT_EQ(found->X[1], 2);
+  EXPECT_EQ(found->X[4], 1);
+  EXPECT_NEAR(found->X[0], 1.5, MinimumTolerance);
+}
+
+TEST(StopReasonName, NamesEveryReason) {
+  const std::pair<StopReason, const char*> cases[] = {{StopReason::ExactFit, "exact-fit"},
+                                                      {StopReason::StepTooSmall, "step-too-small"},
+                                                      {StopReason::GainBelowNoise, "gain-below-noise"},
+                                                      {StopReason::NoDownhillStep, "no-downhill-step"},
+                                                      {StopReason::IterationLimit, "iteration-limit"}};
+  for (const auto& [reason, name] : cases) EXPECT_EQ(StopReasonName(reason), name);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fit/fit_cell.h"
+#include "fit/fit_coordinates.h"
 #include "fit/residuals.h"
 #include "tests/fit/synthetic_curves.h"
 
@@ -85,8 +86,9 @@ TEST_F(NoisyCurves, WithoutAGuessTheFitIsAsGoodAsAPlainFitStartedAtTheTruth) {
   // The plain fit: Levenberg-Marquardt on the exact current from the true
   // parameters. The fit that starts from the curve must end no worse.
   for (const Draw& d : draws_) {
-    const std::optional<MinimumFound> plain = MinimiseSumOfSquares(
-        ExactCurrentResiduals(d.Points, d.Truth.T), FitFromCell(d.Truth), FitLowerBounds, 100);
+    const LeastSquaresProblem problem{CurrentResiduals(d.Points, d.Truth.T, Weights::Absolute), FitLowerBounds(),
+                                      FitUpperBounds()};
+    const std::optional<SolverSummary> plain = MinimiseSumOfSquares(problem, FitFromCell(d.Truth), {100});
     ASSERT_TRUE(plain);
     const double plainRmse = std::sqrt(static_cast<double>(plain->SumOfSquares) / CurvePoints);
     EXPECT_LE(d.Fit.Rmse, plainRmse * (1 + 1e-9));

@@ -23,6 +23,7 @@ INSTALLED = [
     "share/applications/ivcurve.desktop",
     "share/icons/hicolor/scalable/apps/ivcurve.svg",
     "share/man/man1/ivcurve-cli.1.gz",
+    "share/doc/ivcurve/cli.md",
 ]
 
 
@@ -38,10 +39,12 @@ def under_prefix(root, path):
     return root / PREFIX.lstrip("/") / path
 
 
-def installed_module(root):
-    modules = list(root.rglob("ivcurve*.so"))
-    assert len(modules) == 1, modules
-    return modules[0]
+def installed_package(root):
+    """The package's __init__.py, beside its compiled module."""
+    packages = list(root.rglob("ivcurve/__init__.py"))
+    assert len(packages) == 1, packages
+    assert len(list(packages[0].parent.glob("_ivcurve*.so"))) == 1
+    return packages[0]
 
 
 def test_every_file_lands_under_the_prefix_and_only_the_programs_on_path(root):
@@ -79,8 +82,8 @@ def test_the_plot_helper_is_the_installed_one_and_never_from_path(root, tmp_path
 
 
 def test_the_module_is_where_the_interpreter_looks_and_imports_from_there(root):
-    module = installed_module(root)
-    site = os.sep + str(module.parent.relative_to(root))
+    module = installed_package(root)
+    site = os.sep + str(module.parent.parent.relative_to(root))
     clean = {name: value for name, value in os.environ.items() if name != "PYTHONPATH"}
     path = subprocess.run([sys.executable, "-c", "import sys; print('\\n'.join(sys.path))"],
                           capture_output=True, text=True, check=True, env=clean).stdout.splitlines()
@@ -89,7 +92,7 @@ def test_the_module_is_where_the_interpreter_looks_and_imports_from_there(root):
         [sys.executable, "-c",
          "import ivcurve; print(ivcurve.__file__); print(ivcurve.__version__); "
          "print(repr(ivcurve.exact_figures(Rs=5)['Pmax']))"],
-        capture_output=True, text=True, check=True, env={**clean, "PYTHONPATH": str(module.parent)})
+        capture_output=True, text=True, check=True, env={**clean, "PYTHONPATH": str(module.parent.parent)})
     assert done.stdout.splitlines() == [str(module), VERSION, "0.0035666532122694003"]
 
 
@@ -120,3 +123,9 @@ def test_the_manual_page_lists_every_option_that_help_lists(root):
     assert len(options) > 10
     assert sorted(option for option in options if option not in text) == []
     assert f'"ivcurve-cli {VERSION}"' in page
+
+
+def test_the_manual_page_has_the_exit_statuses_and_examples_of_the_command_line_page(root):
+    page = gzip.decompress(under_prefix(root, "share/man/man1/ivcurve-cli.1.gz").read_bytes()).decode()
+    assert '.SH "EXIT STATUS"' in page and ".SH EXAMPLES" in page
+    assert "$ ivcurve-cli --method=exact --current=-0.004\nV 0.79013891768956768\n" in page

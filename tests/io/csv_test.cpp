@@ -78,7 +78,7 @@ TEST(CsvReaderTest, ReadsTheSameRecordsWhateverPiecesTheStreamArrivesIn) {
   const std::string text = "\xEF\xBB\xBFRs,Jo\r\n\r\n1,\"2\r\n3\"\r\n\"a\"b,\"\"\"\"\r\nlast\r";
   const std::vector<CsvRecord> whole = ReadCsvRecords(text);
   ASSERT_EQ(whole.size(), 4u);
-  EXPECT_EQ(whole[3].Fields, FieldList{"last\r"});
+  EXPECT_EQ(whole[3].Fields, FieldList{"last"});
   for (const std::size_t piece : {1, 2, 3, 5}) {
     PieceBuffer buffer(text, piece);
     CsvReader reader(buffer);
@@ -109,6 +109,103 @@ TEST(CsvReaderTest, ARecordBeyondTheBoundIsMalformedAndTheNextOneReadsAsUsual) {
   EXPECT_EQ(records[3].Problem, "");
   EXPECT_EQ(records[4].Problem, "the quoted field that starts on line 5 has no closing quote");
   EXPECT_EQ(records[4].Fields, FieldList{""});
+}
+
+TEST(ReadCsvRecordsTest, ALoneCarriageReturnEndsALineAsLfAndCrlfDo) {
+  const ReadCase cases[] = {
+      {"Rs,n\r5,1.5\r6,1.4\r", {{{"Rs", "n"}, 1, ""}, {{"5", "1.5"}, 2, ""}, {{"6", "1.4"}, 3, ""}}},
+      {"a\r\rb", {{{"a"}, 1, ""}, {{"b"}, 3, ""}}},
+      {"a\r\n\rb\n", {{{"a"}, 1, ""}, {{"b"}, 3, ""}}},
+      {"\"l1\rl2\",x\rq\r", {{{"l1\rl2", "x"}, 1, ""}, {{"q"}, 3, ""}}},
+      {"\"l1\r\nl2\"\rq", {{{"l1\r\nl2"}, 1, ""}, {{"q"}, 3, ""}}},
+  };
+  for (const ReadCase& c : cases) {
+    const std::vector<CsvRecord> records = ReadCsvRecords(c.Text);
+    ASSERT_EQ(records.size(), c.Records.size()) << c.Text;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      EXPECT_EQ(records[i].Fields, c.Records[i].Fields) << c.Text;
+      EXPECT_EQ(records[i].Line, c.Records[i].Line) << c.Text;
+      EXPECT_EQ(records[i].Problem, c.Records[i].Problem) << c.Text;
+    }
+  }
+}
+
+TEST(ReadCsvRecordsTest, SaysWhichRecordEndsAtTheEndOfTheInputWithoutALineEnd) {
+  struct EndCase {
+    std::string Text;
+    RecordEnd Last;
+  };
+  const EndCase cases[] = {
+      {"Rs\n6.", RecordEnd::InputEnd},    {"Rs\n6.\n", RecordEnd::LineEnd}, {"Rs\n6.\r", RecordEnd::LineEnd},
+      {"Rs\n\"6.", RecordEnd::InputEnd}, {"Rs\n\"6.\"", RecordEnd::InputEnd},
+  };
+  for (const EndCase& c : cases) {
+    const std::vector<CsvRecord> records = ReadCsvRecords(c.Text);
+    ASSERT_EQ(records.size(), 2u) << c.Text;
+    EXPECT_EQ(records[0].End, RecordEnd::LineEnd) << c.Text;
+    EXPECT_EQ(records[1].End, c.Last) << c.Text;
+  }
+}
+
+// An input that never ends: its text, then the filler byte forever. It counts
+// the bytes handed out, to show that the reader stops.
+class EndlessBuffer : public std::streambuf {
+ public:
+  EndlessBuffer(std::string start, char filler) : start_(std::move(start)), block_(BlockBytes, filler) {}
+  std::size_t BytesHandedOut() const { return handedOut_; }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    std::string& next = startGiven_ ? block_ : start_;
+    startGiven_ = true;
+    setg(next.data(), next.data(), next.data() + next.size());
+    handedOut_ += next.size();
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  static constexpr std::size_t BlockBytes = 4096;
+  std::string start_;
+  std::string block_;
+  bool startGiven_ = false;
+  std::size_t handedOut_ = 0;
+};
+
+TEST(CsvReaderTest, AnEndlessRecordIsRefusedAtItsBoundAndEndsTheInput) {
+  const std::string all = std::to_string(MaxCsvRecordBytes + MaxCsvSkippedBytes);
+  const std::string endless = "the record is longer than " + std::to_string(MaxCsvRecordBytes) +
+                              " bytes and has no line end in the " + std::to_string(MaxCsvSkippedBytes) +
+                              " bytes after them; the input is read no further";
+  struct EndlessCase {
+    std::string Start;
+    char Filler;
+    int Line;
+    std::string Problem;
+  };
+  const EndlessCase cases[] = {
+      {"", '\0', 1, endless},  // /dev/zero
+      {"Rs\n5\n", 'x', 3, endless},
+      {"Rs\n5\n", ',', 3, endless},
+      {"Rs\n5\n", ' ', 3, endless},
+      // where it stops: after one empty line more than the bounds allow
+      {"Rs\n5\n", '\n', static_cast<int>(3 + MaxCsvRecordBytes + MaxCsvSkippedBytes + 1), "the input holds nothing but empty lines in its next " + all +
+                               " bytes; it is read no further"},
+      {"Rs\n\"", 'y', 2, "the quoted field that starts on line 2 has no closing quote in its first " + all +
+                              " bytes; the input is read no further"},
+  };
+  for (const EndlessCase& c : cases) {
+    EndlessBuffer input(c.Start, c.Filler);
+    CsvReader reader(input);
+    std::optional<CsvRecord> record = reader.Next();
+    while (record && record->End != RecordEnd::Stopped) record = reader.Next();
+    ASSERT_TRUE(record.has_value()) << c.Start;
+    EXPECT_EQ(record->Line, c.Line) << c.Start;
+    EXPECT_EQ(record->Problem, c.Problem) << c.Start;
+    EXPECT_EQ(record->Fields, FieldList{""}) << c.Start;
+    EXPECT_FALSE(reader.Next().has_value()) << c.Start;
+    EXPECT_LT(input.BytesHandedOut(), MaxCsvRecordBytes + MaxCsvSkippedBytes + 2 * 4096) << c.Start;
+  }
 }
 
 TEST(CsvFieldTest, QuotesOnlyFieldsThatNeedIt) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,13 @@ namespace {
 
 std::vector<double> Voltages(const MeasuredFile& file) {
   std::vector<double> v;
-  for (const SweepSample& p : file.Points) v.push_back(p.V);
+  for (const SweepSample& p : file.Scans.front().Points) v.push_back(p.V);
   return v;
 }
 
 std::vector<double> Currents(const MeasuredFile& file) {
   std::vector<double> i;
-  for (const SweepSample& p : file.Points) i.push_back(p.I);
+  for (const SweepSample& p : file.Scans.front().Points) i.push_back(p.I);
   return i;
 }
 
@@ -26,13 +27,14 @@ std::vector<double> Currents(const MeasuredFile& file) {
 struct Layout {
   const char* Name;
   const char* Text;
+  std::optional<double> S = 0.5;  // cm2, the area given
 };
 
 class ReadsLayout : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(ReadsLayout, IntoVoltsAndAmperes) {
   MeasuredFileRequest request;
-  request.S = 0.5;
+  request.S = GetParam().S;
   const MeasuredFile file = ReadMeasuredFile(GetParam().Text, request);
   EXPECT_EQ(Voltages(file), (std::vector<double>{0, 0.25}));
   EXPECT_EQ(Currents(file), (std::vector<double>{-0.5, 0.125}));
@@ -50,14 +52,27 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"SemicolonsDecimalCommasMilliunits", "Spannung [mV];I [mA]\n0;-500\n250;125,0\n"},
         Layout{"RunsOfBlanks", "  Vmeas   Imeas  \n 0   -5E-1\n\n0.25 \t 0.125\n"},
         Layout{"DensityTimesArea", "V,J (mA/cm2)\n0,-1000\n0.25,250\n"},
-        Layout{"MicroSign", "V;I (\xC2\xB5" "A)\n0;-500000\n0,25;125000\n"}),
+        Layout{"MicroSign", "V;I (\xC2\xB5" "A)\n0;-500000\n0,25;125000\n"},
+        Layout{"PreambleWithoutCommentMarks", "Sample: A3\nOperator: jk\nArea (cm2),0.09\n\nVoltage (V),Current (A)\n0,-0.5\n0.25,0.125\n"},
+        Layout{"UnitsAfterASlash", "U/V;I/mA\n0;-500\n0,25;125\n"},
+        Layout{"SourceMeterBufferWithUnitColumns",
+               "Index,Reading,Unit,Source Value,Source Unit\n1,-0.5,Amp DC,0,Volt DC\n2,0.125,Amp DC,0.25,Volt DC\n"},
+        Layout{"SourcedCurrentMeasuredVoltage",
+               "Reading,Unit,Source Value,Source Unit\n0,Volt DC,-500,mA\n0.25,Volt DC,125,mA\n"},
+        Layout{"ParameterAnalyserRowPrefixes",
+               "SetupTitle, I/V Sweep\nPrimitiveTest, I/V\nDataName, V1, I1\nDataValue, 0, -0.5\nDataValue, 0.25, 0.125\n"},
+        Layout{"ChannelNumbers", "Time,Voltage_1,Current_1\n1,0,-0.5\n2,0.25,0.125\n"},
+        Layout{"CommentsAmongTheData", "V,I\n0,-0.5\n# lamp flickered\n% ok\n0.25,0.125\n"},
+        Layout{"CarriageReturnsAlone", "V,I\r0,-0.5\r0.25,0.125\r"},
+        Layout{"DensityByTheFilesArea", "# Area: 50 mm2\nV,J (mA/cm2)\n0,-1000\n0.25,250\n", std::nullopt},
+        Layout{"DensityByTheAreaGivenOverTheFiles", "Area;7\nV;J (mA/cm2)\n0;-1000\n0,25;250\n"}),
     [](const ::testing::TestParamInfo<Layout>& info) { return info.param.Name; });
 
 TEST(ReadMeasuredFile, ColumnsPickedByNameWhereTheHeaderIsAmbiguous) {
   const std::string text = "Vset,Vmeas (mV),Imeas,I (mA)\n1,0,9,-500\n2,250,9,125\n";
   EXPECT_ERROR(ReadMeasuredFile(text), EMeasuredCurveError,
                "line 1: the header names 2 current columns that it recognises among 'Vset', 'Vmeas (mV)', 'Imeas', "
-               "'I (mA)'; pick them with --columns=V_NAME,I_NAME");
+               "'I (mA)'; pick them with --columns=V_NAME,I_NAME or --columns=1,2");
   MeasuredFileRequest request;
   request.Columns = ColumnChoice{"vmeas", "I (mA)"};
   const MeasuredFile file = ReadMeasuredFile(text, request);
@@ -90,24 +105,133 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"# only a comment\n  \n", "line 1: the file holds no curve; it needs a voltage column V and a current column I"},
         BadFile{"\nX,I\n0,1\n",
                 "line 2: the header names no voltage column that it recognises among 'X', 'I'; pick them with "
-                "--columns=V_NAME,I_NAME"},
+                "--columns=V_NAME,I_NAME or --columns=1,2"},
         BadFile{"V,Power\n0,1\n",
                 "line 1: the header names no current column that it recognises among 'V', 'Power'; pick them with "
-                "--columns=V_NAME,I_NAME"},
+                "--columns=V_NAME,I_NAME or --columns=1,2"},
         BadFile{"V,I (kA)\n0,1\n",
                 "line 1: column 'I (kA)' gives its current in 'kA', which is no unit read here (V, mV; A, mA, uA, nA; "
                 "A/cm2, mA/cm2, uA/cm2)"},
         BadFile{"V,J\n0,1\n",
-                "line 1: column 'J' holds a current density, which needs the cell area S to become a current"},
-        BadFile{"0,1,2\n", "line 1: the file has no header and 3 columns; without a header it needs two, V and I, "
-                           "or a header line naming them"},
+                "line 1: column 'J' holds a current density, which needs the cell area to become a current: give it "
+                "as S (--S=AREA in cm2) or in a line above the header, as in 'Area: 0.09 cm2'"},
+        BadFile{"0.1,-0.5,2\n0.2,-0.4,2\n1e5,7,2\n",
+                "line 3: the file has no header, and its first two columns, '1e5' and '7', do not look like a "
+                "voltage in V and a current in A; a header line or --columns=N,M names the columns"},
+        BadFile{"Reading,Unit,Source Value,Source Unit\n0.1,Ohm,0,Volt DC\n",
+                "line 1: column 'Unit' gives 'Ohm' as the unit of 'Reading', which is no unit read here (V, mV; A, "
+                "mA, uA, nA; A/cm2, mA/cm2, uA/cm2)"},
+        BadFile{"V,I\n0,-1\nFF,0.78\n0.2,-0.8\n", "line 3: 'FF' in column V is not a finite number"},
+        BadFile{"V,I\n0,-1\nVoc=0.61\n0.2,-0.8\n", "line 3: 1 field where the header has 2"},
         BadFile{"V,I\n0,-1\n0.1,-0.9\n0.2\n", "line 4: 1 field where the header has 2"},
         BadFile{"V,I\n0,-1\n0,5,-0.9\n", "line 3: 3 fields where the header has 2"},
         BadFile{"V;I\n0;-1\n0,1;abc\n", "line 3: 'abc' in column I is not a finite number"},
-        BadFile{"V,I\n0,-1\n,-0.9\n", "line 3: '' in column V is not a finite number"},
-        BadFile{"V,I\n0,-1\n0.1,inf\n", "line 3: 'inf' in column I is not a finite number"},
-        BadFile{"V,I\n0,-1\n1e999,0\n", "line 3: '1e999' in column V is not a finite number"},
-        BadFile{"V,I\n0,-1\n\"0.1,0\n", "line 3: the quoted field that starts on line 3 has no closing quote"}));
+        BadFile{"V,I\n0,-1\n0x1p-3,0\n0.2,-0.8\n", "line 3: '0x1p-3' in column V is not a finite number"},
+        BadFile{"V,I\n0,-1\n0.5,5e\n", "line 3: '5e' in column I is not a finite number"},
+        BadFile{"V,I\n0,-1\n\"0.1,0\n", "line 3: the quoted field that starts on line 3 has no closing quote"},
+        BadFile{"\"V,I\n0,-1\n", "line 1: the quoted field that starts on line 1 has no closing quote"}));
+
+// Missing readings, as spreadsheets and source-meters write them, and the
+// summary after the data: the points stay, the rest is counted and named.
+TEST(ReadMeasuredFile, DropsMissingReadingsWithOneWarningAndEndsTheDataAtTrailingText) {
+  const MeasuredFile file = ReadMeasuredFile(
+      "V,I\n0,-0.5\n,1\n0.1,NaN\n0.15, #N/A \n0.2,9.91E+37\n-inf,1\n0.22,1e999\n0.25,0.125\n\nVoc=0.61\nFF,0.78\n");
+  EXPECT_EQ(Voltages(file), (std::vector<double>{0, 0.25}));
+  EXPECT_EQ(file.Warnings, (std::vector<std::string>{
+                               "6 rows are dropped, their voltage or current being blank, NaN, #N/A, infinite or an "
+                               "overflow reading (1e30 or more): line 3, 4, 5 and 3 more"}));
+  EXPECT_EQ(file.Notes, (std::vector<std::string>{"the data end at line 9; 2 lines of text after them (line 11, 12) "
+                                                  "are not read"}));
+  EXPECT_EQ(file.LastLine, 9);
+}
+
+TEST(ReadMeasuredFile, NumbersAsTheFitTakesThem) {
+  const MeasuredFile file = ReadMeasuredFile("V,I\n+0.5,4.9406564584124654e-324\n1e-400,-2.5E+2\n");
+  EXPECT_EQ(Voltages(file), (std::vector<double>{0.5, 0}));
+  EXPECT_EQ(Currents(file), (std::vector<double>{4.9406564584124654e-324, -250}));
+}
+
+TEST(ReadMeasuredFile, KeepsTheMetadataAboveTheHeader) {
+  const MeasuredFile file = ReadMeasuredFile(
+      "Sample: A3\nArea (cm2),0.09\nTemperature;25\n# Irradiance: 100 mW/cm2\nArea: 7 cm2\nV,I\n0,-1\n");
+  ASSERT_TRUE(file.Metadata.Area && file.Metadata.Temperature && file.Metadata.Irradiance);
+  EXPECT_EQ(file.Metadata.Area->Value, 0.09);
+  EXPECT_EQ(file.Metadata.Area->Line, 2);
+  EXPECT_EQ(file.Metadata.Area->Text, "Area (cm2),0.09");
+  EXPECT_EQ(file.Metadata.Temperature->Value, 298.15);
+  EXPECT_EQ(file.Metadata.Irradiance->Value, 1000);
+  EXPECT_FALSE(file.AreaFromFile);
+}
+
+TEST(ReadMeasuredFile, AFileWithoutAHeaderOfMoreColumnsGivesItsFirstTwoAndSaysSo) {
+  const MeasuredFile file = ReadMeasuredFile("0 -0.5 1.0e6 0.01 0\n0.25 0.125 2.0 0.02 0\n");
+  EXPECT_EQ(Voltages(file), (std::vector<double>{0, 0.25}));
+  EXPECT_EQ(Currents(file), (std::vector<double>{-0.5, 0.125}));
+  EXPECT_EQ(file.Notes, (std::vector<std::string>{
+                            "the file has no header: of its 5 columns, the first is read as the voltage in V and "
+                            "the second as the current in A; a header line or --columns=N,M names others"}));
+  MeasuredFileRequest request;
+  request.Columns = ColumnChoice{"2", "4"};
+  EXPECT_EQ(Voltages(ReadMeasuredFile("0 -0.5 1.0e6 0.01 0\n0.25 0.125 2.0 0.02 0\n", request)),
+            (std::vector<double>{-0.5, 0.125}));
+  request.Columns = ColumnChoice{"2", "6"};
+  EXPECT_ERROR(ReadMeasuredFile("0 -0.5 1.0e6 0.01 0\n", request), EMeasuredCurveError,
+               "line 1: --columns names column 6, and the file has 5 columns");
+}
+
+TEST(ReadMeasuredFile, AScanColumnSplitsTheRowsInTheOrderTheScansFirstAppear) {
+  const std::string text = "Scan;V;I\nreverse;0,25;0,125\nreverse;0;-0,5\nforward;0;-0,4\nforward;0,25;0,1\n";
+  for (const std::optional<std::string>& by : {std::optional<std::string>(), std::optional<std::string>("scan")}) {
+    MeasuredFileRequest request;
+    request.By = by;
+    const MeasuredFile file = ReadMeasuredFile(text, request);
+    ASSERT_EQ(file.Scans.size(), 2u);
+    EXPECT_EQ(file.Scans[0].Name, "reverse");
+    EXPECT_EQ(file.Scans[1].Name, "forward");
+    EXPECT_EQ(file.Scans[1].Points.back().I, 0.1);
+  }
+  MeasuredFileRequest request;
+  request.By = "Sweep";
+  EXPECT_ERROR(ReadMeasuredFile(text, request), EMeasuredCurveError,
+               "line 1: the header names no column 'Sweep' (--by) among 'Scan', 'V', 'I'");
+}
+
+// A stream that repeats its text for ever, as a device or an endless pipe does.
+class EndlessText : public std::streambuf {
+ public:
+  explicit EndlessText(std::string text) : text_(std::move(text)) {}
+
+ protected:
+  int_type underflow() override {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+    return traits_type::to_int_type(text_.front());
+  }
+
+ private:
+  std::string text_;
+};
+
+TEST(ReadMeasuredFile, AnEndlessStreamEndsWithTheLimitItPasses) {
+  EndlessText zeros(std::string(4096, '\0'));
+  EXPECT_ERROR(ReadMeasuredFile(zeros), EMeasuredCurveError,
+               "line 1 is longer than 65536 bytes, longer than any header or row of a measured curve; is it a text "
+               "file of columns?");
+  EndlessText blankLines("\n\n\n\n");
+  EXPECT_ERROR(ReadMeasuredFile(blankLines), EMeasuredCurveError,
+               "line 25000001: the file has more than 25000000 lines, more than a measured curve holds");
+  EndlessText points("1,1\n");
+  EXPECT_ERROR(ReadMeasuredFile(points), EMeasuredCurveError,
+               "line 10000001: the file holds more than 10000000 points, the most a measured curve may have; take "
+               "every n-th point or split the file");
+}
+
+TEST(ReadMeasuredFile, AHeaderOfAHundredThousandColumnsIsTooLong) {
+  std::string header = "V,I";
+  for (int i = 0; i < 100000; ++i) header += ",x";
+  EXPECT_ERROR(ReadMeasuredFile(header + "\n0,1\n"), EMeasuredCurveError,
+               "line 1 is longer than 65536 bytes, longer than any header or row of a measured curve; is it a text "
+               "file of columns?");
+}
 
 }  // namespace
 }  // namespace ivcurve

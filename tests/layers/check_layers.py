@@ -10,7 +10,8 @@ import pathlib
 import re
 import sys
 
-# Each layer and the project folders its files may include. fit, array and io
+# Each layer and the project folders its files may include. fit, array, io and
+# module
 # stand beside each other on the core, run on both, batch on run; cli and python stand
 # on run and never on the chart; the plot helper that draws --plot stands on
 # the chart.
@@ -19,14 +20,15 @@ MAY_INCLUDE = {
     "fit": {"core", "fit"},
     "array": {"core", "array"},
     "io": {"core", "io"},
+    "module": {"core", "module"},
     "run": {"core", "fit", "io", "run"},
     "batch": {"core", "fit", "io", "run", "batch"},
     "chart": {"core", "fit", "io", "run", "chart"},
     "window": {"core", "fit", "io", "run", "chart", "window"},
     "app": {"core", "fit", "io", "run", "chart", "window", "app"},
-    "cli": {"core", "fit", "array", "io", "run", "batch", "cli"},
+    "cli": {"core", "fit", "array", "io", "module", "run", "batch", "cli"},
     "plot": {"core", "fit", "io", "run", "chart", "plot"},
-    "python": {"core", "fit", "array", "io", "run", "batch", "python"},
+    "python": {"core", "fit", "array", "io", "module", "run", "batch", "python"},
 }
 QT_LAYERS = {"chart", "window", "app", "plot"}
 

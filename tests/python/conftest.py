@@ -16,6 +16,7 @@ class CliRun:
         if not cli:
             pytest.fail("IVCURVE_CLI must name the built ivcurve-cli (ctest sets it)")
         done = subprocess.run([cli, *arguments], capture_output=True, text=True, check=False)
+        self.status = done.returncode
         self.lines = done.stdout.splitlines()
         errors = [line for line in done.stderr.splitlines() if line != "exp: OVERFLOW error"]
         # The tool's message without its own name and the option it names.

@@ -39,8 +39,8 @@ def row_of_fit(V, I, **given):
     try:
         fit = ivcurve.fit(V, I, **given)
     except ivcurve.FitError as error:
-        return {"error": str(error), "notes": "", "Jph": np.nan, "RMSE": np.nan, "Rs_ci95_low": np.nan}
-    row = dict(fit["cell"], RMSE=fit["RMSE"], error="")
+        return {"error": str(error), "notes": "", "stop": "", "Jph": np.nan, "RMSE": np.nan, "Rs_ci95_low": np.nan}
+    row = dict(fit["cell"], RMSE=fit["RMSE"], model=fit["model"], stop=fit["stop"], error="")
     for name in FITTED:
         row[name + "_ci95_low"], row[name + "_ci95_high"] = fit["ci95"][name]
     row["notes"] = "; ".join(f"{name}: {note}" for name, note in fit["notes"].items())
@@ -64,7 +64,7 @@ def test_a_list_gives_each_curve_as_fit_gives_it_alone_on_any_number_of_threads(
         pairs = [(V, -I) for V, I in pairs]
     table = ivcurve.fit_many(pairs, **given, threads=2)
     assert list(table) == ["S", "Jph", "Rs", "Rsh", "n", "T", "Jo", "Ns", "RMSE"] + [
-        name + end for name in FITTED for end in ("_ci95_low", "_ci95_high")] + ["notes", "error"]
+        name + end for name in FITTED for end in ("_ci95_low", "_ci95_high")] + ["notes", "model", "stop", "error"]
     for at, (V, I) in enumerate(pairs):
         assert_same_row(table, at, row_of_fit(V, I, **given))
     one = ivcurve.fit_many(pairs, **given, threads=1)
@@ -105,7 +105,7 @@ def test_a_bad_curve_gets_the_error_fit_raises_in_its_row_and_the_others_fit(bad
     table = ivcurve.fit_many([good, (V, I), good])
     assert list(table["error"]) == ["", str(raised.value), ""]
     for column, values in table.items():
-        if column not in ("notes", "error"):
+        if column not in ("notes", "model", "stop", "error"):
             assert np.isnan(values[1]), column
     assert_same_row(table, 2, row_of_fit(*good))
 

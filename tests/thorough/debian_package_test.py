@@ -3,12 +3,16 @@ name, its files in their places under /usr, and the dependencies that make it
 work on a fresh Debian 12 machine."""
 
 import os
+import pathlib
 import re
 import subprocess
 
 import pytest
 
 DEB = os.environ.get("IVCURVE_DEB", "")
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+MANUAL = SOURCE / "docs"
+PYTHON_FILES = sorted(path.name for path in (SOURCE / "python" / "ivcurve").glob("*.py"))
 
 
 def interpreter(expression):
@@ -48,12 +52,13 @@ def test_the_package_holds_the_programs_module_entry_icon_and_manual_in_their_pl
     assert files == sorted([
         "./usr/bin/ivcurve",
         "./usr/bin/ivcurve-cli",
-        "./usr/lib/python3/dist-packages/ivcurve" + interpreter("sysconfig.get_config_var('EXT_SUFFIX')"),
+        "./usr/lib/python3/dist-packages/ivcurve/_ivcurve" + interpreter("sysconfig.get_config_var('EXT_SUFFIX')"),
         "./usr/libexec/ivcurve/ivcurve-plot",
         "./usr/share/applications/ivcurve.desktop",
         "./usr/share/icons/hicolor/scalable/apps/ivcurve.svg",
         "./usr/share/man/man1/ivcurve-cli.1.gz",
-    ])
+    ] + [f"./usr/lib/python3/dist-packages/ivcurve/{name}" for name in PYTHON_FILES]
+      + [f"./usr/share/doc/ivcurve/{page.name}" for page in MANUAL.iterdir() if page.suffix in (".md", ".png")])
 
 
 def test_the_package_depends_on_qt_the_font_the_interpreter_and_numpy(deb):

@@ -6,6 +6,9 @@
 
 #include "window/chart_menu.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -382,6 +385,27 @@ TEST_F(MeasuredCurveTest, ACurveThatCannotBeOpenedIsReportedAndTheLoadedOneStays
   Menu().OpenMeasuredCurveAction->trigger();
   EXPECT_TRUE(errors.Errors().empty());
   EXPECT_EQ(PointsOf(Measured()), MeasuredPoints);
+}
+
+// A FIFO without a writer and a symlink to /dev/zero are refused before any
+// byte is read, so that the window neither waits for good nor fills memory.
+TEST_F(MeasuredCurveTest, AFileThatMayNeverEndIsRefusedWithoutWaiting) {
+  Open("measured.csv", MeasuredCsv);
+  const std::string fifo = PathOf("fifo.csv");
+  const std::string zeros = PathOf("zeros.csv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", zeros.c_str()), 0);
+  for (const std::string& path : {fifo, zeros}) {
+    SCOPED_TRACE(path);
+    Answer(path);
+    CapturedErrors errors;
+    Menu().OpenMeasuredCurveAction->trigger();
+    ASSERT_EQ(errors.Errors().size(), 1u);
+    EXPECT_EQ(errors.Errors()[0].Message,
+              "'" + path + "' を読み込めません: not a regular file (a device, a FIFO or a socket), which may never end");
+    EXPECT_EQ(*errors.Errors()[0].Class, typeid(EFileReadError));
+    EXPECT_EQ(PointsOf(Measured()), MeasuredPoints);
+  }
 }
 
 TEST_F(MeasuredCurveTest, FitWritesTheFittedFieldsKeepsSAndTAndRuns) {

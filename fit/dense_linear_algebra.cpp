@@ -1,0 +1,106 @@
+#include "fit/dense_linear_algebra.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ivcurve::dense {
+namespace {
+
+// Each sweep squares the off-diagonal norm once convergence sets in; a few
+// dozen reach rounding from any start.
+constexpr int JacobiSweeps = 50;
+// An off-diagonal entry below this share of the geometric mean of its two
+// diagonal entries changes neither eigenvalue beyond rounding, however small
+// they are (Demmel and Veselic, SIAM J. Matrix Anal. Appl. 13, 1992): it is
+// left, and a sweep that leaves every one ends the iteration.
+constexpr Real NegligibleCoupling = std::numeric_limits<Real>::epsilon();
+
+}  // namespace
+
+void NormalEquations(const std::vector<double>& jacobian, int columns, const std::vector<double>& residuals,
+                     Matrix& curvature, Vector& gradient) {
+  curvature = Matrix(columns);
+  gradient.assign(columns, 0);
+  const std::size_t rows = residuals.size();
+  // Each sum in two halves, even and odd rows: two independent chains of
+  // additions keep the extended unit busy where one would wait on each add.
+  const auto dot = [&](const auto& entry) {
+    Real even = 0, odd = 0;
+    std::size_t i = 0;
+    for (; i + 1 < rows; i += 2) {
+      even += entry(i);
+      odd += entry(i + 1);
+    }
+    if (i < rows) even += entry(i);
+    return even + odd;
+  };
+  for (int j = 0; j < columns; ++j) {
+    gradient[j] = dot([&](std::size_t i) { return static_cast<Real>(jacobian[i * columns + j]) * residuals[i]; });
+    for (int k = 0; k <= j; ++k) {
+      curvature(j, k) = curvature(k, j) = dot(
+          [&](std::size_t i) { return static_cast<Real>(jacobian[i * columns + j]) * jacobian[i * columns + k]; });
+    }
+  }
+}
+
+bool SolveCholesky(Matrix a, Vector& b, Real smallestPivot) {
+  const int n = a.Size();
+  for (int j = 0; j < n; ++j) {
+    for (int k = 0; k < j; ++k) a(j, j) -= a(j, k) * a(j, k);
+    if (!(a(j, j) > smallestPivot)) return false;
+    a(j, j) = std::sqrt(a(j, j));
+    for (int i = j + 1; i < n; ++i) {
+      for (int k = 0; k < j; ++k) a(i, j) -= a(i, k) * a(j, k);
+      a(i, j) /= a(j, j);
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    for (int k = 0; k < j; ++k) b[j] -= a(j, k) * b[k];
+    b[j] /= a(j, j);
+  }
+  for (int j = n; j-- > 0;) {
+    for (int k = j + 1; k < n; ++k) b[j] -= a(k, j) * b[k];
+    b[j] /= a(j, j);
+  }
+  return true;
+}
+
+SymmetricEigen EigenOfSymmetric(Matrix a) {
+  const int n = a.Size();
+  SymmetricEigen eigen{Vector(n), Matrix(n)};
+  Matrix& v = eigen.Vectors;
+  for (int i = 0; i < n; ++i) v(i, i) = 1;
+  bool rotated = true;
+  for (int sweep = 0; sweep < JacobiSweeps && rotated; ++sweep) {
+    rotated = false;
+    for (int p = 0; p < n; ++p) {
+      for (int q = p + 1; q < n; ++q) {
+        if (std::fabs(a(p, q)) <= NegligibleCoupling * std::sqrt(std::fabs(a(p, p) * a(q, q)))) continue;
+        rotated = true;
+        const Real theta = (a(q, q) - a(p, p)) / (2 * a(p, q));
+        const Real t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        const Real c = 1 / std::sqrt(t * t + 1);
+        const Real s = t * c;
+        for (int k = 0; k < n; ++k) {
+          const Real akp = a(k, p), akq = a(k, q);
+          a(k, p) = c * akp - s * akq;
+          a(k, q) = s * akp + c * akq;
+        }
+        for (int k = 0; k < n; ++k) {
+          const Real apk = a(p, k), aqk = a(q, k);
+          a(p, k) = c * apk - s * aqk;
+          a(q, k) = s * apk + c * aqk;
+        }
+        for (int k = 0; k < n; ++k) {
+          const Real vkp = v(k, p), vkq = v(k, q);
+          v(k, p) = c * vkp - s * vkq;
+          v(k, q) = s * vkp + c * vkq;
+        }
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i) eigen.Values[i] = a(i, i);
+  return eigen;
+}
+
+}  // namespace ivcurve::dense

@@ -1,0 +1,50 @@
+#pragma once
+
+// The fit's linear algebra: square matrices of a few rows in extended
+// precision, the normal equations of a Jacobian, a Cholesky solve and the
+// eigen-decomposition of a symmetric matrix. Sizes are the fit's parameter
+// counts (up to about ten), so plain loops beat anything cleverer.
+
+#include <cstddef>
+#include <vector>
+
+namespace ivcurve::dense {
+
+using Real = long double;
+using Vector = std::vector<Real>;
+
+// A square matrix, row after row.
+class Matrix {
+ public:
+  explicit Matrix(int size = 0) : size_(size), entries_(static_cast<std::size_t>(size) * size) {}
+  int Size() const { return size_; }
+  Real& operator()(int row, int column) { return entries_[static_cast<std::size_t>(row) * size_ + column]; }
+  Real operator()(int row, int column) const { return entries_[static_cast<std::size_t>(row) * size_ + column]; }
+
+ private:
+  int size_;
+  std::vector<Real> entries_;
+};
+
+// J^T J and J^T r of a Jacobian given row after row (rows of `columns`
+// entries, one per residual).
+void NormalEquations(const std::vector<double>& jacobian, int columns, const std::vector<double>& residuals,
+                     Matrix& curvature, Vector& gradient);
+
+// Solves a x = b for the symmetric a by Cholesky, b replaced by x. False,
+// with b undefined, when a pivot is not above smallestPivot (a not positive
+// definite, or to within that margin of singular).
+bool SolveCholesky(Matrix a, Vector& b, Real smallestPivot = 0);
+
+// The eigenvalues of a symmetric matrix and its unit eigenvectors, as the
+// columns of Vectors: a = V diag(Values) V^T.
+struct SymmetricEigen {
+  Vector Values;
+  Matrix Vectors;
+};
+
+// By cyclic Jacobi rotations, which keep tiny eigenvalues accurate relative to
+// the largest: the rank test of the fit's intervals relies on that.
+SymmetricEigen EigenOfSymmetric(Matrix a);
+
+}  // namespace ivcurve::dense

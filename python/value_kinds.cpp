@@ -1,0 +1,59 @@
+#include "python/value_kinds.h"
+
+#include <string>
+
+namespace py = pybind11;
+
+namespace ivcurve::python {
+
+namespace {
+
+// numpy's kinds of dtype: signed, unsigned and floating numbers, texts and objects.
+constexpr std::string_view NumberKinds = "iuf";
+constexpr std::string_view TextKinds = "UO";
+
+bool TakenKind(char kind) {
+  return NumberKinds.find(kind) != std::string_view::npos || TextKinds.find(kind) != std::string_view::npos;
+}
+
+std::string TypeName(py::handle value) {
+  const py::handle type = py::type::handle_of(value);
+  const std::string module = py::str(type.attr("__module__"));
+  const std::string name = py::str(type.attr("__name__"));
+  return module == "builtins" ? name : module + "." + name;
+}
+
+bool IsMaskedArray(py::handle value) {
+  static const py::handle masked = py::object(py::module_::import("numpy.ma").attr("MaskedArray")).release();
+  return py::isinstance(value, masked);
+}
+
+}  // namespace
+
+void RefuseNonNumberValue(std::string_view name, py::handle value) {
+  const bool numpyScalar = py::isinstance(value, py::module_::import("numpy").attr("generic"));
+  const bool refused = PyBool_Check(value.ptr()) ||
+                       (numpyScalar && !TakenKind(value.attr("dtype").attr("kind").cast<std::string>().front()));
+  if (refused) {
+    throw py::type_error(std::string(name) + " must be a number or a field text, not " + TypeName(value));
+  }
+}
+
+py::array ArrayOfNumbers(std::string_view name, py::handle value) {
+  if (IsMaskedArray(value)) {
+    throw py::type_error(std::string(name) +
+                         " is a masked array; give the values to use, such as .compressed() or .filled(value)");
+  }
+  const py::array values = py::module_::import("numpy").attr("asarray")(value);
+  if (!TakenKind(values.dtype().kind())) {
+    throw py::type_error(std::string(name) + " must be numbers, not an array of " +
+                         py::str(values.dtype()).cast<std::string>());
+  }
+  return values;
+}
+
+bool HoldsObjectsOrTexts(const py::array& values) {
+  return TextKinds.find(values.dtype().kind()) != std::string_view::npos;
+}
+
+}  // namespace ivcurve::python
