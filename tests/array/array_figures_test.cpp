@@ -134,6 +134,21 @@ TEST(ArrayFigures, MatchTheHighPrecisionReferences) {
   }
 }
 
+// PVMismatch's default system with the tool's constants, two diodes and
+// breakdown per cell: the maximum power the field's figures are checked on.
+TEST(ArrayFigures, ReachThePublishedFiguresOfTheDefaultSystem) {
+  const std::map<std::string, double> published = {{"pvmismatch_three_quarter_sun", 23919.706161923044},
+                                                   {"pvmismatch_shaded_module", 31633.303255780680}};
+  int checked = 0;
+  for (const ReferenceCase& c : ReadReferenceCases()) {
+    const auto figure = published.find(c.Name);
+    if (figure == published.end()) continue;
+    ExpectRelative(ArraySolver(c.Table, c.Diodes).Figures().Pmax, figure->second, ReferenceTolerance, c.Name);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2);
+}
+
 // Equal cells are solved once: an array of them is one cell's curve with its
 // voltage times the cells in series and its current times the strings.
 TEST(ArrayFigures, EqualCellsScaleTheExactCell) {

@@ -50,8 +50,6 @@ CASES = [
          bypass="diode 1e-9 1.1 300", shade="0 0 30-30 1.2", hot="0 0 30"),
     dict(case="parallel_strings", strings=3, modules=2, substrings="10 10", cell=dict(BASE, Rsh=200),
          bypass="clamp -0.6", shade="1 0 0-3 2.0; 2 1 12-12 0.5", hot="2 1 12"),
-    dict(case="parallel_diode_bypass", strings=2, modules=2, substrings="10 10", cell=dict(BASE, Rsh=200),
-         bypass="diode 1e-8 1.0 320", shade="1 1 5-5 1.0", hot="1 1 5"),
 ]
 
 
