@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/sweep.h"
+#include "io/plot_points.h"
 
 namespace ivcurve {
 
@@ -14,12 +15,12 @@ namespace ivcurve {
 // order, and measured, when given, to its measured series, encoded as PNG.
 // Needs the application object.
 std::string RenderChartPng(const std::vector<SweepSample>& points, int width, int height,
-                           const std::vector<SweepSample>& measured = {});
+                           const std::vector<SweepSample>& measured = {}, const PlotView& view = {});
 
 // Writes RenderChartPng's picture to file, whole or not at all (raising
 // EFileWriteError). Without an application object it makes one for the time of
 // the call, on the offscreen platform unless QT_QPA_PLATFORM names another.
 void WriteChartPng(const std::vector<SweepSample>& points, const std::string& file, int width,
-                   int height, const std::vector<SweepSample>& measured = {});
+                   int height, const std::vector<SweepSample>& measured = {}, const PlotView& view = {});
 
 }  // namespace ivcurve

@@ -174,7 +174,17 @@ void RunArrayCommand(const CommandLine& line, const ToolStreams& streams, const 
         streams.Out << CurveCsvText(points);
       }
     }
-    if (line.PlotFile) writeChartPng(points, {}, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
+    if (line.PlotFile) {
+      // The whole curve with its power, and every local maximum circled.
+      std::vector<SweepSample> maxima;
+      for (const array::PowerMaximum& m : figures.Maxima) maxima.push_back({m.V, -m.Imp});
+      PlotView view;
+      view.SpanGiven = true;
+      view.VoltageMinimum = points.front().V;
+      view.VoltageMaximum = points.back().V;
+      view.PowerCurve = true;
+      writeChartPng(points, maxima, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height, view);
+    }
     if (line.Samples) return;
   }
   const array::OperatingPoint at = solver.At(figures.Vmp);

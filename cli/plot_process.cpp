@@ -147,17 +147,18 @@ std::string PlotHelperPath() {
 }
 
 void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::vector<SweepSample>& measured,
-                           const std::string& file, int width, int height) {
+                           const std::string& file, int width, int height, const PlotView& view) {
   const std::string helper = PlotHelperPath();
+  std::vector<std::string> arguments = {helper, file, std::to_string(width), std::to_string(height),
+                                        std::to_string(points.size())};
+  for (std::string& argument : PlotViewArguments(view)) arguments.push_back(std::move(argument));
   Pipe pointPipe;
   Pipe messagePipe;
   if (!pointPipe.Open() || !messagePipe.Open()) {
     throw EFileWriteError(file, helper + " cannot be started: " + std::strerror(errno));
   }
   pid_t child = 0;
-  const int failure = StartHelper(
-      helper, {helper, file, std::to_string(width), std::to_string(height), std::to_string(points.size())},
-      pointPipe, messagePipe, child);
+  const int failure = StartHelper(helper, arguments, pointPipe, messagePipe, child);
   if (failure != 0) throw EFileWriteError(file, helper + " cannot be started: " + std::strerror(failure));
   pointPipe.Read.Close();
   messagePipe.Write.Close();

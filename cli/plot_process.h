@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/sweep.h"
+#include "io/plot_points.h"
 
 namespace ivcurve::cli {
 
@@ -24,6 +25,6 @@ std::string PlotHelperPath();
 // an Exception naming the file when the picture is not written: the helper's
 // own message, or why the helper could not be run.
 void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::vector<SweepSample>& measured,
-                           const std::string& file, int width, int height);
+                           const std::string& file, int width, int height, const PlotView& view);
 
 }  // namespace ivcurve::cli

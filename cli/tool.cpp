@@ -164,7 +164,7 @@ void RunOnce(const CommandLine& line, const ToolStreams& streams, ChartPoints& c
 void RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
   ChartPoints chartPoints;
   const auto writeChart = [&] {
-    if (chartPoints) writeChartPng(*chartPoints, {}, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
+    if (chartPoints) writeChartPng(*chartPoints, {}, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height, {});
   };
   try {
     RunOnce(line, streams, chartPoints);
@@ -229,7 +229,7 @@ void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const Ch
   FitCurves curves;
   const bool fitted = RunFit(request, streams.In, streams.Out, streams.Err, line.PlotFile ? &curves : nullptr);
   if (line.PlotFile && fitted) {
-    writeChartPng(curves.Fitted, curves.Measured, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
+    writeChartPng(curves.Fitted, curves.Measured, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height, {});
   }
   if (!fitted) throw Exception("a scan of the file could not be fitted; the error column of its row says why");
 }

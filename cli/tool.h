@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/sweep.h"
+#include "io/plot_points.h"
 #include "run/error_message.h"
 
 namespace ivcurve::cli {
@@ -33,7 +34,8 @@ struct ToolStreams {
 // series; empty but for --fit.
 using ChartPngWriter = std::function<void(const std::vector<SweepSample>& points,
                                           const std::vector<SweepSample>& measured,
-                                          const std::string& file, int width, int height)>;
+                                          const std::string& file, int width, int height,
+                                          const PlotView& view)>;
 
 // Reads the arguments after the program name, does what they ask and returns
 // the exit status. Every error ends here, rendered in streams.Language on

@@ -7,10 +7,12 @@
 // Exit status: the PlotExit statuses of plot_points.h; wrong arguments or
 // points are a call gone wrong.
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +41,12 @@ int main(int argc, char* argv[]) {
   int width = 0;
   int height = 0;
   std::size_t runPoints = 0;
-  if (argc != 5 || !ReadSide(argv[2], width) || !ReadSide(argv[3], height) || !ReadNumber(argv[4], runPoints)) {
-    std::cerr << "ivcurve-plot: usage: ivcurve-plot FILE WIDTH HEIGHT RUN_POINTS, the points on standard input\n";
+  const std::vector<std::string_view> viewArguments(argv + std::min(argc, 5), argv + argc);
+  const std::optional<ivcurve::PlotView> view = ivcurve::ReadPlotView(viewArguments);
+  if (argc < 5 || !view || !ReadSide(argv[2], width) || !ReadSide(argv[3], height) ||
+      !ReadNumber(argv[4], runPoints)) {
+    std::cerr << "ivcurve-plot: usage: ivcurve-plot FILE WIDTH HEIGHT RUN_POINTS [--voltage=MIN,MAX] [--power] "
+                 "[--marks], the points on standard input\n";
     return ivcurve::PlotExitCalledWrongly;
   }
   const std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
@@ -53,7 +59,7 @@ int main(int argc, char* argv[]) {
                                                    points->end());
   points->resize(runPoints);
   try {
-    ivcurve::WriteChartPng(*points, argv[1], width, height, measured);
+    ivcurve::WriteChartPng(*points, argv[1], width, height, measured, *view);
   } catch (const ivcurve::Exception& failure) {
     // ivcurve-cli shows this text as it stands, in the language of the
     // environment that both programs share.
