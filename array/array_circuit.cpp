@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "core/catalogue.h"
 
@@ -18,6 +19,9 @@ constexpr Real MinCurrentScale = 1e-9;
 // Doublings of the current scale that pass any current an extended number can
 // hold (2^16384) from MinCurrentScale (2^-30).
 constexpr int MaxScaleDoublings = 16384 + 64;
+// The first bracketing step from a predicted current, against the
+// prediction's own step.
+constexpr Real PredictionMargin = 0.25;
 
 struct Bracket {
   Real Low;
@@ -121,6 +125,7 @@ ArrayCircuit::ArrayCircuit(const ArrayTable& table, const Bypass& bypass) : bypa
   for (const ArrayCell& cell : table.Cells) rowString_.push_back(placedString[cell.String]);
 
   kneeCellCurrent_.assign(substrings_.size(), std::numeric_limits<Real>::quiet_NaN());
+  lastInversions_.assign(stringSubstrings_.size(), {std::numeric_limits<Real>::quiet_NaN(), 0, 0});
 }
 
 Curved ArrayCircuit::CellsVoltage(int k, Real I) const {
@@ -266,10 +271,23 @@ Curved ArrayCircuit::StringCurrent(int s, Real V) const {
     const Curved v = StringVoltage(s, I);
     return exact::Sample{v.Value - V, v.Slope};
   };
-  const Bracket b = SignChangeFrom0(above, stringPhotocurrent_[s], "V", static_cast<double>(V));
-  const Real I = exact::FindRoot(above, b.Low, b.High);
+  // From where the string's last solve predicts the current (a Newton step
+  // from there), a few steps away along a curve; else from 0.
+  const LastInversion& last = lastInversions_[s];
+  std::optional<Real> root;
+  if (std::isfinite(last.V) && last.Slope > 0) {
+    const Real step = (V - last.V) / last.Slope;
+    const Real scale = std::max(std::fabs(step) * PredictionMargin, exact::Resolution(last.I));
+    root = exact::RisingRoot(above, -Infinity, Infinity, last.I + step, scale);
+  }
+  if (!root) {
+    const Bracket b = SignChangeFrom0(above, stringPhotocurrent_[s], "V", static_cast<double>(V));
+    root = exact::FindRoot(above, b.Low, b.High);
+  }
+  const Real I = *root;
   // I(V) is the inverse of V(I): I' = 1/V', I'' = -V''/V'^3.
   const Curved v = StringVoltage(s, I);
+  lastInversions_[s] = {V, I, v.Slope};
   const Real slope = 1 / v.Slope;
   return {I, slope, -v.Bend * slope * slope * slope};
 }

@@ -97,6 +97,14 @@ class ArrayCircuit {
   std::vector<Real> substringPhotocurrent_;       // the largest of its cells'
   // Solved when first needed (NaN before): most substrings never reach their knee.
   mutable std::vector<Real> kneeCellCurrent_;
+  // Each distinct string's last inversion, where the next one starts: the
+  // root is the same to extended rounding from any start.
+  struct LastInversion {
+    Real V;
+    Real I;
+    Real Slope;  // dV/dI there
+  };
+  mutable std::vector<LastInversion> lastInversions_;
   std::vector<std::vector<Counted>> stringSubstrings_;
   std::vector<Real> stringPhotocurrent_;
   std::vector<Counted> strings_;  // distinct strings of the array
