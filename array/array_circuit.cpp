@@ -71,6 +71,22 @@ Tallied KeyOf(const std::vector<Counted>& tally) {
   return key;
 }
 
+// The index of the group of these members among the distinct groups, added
+// with the largest photocurrent of its members when it is new.
+int DistinctGroup(const std::vector<int>& members, std::map<Tallied, int>& indices,
+                  std::vector<std::vector<Counted>>& groups, std::vector<Real>& photocurrents,
+                  const std::vector<Real>& memberPhotocurrents) {
+  const std::vector<Counted> tally = Tally(members);
+  const int index = IndexOf(indices, KeyOf(tally));
+  if (index == static_cast<int>(groups.size())) {
+    groups.push_back(tally);
+    Real photocurrent = 0;
+    for (const Counted& c : tally) photocurrent = std::max(photocurrent, memberPhotocurrents[c.Index]);
+    photocurrents.push_back(photocurrent);
+  }
+  return index;
+}
+
 }  // namespace
 
 ArrayCircuit::ArrayCircuit(const ArrayTable& table, const Bypass& bypass) : bypass_(bypass) {
@@ -91,18 +107,13 @@ ArrayCircuit::ArrayCircuit(const ArrayTable& table, const Bypass& bypass) : bypa
     placedCells[place].push_back(index);
     placedRows[place].push_back(row);
   }
+  std::vector<Real> cellPhotocurrents;
+  for (const exact::Cell& c : cells_) cellPhotocurrents.push_back(c.Iph);
   std::map<Tallied, int> substringIndices;
   std::map<int, std::vector<int>> stringMembers;
   rowSubstring_.assign(table.Cells.size(), 0);
   for (const auto& [place, members] : placedCells) {
-    const std::vector<Counted> tally = Tally(members);
-    const int index = IndexOf(substringIndices, KeyOf(tally));
-    if (index == static_cast<int>(substrings_.size())) {
-      substrings_.push_back(tally);
-      Real photocurrent = 0;
-      for (const Counted& c : tally) photocurrent = std::max(photocurrent, cells_[c.Index].Iph);
-      substringPhotocurrent_.push_back(photocurrent);
-    }
+    const int index = DistinctGroup(members, substringIndices, substrings_, substringPhotocurrent_, cellPhotocurrents);
     for (int row : placedRows.at(place)) rowSubstring_[row] = index;
     stringMembers[place[0]].push_back(index);
   }
@@ -110,14 +121,8 @@ ArrayCircuit::ArrayCircuit(const ArrayTable& table, const Bypass& bypass) : bypa
   std::vector<int> arrayMembers;
   std::vector<int> placedString;
   for (const auto& [s, members] : stringMembers) {
-    const std::vector<Counted> tally = Tally(members);
-    const int index = IndexOf(stringIndices, KeyOf(tally));
-    if (index == static_cast<int>(stringSubstrings_.size())) {
-      stringSubstrings_.push_back(tally);
-      Real photocurrent = 0;
-      for (const Counted& c : tally) photocurrent = std::max(photocurrent, substringPhotocurrent_[c.Index]);
-      stringPhotocurrent_.push_back(photocurrent);
-    }
+    const int index =
+        DistinctGroup(members, stringIndices, stringSubstrings_, stringPhotocurrent_, substringPhotocurrent_);
     arrayMembers.push_back(index);
     placedString.push_back(index);
   }
@@ -132,9 +137,7 @@ Curved ArrayCircuit::CellsVoltage(int k, Real I) const {
   Curved v{0, 0, 0};
   for (const Counted& c : substrings_[k]) {
     const Curved cell = CellVoltage(c.Index, I);
-    v.Value += c.Count * cell.Value;
-    v.Slope += c.Count * cell.Slope;
-    v.Bend += c.Count * cell.Bend;
+    AddTimes(v, c.Count, cell);
   }
   return v;
 }
@@ -222,9 +225,7 @@ Curved ArrayCircuit::StringVoltage(int s, Real I) const {
   if (bypass_.Kind == Bypass::Model::Diode) {
     for (const Counted& k : stringSubstrings_[s]) {
       const Curved sub = Substring(k.Index, I).Voltage;
-      v.Value += k.Count * sub.Value;
-      v.Slope += k.Count * sub.Slope;
-      v.Bend += k.Count * sub.Bend;
+      AddTimes(v, k.Count, sub);
     }
     return v;
   }
@@ -245,14 +246,10 @@ Curved ArrayCircuit::StringVoltage(int s, Real I) const {
         solved[c.Index] = 1;
       }
       const Curved& cell = cellVoltages[c.Index];
-      sub.Value += c.Count * cell.Value;
-      sub.Slope += c.Count * cell.Slope;
-      sub.Bend += c.Count * cell.Bend;
+      AddTimes(sub, c.Count, cell);
     }
     if (sub.Value < bypass_.ClampVoltage) sub = {bypass_.ClampVoltage, 0, 0};
-    v.Value += k.Count * sub.Value;
-    v.Slope += k.Count * sub.Slope;
-    v.Bend += k.Count * sub.Bend;
+    AddTimes(v, k.Count, sub);
   }
   return v;
 }

@@ -30,6 +30,13 @@ struct Curved {
   Real Bend;
 };
 
+// sum += count * c, for sums of parts in series or in parallel.
+inline void AddTimes(Curved& sum, Real count, const Curved& c) {
+  sum.Value += count * c.Value;
+  sum.Slope += count * c.Slope;
+  sum.Bend += count * c.Bend;
+}
+
 // Where a substring sits at a string current: its voltage (with derivatives
 // against the string current), the current its cells carry and what the
 // bypass diode carries.

@@ -16,14 +16,6 @@ constexpr Real StretchSamples[] = {1e-12L, 0.5L, 1 - 1e-12L};
 // A bypass conducts when it carries more than this share of its string's current.
 constexpr double ConductingShare = 1e-3;
 
-Curved Scaled(const Curved& c, Real factor) { return {c.Value * factor, c.Slope * factor, c.Bend * factor}; }
-
-void Add(Curved& sum, const Curved& c) {
-  sum.Value += c.Value;
-  sum.Slope += c.Slope;
-  sum.Bend += c.Bend;
-}
-
 }  // namespace
 
 // The array's voltage and current along the curve's parameter t.
@@ -47,7 +39,7 @@ ArraySolver::CurvePoint ArraySolver::PointAt(Real t) const {
     return {circuit_.StringVoltage(s.Index, t), {s.Count * t, static_cast<Real>(s.Count), 0}};
   }
   Curved I{0, 0, 0};
-  for (const Counted& s : circuit_.Strings()) Add(I, Scaled(circuit_.StringCurrent(s.Index, t), s.Count));
+  for (const Counted& s : circuit_.Strings()) AddTimes(I, s.Count, circuit_.StringCurrent(s.Index, t));
   return {{t, 1, 0}, I};
 }
 

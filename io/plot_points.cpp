@@ -1,5 +1,6 @@
 #include "io/plot_points.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,10 +39,13 @@ std::optional<PlotView> ReadPlotView(const std::vector<std::string_view>& argume
       const std::string span(argument.substr(VoltageArgument.size()));
       char* end = nullptr;
       view.VoltageMinimum = std::strtod(span.c_str(), &end);
-      if (*end != ',') return std::nullopt;
+      if (end == span.c_str() || *end != ',') return std::nullopt;
       const char* second = end + 1;
       view.VoltageMaximum = std::strtod(second, &end);
-      if (end == second || *end != '\0' || !(view.VoltageMinimum < view.VoltageMaximum)) return std::nullopt;
+      if (end == second || *end != '\0' || !std::isfinite(view.VoltageMinimum) ||
+          !std::isfinite(view.VoltageMaximum) || !(view.VoltageMinimum < view.VoltageMaximum)) {
+        return std::nullopt;
+      }
       view.SpanGiven = true;
     } else {
       return std::nullopt;
