@@ -100,7 +100,7 @@ ArrayFigures ArraySolver::Figures() const {
   const Real t1 = byCurrent_ ? 0 : voc;
   figures.Voc = exact::Narrowed(voc);
   const Real isc = -PointAt(t0).I.Value;
-  figures.Isc = exact::Narrowed(isc);
+  figures.Isc = exact::Narrowed(isc) + 0.0;  // a dark array: +0, not -0
   if (!(t1 > t0)) {
     // A dark array sits at open circuit at V = 0 and delivers nothing.
     figures.FF = std::numeric_limits<double>::quiet_NaN();

@@ -227,3 +227,22 @@ TEST(ArrayFigures, OperatingPointConservesPower) {
 
 }  // namespace
 }  // namespace ivcurve::array
+
+namespace ivcurve::array {
+namespace {
+
+// An array in the dark rests at the origin: no power, no maximum, and a fill
+// factor that has no meaning.
+TEST(ArrayFigures, ADarkArrayDeliversNothing) {
+  const CellParameters dark{1, 0, 0.0043, 1000, 1, 298.15, 2.3e-11};
+  const ArrayFigures f = ArraySolver(EqualCellTable({2, 1, 3, 4}, dark), Bypass{}).Figures();
+  EXPECT_EQ(f.Isc, 0);
+  EXPECT_FALSE(std::signbit(f.Isc));
+  EXPECT_EQ(f.Voc, 0);
+  EXPECT_EQ(f.Pmax, 0);
+  EXPECT_TRUE(f.Maxima.empty());
+  EXPECT_TRUE(std::isnan(f.FF));
+}
+
+}  // namespace
+}  // namespace ivcurve::array
