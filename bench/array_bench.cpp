@@ -4,7 +4,8 @@
 // cell with two diodes and breakdown) in full light at 0.75 sun and with 30
 // cells of one module at a quarter sun. Each iteration builds the solver from
 // the table, as a new shading scenario would, and finds every maximum.
-// bench/array_pvmismatch_bench.py times PVMismatch beside these.
+// bench/array_pvmismatch_bench.py times PVMismatch beside these. The module
+// is also timed with single-diode cells.
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,14 @@ void Solve(benchmark::State& state, const ArrayTable& table) {
 
 void ModuleWithOneShadedCell(benchmark::State& state) { Solve(state, System(1, 1, FullSun, 0, 0, 1)); }
 BENCHMARK(ModuleWithOneShadedCell)->Unit(benchmark::kMicrosecond);
+
+// The same module of single-diode cells (no second diode, no breakdown).
+void SingleDiodeModuleWithOneShadedCell(benchmark::State& state) {
+  ArrayTable table = System(1, 1, FullSun, 0, 0, 1);
+  for (ArrayCell& cell : table.Cells) cell.Cell.Jo2 = cell.Cell.abr = 0;
+  Solve(state, table);
+}
+BENCHMARK(SingleDiodeModuleWithOneShadedCell)->Unit(benchmark::kMicrosecond);
 
 void DefaultSystemThreeQuarterSun(benchmark::State& state) { Solve(state, System(10, 10, ThreeQuarterSun, -1, -1, 0)); }
 BENCHMARK(DefaultSystemThreeQuarterSun)->Unit(benchmark::kMillisecond);
