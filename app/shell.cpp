@@ -6,7 +6,7 @@
 
 #include "core/math_error_report.h"
 #include "run/error_message.h"
-#include "window/decimal_separator.h"
+#include "chart/decimal_separator.h"
 #include "window/event_guard.h"
 #include "window/main_window.h"
 

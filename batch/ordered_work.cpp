@@ -14,7 +14,7 @@ Workers::Workers(int jobs) {
     Stop();
     throw Exception("cannot start thread " + std::to_string(threads_.size() + 1) + " of " + std::to_string(jobs) +
                     " (" + failure.code().message() +
-                    "); fewer threads (--jobs) or a higher limit of processes (ulimit -u) lets it run");
+                    "); fewer threads (--jobs), or a higher limit of processes (ulimit -u) or of memory (ulimit -v), lets it run");
   }
 }
 

@@ -116,6 +116,28 @@ void BM_DrawHundredRuns(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawHundredRuns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A move of an Explore slider: the cell's exact curve traced across the
+// voltage axis and the chart drawn with it over one default run (arg 1), beside
+// the drawing alone (arg 0). The window redraws within a frame of 16 ms.
+void BM_ExploreSliderMove(benchmark::State& state) {
+  const bool trace = state.range(0) != 0;
+  ivcurve::TChart chart;
+  chart.resize(kChartWidth, kChartHeight);
+  ivcurve::CellParameters cell{0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13};
+  chart.BeginRun(cell);
+  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  int step = 0;
+  for (auto _ : state) {
+    if (trace) {
+      cell.Rs = 1 + (step++ % 100);
+      chart.ShowPreviewCurve(cell);
+    }
+    QPainter painter(&image);
+    chart.Draw(painter);
+  }
+}
+BENCHMARK(BM_ExploreSliderMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,6 +1,8 @@
 // The fit of a measured curve: 100 points of the window's default cell, exact
 // and with tracer noise (0.1 % of Isc), the noisy curves of all 24 plausible
-// test cells in turn, and the 26 points of the RTC France cell.
+// test cells in turn, and the 26 points of the RTC France cell; then fits of
+// two diodes: 100 noisy points of a silicon cell with a second diode (n2 = 2),
+// and RTC France.
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +22,9 @@ constexpr int CurvePoints = 100;
 constexpr unsigned NoiseSeed = 20261215;
 constexpr int Repetitions = 5;
 
-void FitCurve(benchmark::State& state, const std::vector<SweepSample>& points, double S, double T) {
+void FitCurve(benchmark::State& state, const std::vector<SweepSample>& points, double S, double T, int diodes = 1) {
   for (auto _ : state) {
-    const FitResult fit = FitCell(points, S, T);
+    const FitResult fit = FitCell(points, S, T, {}, Weights::Absolute, diodes);
     benchmark::DoNotOptimize(fit.Rmse);
   }
 }
@@ -54,17 +56,31 @@ void NoisyPlausibleCells(benchmark::State& state) {
   }
 }
 
-void RtcFrance(benchmark::State& state) {
+std::vector<SweepSample> RtcFrancePoints() {
   std::ifstream file(IVCURVE_FIT_DATA_DIR "/rtc_france.csv", std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
-  FitCurve(state, ReadMeasuredCurve(text.str(), {{}, CurrentConvention::Generated}).Points, 25.52, 306.15);
+  return ReadMeasuredCurve(text.str(), {{}, CurrentConvention::Generated}).Points;
 }
+
+void RtcFrance(benchmark::State& state) { FitCurve(state, RtcFrancePoints(), 25.52, 306.15); }
+
+void TwoDiodeNoisyCell(benchmark::State& state) {
+  CellParameters cell{1, 30e-3, 1.0, 3000, 1.0, 300, 1e-12};
+  cell.Jo2 = 1e-8;
+  cell.n2 = 2;
+  testing::GaussianNoise noise(NoiseSeed);
+  FitCurve(state, testing::NoisyCurveToVoc(cell, CurvePoints, noise), cell.S, cell.T, 2);
+}
+
+void TwoDiodeRtcFrance(benchmark::State& state) { FitCurve(state, RtcFrancePoints(), 25.52, 306.15, 2); }
 
 BENCHMARK(ExactDefaultCell)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly();
 BENCHMARK(NoisyDefaultCell)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly();
 BENCHMARK(NoisyPlausibleCells)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly();
 BENCHMARK(RtcFrance)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly();
+BENCHMARK(TwoDiodeNoisyCell)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly();
+BENCHMARK(TwoDiodeRtcFrance)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly();
 
 }  // namespace
 }  // namespace ivcurve

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 namespace ivcurve {
 
@@ -122,9 +122,13 @@ std::vector<double> MinorTickValues(const AxisRange& range, const LabelStep& ste
 
 std::string FormatAxisLabel(double value, int maxDecimals, const std::string& thousandsSeparator,
                             const std::string& decimalSeparator) {
+  // to_chars writes "." whatever the C library's locale: the separators are
+  // put in below, from the caller's.
   char buffer[FormatBufferChars];
-  std::snprintf(buffer, sizeof buffer, "%.*f", maxDecimals, std::fabs(value));
-  std::string text = buffer;
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, maxDecimals);
+  if (written.ec != std::errc()) return {};
+  std::string text(buffer, written.ptr);
   const std::size_t point = text.find('.');
   std::string integerDigits = text.substr(0, point);
   std::string decimals = point == std::string::npos ? std::string() : text.substr(point + 1);

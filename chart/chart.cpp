@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/errors.h"
 #include "chart/axis_scale.h"
 #include "chart/chart_overlays.h"
+#include "chart/decimal_separator.h"
 #include "chart/run_colours.h"
 #include "core/field_text.h"
 
@@ -29,6 +31,7 @@ constexpr int DesignedHeightPx = 401;
 constexpr TColor ChartColor = 12615808;    // red 128, green 128, blue 192
 constexpr TColor BackWallColor = 8421440;  // red 64, green 128, blue 128
 constexpr TColor GreyColor = 0x808080;     // grid lines and ticks
+constexpr TColor HintColor = 0x303030;     // dark grey: read, yet apart from the black labels
 constexpr TColor BevelLightColor = 0xFFFFFF;
 constexpr TColor BevelShadowColor = 0x808080;
 
@@ -55,6 +58,9 @@ constexpr int LeftMinorTickCount = 2;
 constexpr int RightTickLengthPx = 2;
 constexpr int RightMinorTickCount = 2;
 constexpr char RightAxisTitle[] = "P[W]";
+// The side axes' titles, turned to read upwards at the left, downwards at the right.
+constexpr int ReadUpwardsDegrees = -90;
+constexpr int ReadDownwardsDegrees = 90;
 constexpr int MinorTickLengthPx = 2;
 // Space between the title and the plot, and between an axis' ticks, labels
 // and title.
@@ -80,11 +86,6 @@ struct PixelOffset {
 constexpr PixelOffset RingPixels[] = {
     {-1, -3}, {0, -3}, {1, -3}, {-2, -2}, {2, -2}, {-3, -1}, {3, -1}, {-3, 0},
     {3, 0},   {-3, 1}, {3, 1},  {-2, 2},  {2, 2},  {-1, 3},  {0, 3},  {1, 3}};
-
-QColor ToQColor(TColor color) {
-  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
-}
 
 QFont ChartFont() {
   QFont font(QString::fromLatin1(ChartFontFamily));
@@ -149,6 +150,8 @@ struct ChartContent {
   const TRunLog& Log;
   ChartOptions Options;
   AxisRange Voltage;
+  QString CornerHint;
+  const std::vector<SweepSample>& Preview;
 };
 
 // One drawing of the chart, in the order the chart is always drawn.
@@ -163,15 +166,21 @@ class ChartPainter {
         log_(content.Log),
         options_(content.Options),
         voltage_(content.Voltage),
+        cornerHint_(content.CornerHint),
+        preview_(content.Preview),
         metrics_(ChartFont()),
         labelMetrics_(AxisLabelFont()),
         labels_(labels) {
+    // The fields' decimal separator, so that a label reads as a field does,
+    // and the user's grouping of thousands: ungrouped, "6000" and "7000" in
+    // this face read as "68000" and "700" to an OCR engine, and to tired eyes.
     const QLocale locale;
-    const std::string thousands = locale.groupSeparator().toStdString();
-    const std::string decimal = locale.decimalPoint().toStdString();
+    fieldSeparator_ = FieldDecimalSeparator(locale.decimalPoint());
+    const std::string decimal(1, fieldSeparator_);
+    std::string thousands = locale.groupSeparator().toStdString();
+    if (thousands == decimal) thousands.clear();
     bottomFormat_ = {thousands, decimal, BottomAxisLabelDecimals};
     leftFormat_ = {thousands, decimal, LeftAxisLabelDecimals};
-    fieldSeparator_ = decimal.size() == 1 ? decimal[0] : '.';
   }
 
   void Draw() {
@@ -182,13 +191,16 @@ class ChartPainter {
     DrawTitle();
     LayOutAxes();
     DrawBackWall();
-    DrawLeftAxis();
-    DrawBottomAxis();
-    DrawRightAxis();
+    DrawAxis(LeftSide());
+    DrawAxis(BottomSide());
+    if (options_.PowerCurve) DrawAxis(RightSide());
     const PlotFrame& frame = frame_;
     DrawPowerCurves(painter_, frame, log_, options_, runs_.SeriesColor());
     DrawPoints();
-    if (options_.ExactCurve) DrawExactCurve(painter_, frame, log_);
+    if (options_.ExactCurve && !log_.Empty()) {
+      DrawExactLine(painter_, frame, log_.Runs().back().ExactCurve, ExactCurveColour);
+    }
+    DrawExactLine(painter_, frame, preview_, PreviewCurveColour);
     if (options_.MarkFigures) DrawFigureMarks(painter_, frame, log_);
     DrawNotes(painter_, frame, AxisLabelFont(), log_, options_, runs_.SeriesColor(),
               fieldSeparator_);
@@ -224,6 +236,10 @@ class ChartPainter {
     const QRect title(content_.left(), content_.top(), content_.width(), metrics_.height());
     painter_.setPen(ToQColor(clBlue));
     painter_.drawText(title, Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(ChartTitle));
+    if (!cornerHint_.isEmpty()) {
+      painter_.setPen(ToQColor(HintColor));
+      painter_.drawText(title, Qt::AlignRight | Qt::AlignTop, cornerHint_);
+    }
     plotTop_ = title.bottom() + 1 + TextGapPx;
   }
 
@@ -355,39 +371,109 @@ class ChartPainter {
     painter_.drawRect(plot_.adjusted(0, 0, -1, -1));
   }
 
-  void DrawLeftAxis() {
-    const QColor grey = ToQColor(GreyColor);
+  // What sets one axis apart from the others: its line, where its ticks
+  // start and which way they point, where its labels stand, whether it has a
+  // grid, and where its title stands and how it is turned.
+  struct AxisSide {
+    const Axis& Ticks;
+    bool AlongRows;       // its labels and ticks stand at pixel rows (current, power)
+    QRect Line;           // black, along the plot's edge; none for the power axis
+    int TickBase;         // the column (row) of a tick's pixel next to the plot
+    int Outward;          // the way ticks point: -1 left, +1 right or down
+    int MajorTickLength;  // px
+    bool Grid;
+    std::function<QRect(int at)> LabelBox;
+    int LabelFlags;
+    const char* Title;
+    int TitleRotation;  // degrees, about TitleCentre; 0: the title in TitleBox
+    QPoint TitleCentre;
+    QRect TitleBox;
+  };
+
+  // The current axis at the left, turned to read upwards.
+  AxisSide LeftSide() const {
     const int lineLeft = plot_.left() - AxisLineWidthPx + 1;
-    painter_.fillRect(lineLeft, plot_.top(), AxisLineWidthPx, plot_.height(), ToQColor(clBlack));
     const int tickRight = lineLeft - 1;
     const int labelRight = tickRight - LeftTickLengthPx - TextGapPx;
+    const int h = metrics_.height();
+    return {left_, true, QRect(lineLeft, plot_.top(), AxisLineWidthPx, plot_.height()), tickRight, -1,
+            LeftTickLengthPx, true,
+            [this, labelRight, h](int y) { return QRect(QPoint(content_.left(), y - h), QPoint(labelRight, y + h)); },
+            Qt::AlignRight | Qt::AlignVCenter, LeftAxisTitle, ReadUpwardsDegrees,
+            QPoint(content_.left() + h / 2, plot_.center().y()), QRect()};
+  }
+
+  // The voltage axis below the plot.
+  AxisSide BottomSide() const {
+    const int tickTop = plot_.bottom() + AxisLineWidthPx;
+    const int labelTop = tickTop + BottomTickLengthPx + TextGapPx;
+    const int h = metrics_.height();
+    return {bottom_, false,
+            QRect(plot_.left() - AxisLineWidthPx + 1, plot_.bottom(), plot_.width() + AxisLineWidthPx - 1,
+                  AxisLineWidthPx),
+            tickTop, +1, BottomTickLengthPx, true,
+            [this, labelTop, h](int x) { return QRect(x - area_.width() / 2, labelTop, area_.width(), h); },
+            Qt::AlignHCenter | Qt::AlignTop, BottomAxisTitle, 0, QPoint(),
+            QRect(plot_.left(), labelTop + h + TextGapPx, plot_.width(), h)};
+  }
+
+  // The power axis at the plot's right, turned to read downwards; no grid,
+  // which belongs to the current axis.
+  AxisSide RightSide() const {
+    const int tickLeft = plot_.right() + 1;
+    const int labelLeft = tickLeft + RightTickLengthPx + TextGapPx;
+    const int h = metrics_.height();
+    return {right_, true, QRect(), tickLeft, +1, RightTickLengthPx, false,
+            [this, labelLeft, h](int y) { return QRect(QPoint(labelLeft, y - h), QPoint(content_.right(), y + h)); },
+            Qt::AlignLeft | Qt::AlignVCenter, RightAxisTitle, ReadDownwardsDegrees,
+            QPoint(content_.right() - h / 2, plot_.center().y()), QRect()};
+  }
+
+  // The line, the labels, the grid, the ticks and the title, in that order.
+  void DrawAxis(const AxisSide& side) {
+    const QColor grey = ToQColor(GreyColor);
+    if (!side.Line.isNull()) painter_.fillRect(side.Line, ToQColor(clBlack));
     painter_.setPen(ToQColor(clBlack));
-    for (std::size_t i = 0; i < left_.Labels.size(); ++i) {
-      const int y = left_.LabelPx[i];
-      const QRect box(QPoint(content_.left(), y - metrics_.height()),
-                      QPoint(labelRight, y + metrics_.height()));
-      DrawLabel(box, Qt::AlignRight | Qt::AlignVCenter, left_.Texts[i]);
+    for (std::size_t i = 0; i < side.Ticks.Labels.size(); ++i) {
+      DrawLabel(side.LabelBox(side.Ticks.LabelPx[i]), side.LabelFlags, side.Ticks.Texts[i]);
     }
-    // A grid line on the wall's edge would hide the black frame.
-    painter_.setPen(QPen(grey, 0, Qt::DotLine));
-    for (int y : left_.LabelPx) {
-      if (y > plot_.top() && y < plot_.bottom())
-        painter_.drawLine(plot_.left() + 1, y, plot_.right() - 1, y);
+    if (side.Grid) {
+      // A grid line on the wall's edge would hide the black frame.
+      painter_.setPen(QPen(grey, 0, Qt::DotLine));
+      for (int at : side.Ticks.LabelPx) {
+        if (side.AlongRows && at > plot_.top() && at < plot_.bottom()) {
+          painter_.drawLine(plot_.left() + 1, at, plot_.right() - 1, at);
+        } else if (!side.AlongRows && at > plot_.left() && at < plot_.right()) {
+          painter_.drawLine(at, plot_.top() + 1, at, plot_.bottom() - 1);
+        }
+      }
     }
     painter_.setPen(QPen(grey, 0));
-    for (int y : left_.LabelPx)
-      painter_.drawLine(tickRight - LeftTickLengthPx + 1, y, tickRight, y);
-    for (int y : left_.MinorPx)
-      painter_.drawLine(tickRight - MinorTickLengthPx + 1, y, tickRight, y);
+    for (int at : side.Ticks.LabelPx) DrawTick(side, at, side.MajorTickLength);
+    for (int at : side.Ticks.MinorPx) DrawTick(side, at, MinorTickLengthPx);
     painter_.save();
     painter_.setPen(ToQColor(clBlack));
-    const QPoint centre(content_.left() + metrics_.height() / 2, plot_.center().y());
-    painter_.translate(centre);
-    painter_.rotate(-90);
-    const QRect title(-plot_.height() / 2, -metrics_.height() / 2, plot_.height(),
-                      metrics_.height());
-    painter_.drawText(title, Qt::AlignCenter, QString::fromLatin1(LeftAxisTitle));
+    if (side.TitleRotation == 0) {
+      painter_.drawText(side.TitleBox, Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(side.Title));
+    } else {
+      painter_.translate(side.TitleCentre);
+      painter_.rotate(side.TitleRotation);
+      const QRect title(-plot_.height() / 2, -metrics_.height() / 2, plot_.height(), metrics_.height());
+      painter_.drawText(title, Qt::AlignCenter, QString::fromLatin1(side.Title));
+    }
     painter_.restore();
+  }
+
+  // A tick of length pixels from the plot's side outwards, at a row or column.
+  void DrawTick(const AxisSide& side, int at, int length) {
+    const int far = side.TickBase + side.Outward * (length - 1);
+    const int from = std::min(side.TickBase, far);
+    const int to = std::max(side.TickBase, far);
+    if (side.AlongRows) {
+      painter_.drawLine(from, at, to, at);
+    } else {
+      painter_.drawLine(at, from, at, to);
+    }
   }
 
   // An axis label, noted with the box its pixels take when labels are asked for.
@@ -398,61 +484,6 @@ class ChartPainter {
     painter_.drawText(box, flags, text, &drawn);
     painter_.restore();
     if (labels_ != nullptr) labels_->push_back({text.toStdString(), drawn});
-  }
-
-  void DrawBottomAxis() {
-    const QColor grey = ToQColor(GreyColor);
-    painter_.fillRect(plot_.left() - AxisLineWidthPx + 1, plot_.bottom(),
-                      plot_.width() + AxisLineWidthPx - 1, AxisLineWidthPx, ToQColor(clBlack));
-    const int tickTop = plot_.bottom() + AxisLineWidthPx;
-    const int labelTop = tickTop + BottomTickLengthPx + TextGapPx;
-    painter_.setPen(ToQColor(clBlack));
-    for (std::size_t i = 0; i < bottom_.Labels.size(); ++i) {
-      const int x = bottom_.LabelPx[i];
-      const QRect box(x - area_.width() / 2, labelTop, area_.width(), metrics_.height());
-      DrawLabel(box, Qt::AlignHCenter | Qt::AlignTop, bottom_.Texts[i]);
-    }
-    painter_.setPen(QPen(grey, 0, Qt::DotLine));
-    for (int x : bottom_.LabelPx) {
-      if (x > plot_.left() && x < plot_.right())
-        painter_.drawLine(x, plot_.top() + 1, x, plot_.bottom() - 1);
-    }
-    painter_.setPen(QPen(grey, 0));
-    for (int x : bottom_.LabelPx)
-      painter_.drawLine(x, tickTop, x, tickTop + BottomTickLengthPx - 1);
-    for (int x : bottom_.MinorPx)
-      painter_.drawLine(x, tickTop, x, tickTop + MinorTickLengthPx - 1);
-    painter_.setPen(ToQColor(clBlack));
-    const QRect title(plot_.left(), labelTop + metrics_.height() + TextGapPx, plot_.width(),
-                      metrics_.height());
-    painter_.drawText(title, Qt::AlignHCenter | Qt::AlignTop,
-                      QString::fromLatin1(BottomAxisTitle));
-  }
-
-  // The power axis: labels, ticks and the title at the plot's right, turned
-  // to read downwards; no grid, which belongs to the current axis.
-  void DrawRightAxis() {
-    if (!options_.PowerCurve) return;
-    const int tickLeft = plot_.right() + 1;
-    const int labelLeft = tickLeft + RightTickLengthPx + TextGapPx;
-    painter_.setPen(ToQColor(clBlack));
-    for (std::size_t i = 0; i < right_.Labels.size(); ++i) {
-      const int y = right_.LabelPx[i];
-      const QRect box(QPoint(labelLeft, y - metrics_.height()),
-                      QPoint(content_.right(), y + metrics_.height()));
-      DrawLabel(box, Qt::AlignLeft | Qt::AlignVCenter, right_.Texts[i]);
-    }
-    painter_.setPen(QPen(ToQColor(GreyColor), 0));
-    for (int y : right_.LabelPx) painter_.drawLine(tickLeft, y, tickLeft + RightTickLengthPx - 1, y);
-    for (int y : right_.MinorPx) painter_.drawLine(tickLeft, y, tickLeft + MinorTickLengthPx - 1, y);
-    painter_.save();
-    painter_.setPen(ToQColor(clBlack));
-    painter_.translate(QPoint(content_.right() - metrics_.height() / 2, plot_.center().y()));
-    painter_.rotate(90);
-    const QRect title(-plot_.height() / 2, -metrics_.height() / 2, plot_.height(),
-                      metrics_.height());
-    painter_.drawText(title, Qt::AlignCenter, QString::fromLatin1(RightAxisTitle));
-    painter_.restore();
   }
 
   // The markers are set pixel by pixel into a transparent layer over the
@@ -492,8 +523,6 @@ class ChartPainter {
   // The marker is a template argument so that it is inlined into the loop.
   template <void (*DrawMarker)(Layer, int, int, QRgb)>
   void DrawSeries(Layer layer, const TPointSeries& series) const {
-    const int width = layer.Width;
-    const int height = layer.Height;
     const TColor seriesColor = series.SeriesColor();
     TColor lastColor = seriesColor;
     QRgb lastRgb = ToQColor(seriesColor).rgb();
@@ -503,19 +532,12 @@ class ChartPainter {
         if (!(x >= voltage_.Minimum)) return true;
         started = true;
       }
-      const double px = bottom_.Mapping.ToPixel(x) - plot_.left();
-      const double py = CurrentPixel(y) - plot_.top();
-      // Only centres within a marker's reach of the plot show; this also keeps
-      // huge or non-finite places out of the integer conversion.
-      if (px >= -MarkerHalfSizePx && px <= width - 1 + MarkerHalfSizePx &&
-          py >= -MarkerHalfSizePx && py <= height - 1 + MarkerHalfSizePx) {
-        const TColor pointColor = IsSystemColor(color) ? seriesColor : color;
-        if (pointColor != lastColor) {
-          lastColor = pointColor;
-          lastRgb = ToQColor(pointColor).rgb();
-        }
-        DrawMarker(layer, RoundToPixel(px), RoundToPixel(py), lastRgb);
+      const TColor pointColor = IsSystemColor(color) ? seriesColor : color;
+      if (pointColor != lastColor) {
+        lastColor = pointColor;
+        lastRgb = ToQColor(pointColor).rgb();
       }
+      PlaceMarker<DrawMarker>(layer, x, y, lastRgb);
       return !(x >= voltage_.Maximum);
     });
   }
@@ -524,13 +546,20 @@ class ChartPainter {
   void DrawRun(Layer layer, const ChartRun& run) const {
     const QRgb rgb = ToQColor(RunColour(run.Number)).rgb();
     for (const SweepSample& point : run.Points) {
-      if (!(point.V >= voltage_.Minimum && point.V <= voltage_.Maximum)) continue;
-      const double px = bottom_.Mapping.ToPixel(point.V) - plot_.left();
-      const double py = CurrentPixel(point.I) - plot_.top();
-      if (px >= -MarkerHalfSizePx && px <= layer.Width - 1 + MarkerHalfSizePx &&
-          py >= -MarkerHalfSizePx && py <= layer.Height - 1 + MarkerHalfSizePx) {
-        DrawCross(layer, RoundToPixel(px), RoundToPixel(py), rgb);
-      }
+      if (point.V >= voltage_.Minimum && point.V <= voltage_.Maximum) PlaceMarker<DrawCross>(layer, point.V, point.I, rgb);
+    }
+  }
+
+  // The marker of a point at its place in the layer. Only centres within a
+  // marker's reach of the plot show; this also keeps huge or non-finite
+  // places out of the integer conversion.
+  template <void (*DrawMarker)(Layer, int, int, QRgb)>
+  void PlaceMarker(Layer layer, double V, double I, QRgb rgb) const {
+    const double px = bottom_.Mapping.ToPixel(V) - plot_.left();
+    const double py = CurrentPixel(I) - plot_.top();
+    if (px >= -MarkerHalfSizePx && px <= layer.Width - 1 + MarkerHalfSizePx && py >= -MarkerHalfSizePx &&
+        py <= layer.Height - 1 + MarkerHalfSizePx) {
+      DrawMarker(layer, RoundToPixel(px), RoundToPixel(py), rgb);
     }
   }
 
@@ -571,6 +600,8 @@ class ChartPainter {
   const TRunLog& log_;
   const ChartOptions options_;
   const AxisRange voltage_;
+  const QString cornerHint_;
+  const std::vector<SweepSample>& preview_;
   char fieldSeparator_ = '.';
   const QFontMetrics metrics_;
   const QFontMetrics labelMetrics_;
@@ -617,11 +648,12 @@ AxisRange VoltageAxisOf(const VoltageRange& range) {
 
 void TChart::SetVoltageRange(const AxisRange& range) {
   voltageRange_ = range;
+  runs_.RetraceLast(range.Minimum, range.Maximum);
   update();
 }
 
 void TChart::BeginRun(const CellParameters& cell) {
-  runs_.Begin(cell);
+  runs_.Begin(cell, voltageRange_.Minimum, voltageRange_.Maximum);
   update();
 }
 
@@ -635,17 +667,32 @@ void TChart::CompleteRun(const FiguresOfMerit& figures) {
   update();
 }
 
+void TChart::ShowPreviewCurve(const CellParameters& cell) {
+  preview_ = ExactCurveAcross(cell, voltageRange_.Minimum, voltageRange_.Maximum);
+  update();
+}
+
+void TChart::HidePreviewCurve() {
+  preview_.clear();
+  update();
+}
+
+void TChart::SetCornerHint(const QString& hint) {
+  cornerHint_ = hint;
+  update();
+}
+
 QSize TChart::sizeHint() const { return {DesignedWidthPx, DesignedHeightPx}; }
 
 void TChart::Draw(QPainter& painter) const {
-  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_}).Draw();
+  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_, cornerHint_, preview_}).Draw();
 }
 
 std::vector<AxisLabel> TChart::AxisLabels() const {
   QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&scratch);
   std::vector<AxisLabel> labels;
-  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_}, &labels)
+  ChartPainter(painter, rect(), {series1_, measured_, runs_, options_, voltageRange_, cornerHint_, preview_}, &labels)
       .Draw();
   return labels;
 }

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <QRect>
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,17 @@ class TChart : public QWidget {
   void SetVoltageRange(const AxisRange& range);
   const AxisRange& VoltageRange() const { return voltageRange_; }
 
+  // The exact curve of a cell not yet run, drawn over the runs in its own
+  // colour until hidden: the Explore window's cell.
+  void ShowPreviewCurve(const CellParameters& cell);
+  void HidePreviewCurve();
+  const std::vector<SweepSample>& PreviewCurve() const { return preview_; }
+
+  // A short line drawn in the chart's top right corner, beside the title;
+  // none when empty.
+  void SetCornerHint(const QString& hint);
+  const QString& CornerHint() const { return cornerHint_; }
+
   QSize sizeHint() const override;
 
   // Draws the whole chart at the widget's size onto any painter, as a paint
@@ -82,6 +94,8 @@ class TChart : public QWidget {
   TRunLog runs_;
   ChartOptions options_;
   AxisRange voltageRange_{DefaultVoltageMinimum, DefaultVoltageMaximum};
+  QString cornerHint_;
+  std::vector<SweepSample> preview_;
 };
 
 // The chart as it is drawn now, at its size, encoded as PNG.

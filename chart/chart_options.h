@@ -18,6 +18,8 @@ struct ChartOptions {
   bool ExactCurve = false;
   // |I| on a logarithmic current axis, for dark curves.
   bool LogCurrentAxis = false;
+  // A note where the last run's figures lag its exact curve's by more than 1 %.
+  bool GridLagNote = false;
 };
 
 }  // namespace ivcurve

@@ -4,20 +4,17 @@
 #include <QPainter>
 #include <QPolygon>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "chart/figure_notes.h"
 #include "chart/run_colours.h"
-#include "core/exact_curve.h"
 
 namespace ivcurve {
 
 namespace {
 
-constexpr TColor ExactCurveColour = 0x00FFFFFF;  // white, over every run's colour but white
 constexpr int ExactCurveWidthPx = 2;
 constexpr TColor NoteBackground = 0x00E1FFFF;  // pale yellow, as the window's panels
 constexpr int NoteInsetPx = 2;    // from the plot's edge, and between two notes
@@ -25,12 +22,8 @@ constexpr int NotePaddingPx = 3;  // inside a note's frame
 constexpr int SwatchSizePx = 8;
 constexpr int ColumnGapPx = 4;
 constexpr int MarkHalfSizePx = 4;
+constexpr int TagGapPx = 2;  // between a mark's square and its tag
 constexpr std::size_t MaxLegendRuns = 8;
-
-QColor ToColour(TColor colour) {
-  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
-}
 
 // The last run, when it completed.
 const ChartRun* LastCompletedRun(const TRunLog& log) {
@@ -56,7 +49,16 @@ void DrawCurve(QPainter& painter, const std::vector<SweepSample>& points, const 
   if (line.size() > 1) painter.drawPolyline(line);
 }
 
-void DrawMark(QPainter& painter, QPointF at, const QString& tag) {
+// The mark's tag stands above right of its square, or on whichever side keeps
+// it inside the plot: at Voc near the axis' end it stood outside, cut away.
+QRect TagBox(const QRect& square, const QSize& text, const QRect& plot) {
+  QRect box(QPoint(square.right() + TagGapPx, square.top() - text.height()), text);
+  if (box.right() > plot.right()) box.moveRight(square.left() - TagGapPx);
+  if (box.top() < plot.top()) box.moveTop(square.bottom() + TagGapPx);
+  return box;
+}
+
+void DrawMark(QPainter& painter, QPointF at, const QString& tag, const QRect& plot) {
   if (!std::isfinite(at.x()) || !std::isfinite(at.y())) return;
   const QRect square(at.toPoint() - QPoint(MarkHalfSizePx, MarkHalfSizePx),
                      QSize(2 * MarkHalfSizePx + 1, 2 * MarkHalfSizePx + 1));
@@ -66,7 +68,9 @@ void DrawMark(QPainter& painter, QPointF at, const QString& tag) {
   painter.setPen(QPen(Qt::white, 0));
   painter.drawRect(square.adjusted(1, 1, -2, -2));
   painter.setPen(Qt::black);
-  painter.drawText(square.topRight() + QPoint(2, -1), tag);
+  const QFontMetrics metrics(painter.font());
+  const QSize text(metrics.horizontalAdvance(tag), metrics.height());
+  painter.drawText(TagBox(square, text, plot), Qt::AlignLeft | Qt::AlignVCenter, tag);
 }
 
 // One note: a framed pale box of rows, each row a swatch (or none) and
@@ -75,27 +79,40 @@ struct NoteRow {
   std::optional<TColor> Swatch;
   bool LineSwatch = false;  // a line, as the exact curve, rather than a square
   std::vector<QString> Columns;
+  bool UnderSwatch = false;  // a row that goes on the row above: indented as if it had a swatch
 };
 
 // Draws the note with its top left at topLeft and returns its height.
-int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
-             const std::vector<NoteRow>& rows) {
-  if (rows.empty()) return 0;
-  // A swatch stands before its row's first column, which is that much wider.
-  const int swatchRoom = SwatchSizePx + ColumnGapPx;
+// A swatch stands before its row's first column, which is that much wider.
+constexpr int SwatchRoomPx = SwatchSizePx + ColumnGapPx;
+
+std::vector<int> ColumnWidths(const QFontMetrics& metrics, const std::vector<NoteRow>& rows) {
   std::vector<int> widths;
   for (const NoteRow& row : rows) {
     if (widths.size() < row.Columns.size()) widths.resize(row.Columns.size(), 0);
     for (std::size_t i = 0; i < row.Columns.size(); ++i) {
-      const int indent = i == 0 && row.Swatch ? swatchRoom : 0;
+      const int indent = i == 0 && (row.Swatch || row.UnderSwatch) ? SwatchRoomPx : 0;
       widths[i] = std::max(widths[i], indent + metrics.horizontalAdvance(row.Columns[i]));
     }
   }
+  return widths;
+}
+
+int NoteWidth(const std::vector<int>& columnWidths) {
   int width = 2 * NotePaddingPx - ColumnGapPx;
-  for (int w : widths) width += w + ColumnGapPx;
+  for (int w : columnWidths) width += w + ColumnGapPx;
+  return width;
+}
+
+int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
+             const std::vector<NoteRow>& rows) {
+  if (rows.empty()) return 0;
+  const int swatchRoom = SwatchRoomPx;
+  const std::vector<int> widths = ColumnWidths(metrics, rows);
+  const int width = NoteWidth(widths);
   const int lineHeight = metrics.height();
   const QRect box(topLeft, QSize(width, 2 * NotePaddingPx + lineHeight * int(rows.size())));
-  painter.fillRect(box, ToColour(NoteBackground));
+  painter.fillRect(box, ToQColor(NoteBackground));
   painter.setPen(QPen(Qt::black, 0));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(box.adjusted(0, 0, -1, -1));
@@ -107,14 +124,15 @@ int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
       const QRect swatch(x, y + (lineHeight - SwatchSizePx) / 2, SwatchSizePx, SwatchSizePx);
       if (row.LineSwatch) {
         painter.fillRect(swatch.adjusted(0, 2, 0, -2), Qt::black);
-        painter.fillRect(swatch.adjusted(0, 3, 0, -3), ToColour(*row.Swatch));
+        painter.fillRect(swatch.adjusted(0, 3, 0, -3), ToQColor(*row.Swatch));
       } else {
-        painter.fillRect(swatch, ToColour(*row.Swatch));
+        painter.fillRect(swatch, ToQColor(*row.Swatch));
         painter.setPen(QPen(Qt::black, 0));
         painter.drawRect(swatch.adjusted(0, 0, -1, -1));
       }
       indent = swatchRoom;
     }
+    if (row.UnderSwatch) indent = swatchRoom;
     painter.setPen(Qt::black);
     for (std::size_t i = 0; i < row.Columns.size(); ++i) {
       const int shift = i == 0 ? indent : 0;
@@ -128,6 +146,34 @@ int DrawNote(QPainter& painter, const QFontMetrics& metrics, QPoint topLeft,
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// Each one-column row wider than width split after its ", " into rows that
+// go on under it: a legend entry such as "Rs = 2, n = 1.24661" wraps rather
+// than being cut at the plot's edge.
+std::vector<NoteRow> WrapRows(const std::vector<NoteRow>& rows, const QFontMetrics& metrics, int width) {
+  std::vector<NoteRow> wrapped;
+  for (const NoteRow& row : rows) {
+    const int room = width - 2 * NotePaddingPx - (row.Swatch ? SwatchRoomPx : 0);
+    if (row.Columns.size() != 1 || metrics.horizontalAdvance(row.Columns[0]) <= room) {
+      wrapped.push_back(row);
+      continue;
+    }
+    NoteRow line = row;
+    line.Columns[0].clear();
+    for (const QString& part : row.Columns[0].split(QStringLiteral(", "))) {
+      const QString longer = line.Columns[0].isEmpty() ? part : line.Columns[0] + QStringLiteral(", ") + part;
+      if (!line.Columns[0].isEmpty() && metrics.horizontalAdvance(longer + QStringLiteral(",")) > room) {
+        line.Columns[0] += QStringLiteral(",");
+        wrapped.push_back(line);
+        line = {std::nullopt, false, {part}, true};
+      } else {
+        line.Columns[0] = longer;
+      }
+    }
+    wrapped.push_back(line);
+  }
+  return wrapped;
+}
 
 // The runs with points, the latest MaxLegendRuns of them, and a row that
 // counts the earlier ones: a legend of every run would hide the plot.
@@ -156,26 +202,38 @@ std::vector<NoteRow> MarkRows(const TRunLog& log, char separator) {
   return rows;
 }
 
-std::vector<NoteRow> ExactRows(const TRunLog& log, char separator) {
+// The table of the run's figures beside the exact ones; with withShown
+// false the exact ones alone, which the result fields' figures stand beside.
+std::vector<NoteRow> ExactRows(const TRunLog& log, char separator, bool withShown) {
   if (log.Empty()) return {};
   const ChartRun& run = log.Runs().back();
   std::vector<NoteRow> rows;
   rows.push_back({ExactCurveColour, true,
                   {QStringLiteral("exact curve, run %1").arg(run.Number)}});
   if (!run.Figures) return rows;
-  try {
-    const ExactFigures exact = ComputeExactFigures(run.Cell);
+  if (!run.Exact) {
+    rows.push_back({std::nullopt, false, {QStringLiteral("exact figures: ") + Text(run.ExactError)}});
+    return rows;
+  }
+  if (withShown) {
     rows.push_back({std::nullopt, false, {QString(), QStringLiteral("shown"), QStringLiteral("exact")}});
-    for (const FigureComparison& row : CompareFigures(*run.Figures, exact, separator)) {
+  }
+  for (const FigureComparison& row : CompareFigures(*run.Figures, *run.Exact, separator)) {
+    if (withShown) {
       rows.push_back({std::nullopt, false, {Text(row.Name), Text(row.Shown), Text(row.Exact)}});
+    } else {
+      rows.push_back({std::nullopt, false, {Text(row.Name), QStringLiteral("exact ") + Text(row.Exact)}});
     }
-  } catch (const std::exception& error) {
-    rows.push_back({std::nullopt, false, {QStringLiteral("exact figures: ") + Text(error.what())}});
   }
   return rows;
 }
 
 }  // namespace
+
+QColor ToQColor(TColor colour) {
+  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
 
 TColor RunPointColour(const ChartRun& run, const ChartOptions& options, TColor seriesColour) {
   return options.ColourEachRun ? RunColour(run.Number) : seriesColour;
@@ -188,7 +246,7 @@ void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& l
   painter.setClipRect(frame.Plot);
   const AxisMapping& power = *frame.Power;
   for (const ChartRun& run : log.Runs()) {
-    painter.setPen(QPen(ToColour(LighterShade(RunPointColour(run, options, seriesColour))), 0));
+    painter.setPen(QPen(ToQColor(LighterShade(RunPointColour(run, options, seriesColour))), 0));
     DrawCurve(painter, run.Points, [&](const SweepSample& point) {
       return QPointF(frame.Voltage.ToPixel(point.V), power.ToPixel(-point.I * point.V));
     });
@@ -196,23 +254,12 @@ void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& l
   painter.restore();
 }
 
-void DrawExactCurve(QPainter& painter, const PlotFrame& frame, const TRunLog& log) {
-  if (log.Empty() || frame.Plot.width() < 2) return;
-  // One voltage per pixel column across the voltage axis.
-  std::vector<double> voltages;
-  const int columns = frame.Plot.width();
-  const AxisRange& range = frame.Voltage.Range;
-  for (int i = 0; i <= columns; ++i) voltages.push_back(range.Minimum + range.Span() * i / columns);
-  std::vector<SweepSample> curve;
-  try {
-    TraceExactCurve(log.Runs().back().Cell, voltages,
-                    [&curve](double V, double I) { curve.push_back({V, I}); });
-  } catch (const std::exception&) {
-    // The curve as far as it could be traced; the notes give the reason.
-  }
+void DrawExactLine(QPainter& painter, const PlotFrame& frame, const std::vector<SweepSample>& curve,
+                   TColor colour) {
+  if (curve.empty()) return;
   painter.save();
   painter.setClipRect(frame.Plot);
-  painter.setPen(QPen(ToColour(ExactCurveColour), ExactCurveWidthPx));
+  painter.setPen(QPen(ToQColor(colour), ExactCurveWidthPx));
   DrawCurve(painter, curve, [&](const SweepSample& point) {
     return QPointF(frame.Voltage.ToPixel(point.V), frame.CurrentPixel(point.I));
   });
@@ -226,18 +273,40 @@ void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const TRunLog& l
   painter.save();
   painter.setClipRect(frame.Plot);
   DrawMark(painter, {frame.Voltage.ToPixel(0), frame.CurrentPixel(-figures.Isc)},
-           QStringLiteral("Isc"));
+           QStringLiteral("Isc"), frame.Plot);
   DrawMark(painter, {frame.Voltage.ToPixel(figures.Voc), frame.CurrentPixel(0)},
-           QStringLiteral("Voc"));
+           QStringLiteral("Voc"), frame.Plot);
   if (const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points)) {
     DrawMark(painter, {frame.Voltage.ToPixel(mpp->V), frame.CurrentPixel(mpp->I)},
-             QStringLiteral("MPP"));
+             QStringLiteral("MPP"), frame.Plot);
     if (frame.Power) {
       DrawMark(painter, {frame.Voltage.ToPixel(mpp->V), frame.Power->ToPixel(figures.Pmax)},
-               QStringLiteral("Pmax"));
+               QStringLiteral("Pmax"), frame.Plot);
     }
   }
   painter.restore();
+}
+
+// The grid's lag of the last completed run, at the
+// plot's bottom left, its words wrapped to the plot's width; returns the
+// room it takes, empty when nothing lags.
+QRect DrawLagNote(QPainter& painter, const QFontMetrics& metrics, const QRect& plot, const TRunLog& log,
+                  char separator) {
+  const ChartRun* run = LastCompletedRun(log);
+  if (run == nullptr || run->Lags.empty()) return {};
+  const QString text = Text(GridLagText(run->Lags, separator));
+  const int textWidth = plot.width() - 2 * NoteInsetPx - 2 * NotePaddingPx;
+  if (textWidth <= 0) return {};
+  const QRect wrapped = metrics.boundingRect(QRect(0, 0, textWidth, plot.height()), Qt::TextWordWrap, text);
+  const QSize size(wrapped.width() + 2 * NotePaddingPx, wrapped.height() + 2 * NotePaddingPx);
+  const QRect box(QPoint(plot.left() + NoteInsetPx, plot.bottom() - NoteInsetPx - size.height() + 1), size);
+  painter.fillRect(box, ToQColor(NoteBackground));
+  painter.setPen(QPen(Qt::black, 0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  painter.drawText(box.adjusted(NotePaddingPx, NotePaddingPx, -NotePaddingPx, -NotePaddingPx),
+                   Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+  return box;
 }
 
 void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
@@ -245,14 +314,28 @@ void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, con
   painter.save();
   painter.setFont(font);
   const QFontMetrics metrics(font);
+  painter.setClipRect(frame.Plot);
+  const QRect lag = options.GridLagNote ? DrawLagNote(painter, metrics, frame.Plot, log, separator) : QRect();
+  // The notes above keep to the plot, and clear of the lag's note.
+  QRect room = frame.Plot;
+  if (!lag.isEmpty()) room.setBottom(lag.top() - NoteInsetPx);
+  painter.setClipRect(room);
   QPoint at = frame.Plot.topLeft() + QPoint(NoteInsetPx, NoteInsetPx);
   const auto note = [&](const std::vector<NoteRow>& rows) {
     const int height = DrawNote(painter, metrics, at, rows);
     if (height > 0) at.ry() += height + NoteInsetPx;
   };
-  if (options.ColourEachRun) note(LegendRows(log, options, seriesColour));
+  const int noteRoom = room.right() - at.x() - NoteInsetPx + 1;
+  if (options.ColourEachRun) note(WrapRows(LegendRows(log, options, seriesColour), metrics, noteRoom));
   if (options.MarkFigures) note(MarkRows(log, separator));
-  if (options.ExactCurve) note(ExactRows(log, separator));
+  if (options.ExactCurve) {
+    // Too narrow a plot for both columns keeps the exact one, whole.
+    std::vector<NoteRow> table = ExactRows(log, separator, true);
+    if (NoteWidth(ColumnWidths(metrics, table)) > room.right() - at.x() - NoteInsetPx) {
+      table = ExactRows(log, separator, false);
+    }
+    note(table);
+  }
   painter.restore();
 }
 

@@ -3,14 +3,16 @@
 // What the chart's options draw over the plot once its axes are laid out: the
 // power curves, the exact curve, the marks of the last run's figures, and the
 // notes at the plot's top left (the legend, the marks' values, the exact
-// figures), which may reach over the power axis when the plot is too narrow
-// for them. Each draws nothing when its option is off.
+// figures), each clipped to the plot, and at its bottom left the note of the
+// grid's lag. Each draws nothing when its option is off.
 
+#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "chart/axis_scale.h"
 #include "chart/chart_options.h"
@@ -38,12 +40,19 @@ struct PlotFrame {
   }
 };
 
+// The chart's colour values (red in the low byte) as Qt's colours.
+QColor ToQColor(TColor colour);
+
 // The colour a run's points take.
 TColor RunPointColour(const ChartRun& run, const ChartOptions& options, TColor seriesColour);
 
 void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& log,
                      const ChartOptions& options, TColor seriesColour);
-void DrawExactCurve(QPainter& painter, const PlotFrame& frame, const TRunLog& log);
+// The exact curves: the last run's in white, the Explore window's in orange.
+constexpr TColor ExactCurveColour = 0x00FFFFFF;
+constexpr TColor PreviewCurveColour = 0x00009FE6;  // orange, as the seventh run's points
+void DrawExactLine(QPainter& painter, const PlotFrame& frame, const std::vector<SweepSample>& curve,
+                   TColor colour);
 void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const TRunLog& log);
 void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
                const ChartOptions& options, TColor seriesColour, char separator);

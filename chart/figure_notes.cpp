@@ -1,7 +1,5 @@
 #include "chart/figure_notes.h"
 
-#include <algorithm>
-#include <cstdio>
 
 namespace ivcurve {
 
@@ -28,14 +26,6 @@ std::optional<SweepSample> MaximumPowerSample(const std::vector<SweepSample>& po
     }
   }
   return best;
-}
-
-std::string SignificantText(double value, int digits, char separator) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*g", digits, value);
-  std::string written(text);
-  std::replace(written.begin(), written.end(), '.', separator);
-  return written;
 }
 
 std::vector<std::string> MarkTexts(const FiguresOfMerit& figures, const SweepSample& mpp,

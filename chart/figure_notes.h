@@ -9,6 +9,7 @@
 
 #include "core/exact_curve.h"
 #include "core/figures_of_merit.h"
+#include "core/grid_lag.h"
 #include "core/sweep.h"
 
 namespace ivcurve {
@@ -16,10 +17,6 @@ namespace ivcurve {
 // The sample that delivers the largest power -I*V, the first of equals; none
 // when no sample delivers any.
 std::optional<SweepSample> MaximumPowerSample(const std::vector<SweepSample>& points);
-
-// The value with `digits` significant digits in the shortest of fixed and
-// scientific notation, the decimal separator given: 0.0049990002 -> "0.004999".
-std::string SignificantText(double value, int digits, char separator);
 
 // "Isc = 0.004999 A", "Voc = 0.893 V" and "Pmax = 0.003455 W at 0.733 V".
 std::vector<std::string> MarkTexts(const FiguresOfMerit& figures, const SweepSample& mpp,

@@ -6,6 +6,7 @@
 
 #include "io/atomic_file.h"
 #include "chart/chart.h"
+#include "chart/fit_picture.h"
 
 namespace ivcurve {
 
@@ -75,6 +76,12 @@ void WriteChartPng(const std::vector<SweepSample>& points, const std::string& fi
   std::optional<DrawingApplication> application;
   if (QCoreApplication::instance() == nullptr) application.emplace();
   WriteFileAtomically(file, RenderChartPng(points, width, height, measured, view));
+}
+
+void WriteFitPicturePng(const FitPicture& picture, const std::string& file, int width, int height) {
+  std::optional<DrawingApplication> application;
+  if (QCoreApplication::instance() == nullptr) application.emplace();
+  WriteFileAtomically(file, RenderFitPicturePng(picture, width, height));
 }
 
 }  // namespace ivcurve

@@ -23,4 +23,8 @@ std::string RenderChartPng(const std::vector<SweepSample>& points, int width, in
 void WriteChartPng(const std::vector<SweepSample>& points, const std::string& file, int width,
                    int height, const std::vector<SweepSample>& measured = {}, const PlotView& view = {});
 
+// Writes the picture of a fit (chart/fit_picture.h) to file as PNG, whole or
+// not at all, with an application object as WriteChartPng has.
+void WriteFitPicturePng(const FitPicture& picture, const std::string& file, int width, int height);
+
 }  // namespace ivcurve

@@ -1,5 +1,7 @@
 #include "chart/run_log.h"
 
+#include <exception>
+
 #include "core/field_text.h"
 #include "core/catalogue.h"
 
@@ -17,13 +19,34 @@ std::string RunName(const CellParameters* before, const CellParameters& cell, in
   return name.empty() ? "run " + std::to_string(number) : name;
 }
 
-void TRunLog::Begin(const CellParameters& cell) {
+std::vector<SweepSample> ExactCurveAcross(const CellParameters& cell, double low, double high) {
+  std::vector<double> voltages;
+  for (int i = 0; i <= ExactCurveSamples; ++i) voltages.push_back(low + (high - low) * i / ExactCurveSamples);
+  std::vector<SweepSample> curve;
+  try {
+    TraceExactCurve(cell, voltages, [&curve](double V, double I) { curve.push_back({V, I}); });
+  } catch (const std::exception&) {
+    // The curve as far as it could be traced; the figures' error says why.
+  }
+  return curve;
+}
+
+void TRunLog::Begin(const CellParameters& cell, double low, double high) {
+  // A run that failed before its first point left nothing to number: the
+  // next run takes its number (Rsh = 0 fails so, and the run after was "3").
+  if (!runs_.empty() && runs_.back().Points.empty() && !runs_.back().Figures) runs_.pop_back();
   const CellParameters* before = runs_.empty() ? nullptr : &runs_.back().Cell;
   const int number = static_cast<int>(runs_.size()) + 1;
   ChartRun run;
   run.Number = number;
   run.Name = RunName(before, cell, number);
   run.Cell = cell;
+  try {
+    run.Exact = ComputeExactFigures(cell);
+  } catch (const std::exception& error) {
+    run.ExactError = error.what();
+  }
+  run.ExactCurve = ExactCurveAcross(cell, low, high);
   runs_.push_back(std::move(run));
 }
 
@@ -32,7 +55,14 @@ void TRunLog::Add(const SweepSample& point) {
 }
 
 void TRunLog::Complete(const FiguresOfMerit& figures) {
-  if (!runs_.empty()) runs_.back().Figures = figures;
+  if (runs_.empty()) return;
+  ChartRun& run = runs_.back();
+  run.Figures = figures;
+  if (run.Exact) run.Lags = FindGridLags(figures, *run.Exact);
+}
+
+void TRunLog::RetraceLast(double low, double high) {
+  if (!runs_.empty()) runs_.back().ExactCurve = ExactCurveAcross(runs_.back().Cell, low, high);
 }
 
 }  // namespace ivcurve

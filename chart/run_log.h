@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/cell_model.h"
+#include "core/exact_curve.h"
 #include "core/figures_of_merit.h"
+#include "core/grid_lag.h"
 #include "core/sweep.h"
 
 namespace ivcurve {
@@ -21,7 +23,22 @@ struct ChartRun {
   CellParameters Cell{};
   std::vector<SweepSample> Points;        // in sweep order
   std::optional<FiguresOfMerit> Figures;  // none while running or after a failure
+  // The cell's exact curve across the voltage axis and its exact figures,
+  // computed once as the run begins, so that the chart only paints them.
+  std::vector<SweepSample> ExactCurve;
+  std::optional<ExactFigures> Exact;
+  std::string ExactError;  // why there are no exact figures
+  // Where the run's figures lag the exact ones, once it completed.
+  std::vector<GridLag> Lags;
 };
+
+// The exact curve's voltages across the axis: more than the widest plot has
+// pixel columns, so that the line is as smooth as one traced per column.
+constexpr int ExactCurveSamples = 1024;
+
+// The cell's exact curve at ExactCurveSamples + 1 voltages from low to high;
+// where the trace fails the curve ends.
+std::vector<SweepSample> ExactCurveAcross(const CellParameters& cell, double low, double high);
 
 // A run named by the parameters that differ from the run before, in field
 // order, each as "name = value" with the value as a result field writes it
@@ -31,13 +48,17 @@ std::string RunName(const CellParameters* before, const CellParameters& cell, in
 
 class TRunLog {
  public:
-  // A new run of cell, named against the run before.
-  void Begin(const CellParameters& cell);
+  // A new run of cell, named against the run before, in place of a run begun
+  // last that has neither points nor figures: a run that failed at once.
+  // Its exact curve spans the voltage axis from low to high.
+  void Begin(const CellParameters& cell, double low, double high);
   // A point of the run begun last.
   void Add(const SweepSample& point);
   // The run begun last completed with these figures.
   void Complete(const FiguresOfMerit& figures);
   void Clear() { runs_.clear(); }
+  // The voltage axis changed: the last run's exact curve spans the new one.
+  void RetraceLast(double low, double high);
 
   const std::vector<ChartRun>& Runs() const { return runs_; }
   bool Empty() const { return runs_.empty(); }

@@ -137,10 +137,16 @@ Weights ReadWeights(std::string_view value) {
   throw UsageError("--weights takes absolute, relative or log, not " + Quoted(value));
 }
 
+int ReadDiodes(std::string_view value) {
+  if (value == "1") return 1;
+  if (value == "2") return 2;
+  throw UsageError("--diodes takes 1 or 2, not " + Quoted(value));
+}
+
 // "n=1.3,Rsh=inf": each named fitted parameter held at its number.
 HeldParameters ReadHeld(std::string_view value) {
   HeldParameters held;
-  const std::string mistake = "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, separated by commas, not ";
+  const std::string mistake = "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, n2, Jo2, separated by commas, not ";
   for (std::string_view rest = value;;) {
     const std::string_view pair = rest.substr(0, rest.find(','));
     const std::size_t equals = pair.find('=');
@@ -208,11 +214,17 @@ std::vector<OptionRow> MakeOptionRows() {
         line.Tool.Fields[i - WindowFieldCount] = std::string(value);
       }
     };
+    // The fit models the single-diode cell: a further field would go unused.
+    std::vector<std::string> excludes;
+    if (i >= SingleDiodeFieldCount) excludes.push_back("fit");
     rows.push_back({std::string(field.Name), OptionKind::Value, "TEXT", set,
                     std::string(field.Meaning) + unit + " (default " + std::string(field.DefaultText) +
                         (field.InfiniteAllowed ? "; inf for infinite)" : ")"),
-                    {}, {}});
+                    excludes, {}});
   }
+  // A module is its values, not a cell's fields: no field goes with it.
+  std::vector<std::string> moduleExcludes = {"batch", "fit", "plot", "method"};
+  for (const CellField& field : CellFieldRows) moduleExcludes.push_back(std::string(field.Name));
   const PlotSize chart;
   const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);
   const std::vector<OptionRow> others = {
@@ -325,6 +337,11 @@ std::vector<OptionRow> MakeOptionRows() {
        "Only in builds with the window; drawn by ivcurve-plot, "
        "which must stand beside ivcurve-cli",
        {"batch"}, {}},
+      {"log-current", OptionKind::Flag, "", [](CommandLine& line, std::string_view) { line.LogCurrent = true; },
+       "draw the fit's picture with the magnitude of the current on a "
+       "logarithmic axis, for dark curves over decades (zero currents "
+       "are left out)",
+       {}, {"plot", "fit"}},
       {"size", OptionKind::Value, "WxH",
        [](CommandLine& line, std::string_view value) { line.PlotPixels = ReadPlotSize(value); },
        "the picture size of --plot in pixels (default " + chartSize + ", "
@@ -343,8 +360,10 @@ std::vector<OptionRow> MakeOptionRows() {
        "cannot tell (note NAME: reason) and the sign convention of "
        "the file's currents; or one JSON object with --format=json. "
        "A fit that misses the curve by more than 2 % of its current "
-       "is refused. With --plot, the chart shows the measured points "
-       "and the fitted cell's exact curve. Several files (--fit "
+       "is refused. With --plot, the picture shows the measured points "
+       "and the fitted cell's exact curve over the measured points' own "
+       "voltage and current range, and a panel of the residuals below "
+       "(--log-current for |I| on a log axis). Several files (--fit "
        "a.csv b.csv, or a pattern the shell expands) are fitted on "
        "--jobs threads and give a CSV table, or one JSON object per "
        "line with --format=json, of one row per file in the order "
@@ -419,7 +438,7 @@ std::vector<OptionRow> MakeOptionRows() {
        "a module of reference parameters or datasheet values (--module-values) instead of the cell: prints the "
        "fitted reference parameters of a datasheet, the cell at --irradiance (the effective irradiance, default "
        "1000) and --temperature, and its exact figures, in pvlib's names and signs",
-       {"batch", "fit", "plot", "method", "Ns"}, {}},
+       moduleExcludes, {}},
       {"module-values", OptionKind::Value, "NAME=NUMBER,...",
        [](CommandLine& line, std::string_view value) { line.ModuleValues = ReadModuleValues(value); },
        "the module's values by pvlib's names: " + ModuleValueNames(), {}, {"module"}},
@@ -429,7 +448,7 @@ std::vector<OptionRow> MakeOptionRows() {
       {"hold", OptionKind::Value, "NAME=NUMBER,...",
        [](CommandLine& line, std::string_view value) { line.Held = ReadHeld(value); },
        "fit the other parameters with these held at the values given "
-       "(of Jph, Rs, Rsh, n, Jo; Rsh=inf for no shunt)",
+       "(of Jph, Rs, Rsh, n, Jo, and n2, Jo2 of --diodes=2; Rsh=inf for no shunt)",
        {}, {"fit"}},
       {"weights", OptionKind::Value, "absolute|relative|log",
        [](CommandLine& line, std::string_view value) { line.FitWeights = ReadWeights(value); },
@@ -437,6 +456,11 @@ std::vector<OptionRow> MakeOptionRows() {
        "over the measured current (relative) or as the logarithm of "
        "the model's over the measured current (log), for dark curves "
        "over decades",
+       {}, {"fit"}},
+      {"diodes", OptionKind::Value, "1|2",
+       [](CommandLine& line, std::string_view value) { line.FitDiodes = ReadDiodes(value); },
+       "the model --fit fits: one diode (the default), or two, adding "
+       "Jo2 and n2, with n and n2 kept within 1 to 2 (one file at a time)",
        {}, {"fit"}},
       {"help", OptionKind::Answer, "", [](CommandLine& line, std::string_view) { line.Help = true; },
        "print this help", {}, {}, 'h'},

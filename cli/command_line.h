@@ -58,8 +58,10 @@ struct CommandLine {
   std::optional<std::string> MeasuredInput;          // --measured: the file whose figures to print
   std::array<bool, InputFieldCount> FieldGiven{};    // which of the cell's fields the arguments give
   bool IrradianceGiven = false;
+  bool LogCurrent = false;  // --log-current: a fit's picture with |I| on a log axis
   HeldParameters Held;                               // --hold: fitted parameters held at values
   Weights FitWeights = Weights::Absolute;            // --weights: how each residual of the fit is scaled
+  int FitDiodes = 1;                                 // --diodes: a single-diode or a two-diode fit
   ToolSettings Tool;              // --Ns, --V-start/--V-stop/--V-step, --irradiance
   std::optional<double> Current;  // --current: print the exact voltage at this current
   std::optional<pvmodule::ModuleModel> Module;  // --module: the module road

@@ -1,5 +1,7 @@
 #include "cli/fit_command.h"
 
+#include <algorithm>
+#include <limits>
 #include <variant>
 
 #include "batch/batch_input.h"
@@ -35,7 +37,7 @@ std::string FromFileJson(const std::vector<FileValue>& values) {
 std::string FitJson(const FitResult& fit, CurrentConvention convention, const MeasuredFigures& measured,
                     const std::vector<FileValue>& fromFile) {
   std::string json = "{";
-  for (int i = 0; i < SingleDiodeFieldCount; ++i) {
+  for (int i = 0; i < ReportedFieldCountOf(fit.Diodes); ++i) {
     json += JsonString(CellFieldRows[i].Name) + ":" + JsonNumber(fit.Cell.*CellFieldRows[i].Member) + ",";
   }
   json += "\"RMSE\":" + JsonNumber(fit.Rmse) + ",";
@@ -43,10 +45,10 @@ std::string FitJson(const FitResult& fit, CurrentConvention convention, const Me
     json += "\"weights\":" + JsonString(WeightsName(fit.Weighting)) + ",\"RMSE_weighted\":" +
             JsonNumber(fit.WeightedRmse) + ",";
   }
-  json += "\"model\":" + JsonString(SingleDiodeModelName) + ",\"stop\":" + JsonString(StopReasonName(fit.Stop)) +
+  json += "\"model\":" + JsonString(fit.ModelNameOf()) + ",\"stop\":" + JsonString(StopReasonName(fit.Stop)) +
           ",\"ci95\":{";
   std::string notes;
-  for (int p = 0; p < FittedParameterCount; ++p) {
+  for (int p = 0; p < FittedCountOf(fit.Diodes); ++p) {
     const ParameterEstimate& e = fit.Estimates[p];
     const std::string name = JsonString(FittedParameterName(static_cast<FittedParameter>(p)));
     json += (p == 0 ? "" : ",") + name + ":[" + JsonNumber(e.Low) + "," + JsonNumber(e.High) + "]";
@@ -127,14 +129,42 @@ MeasuredFigures MeasuredFiguresOf(const FileCurves& file, const MeasuredCurve& c
 CheckedFit FitCurve(const FileCurves& file, const MeasuredCurve& curve, const FitRequest& request,
                     std::vector<std::string>& warnings) {
   try {
-    CheckedFit fit =
-        FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held, request.Weighting);
+    CheckedFit fit = FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held,
+                                      request.Weighting, request.Diodes);
     warnings.insert(warnings.end(), fit.Warnings.begin(), fit.Warnings.end());
     return fit;
   } catch (const EFitError& error) {
     throw EFitError(error.Details().Reason + " (" + ConventionSentence(curve) +
                     "; --measured-current=forward|generated sets the sign, --columns=V_NAME,I_NAME the columns)");
   }
+}
+
+FitPicture FitPictureOf(const FitCurves& curves, bool logCurrent) {
+  FitPicture picture;
+  picture.Measured = curves.Measured;
+  picture.LogCurrent = logCurrent;
+  if (curves.Measured.empty()) return picture;
+  const auto [low, high] = std::minmax_element(curves.Measured.begin(), curves.Measured.end(),
+                                               [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; });
+  std::vector<double> voltages;
+  for (int k = 0; k < FitPictureCurvePoints; ++k) {
+    voltages.push_back(low->V + (high->V - low->V) * k / (FitPictureCurvePoints - 1));
+  }
+  try {
+    TraceExactCurve(curves.Cell, voltages, [&](double V, double I) { picture.Fitted.push_back({V, I}); });
+  } catch (const Exception&) {
+  }
+  // A point where the exact current is not defined has no residual (NaN,
+  // which the picture leaves out); its measured ring stays.
+  for (const SweepSample& point : curves.Measured) {
+    double residual = std::numeric_limits<double>::quiet_NaN();
+    try {
+      residual = point.I - ExactCurrent(curves.Cell, point.V);
+    } catch (const Exception&) {
+    }
+    picture.Residuals.push_back({point.V, residual});
+  }
+  return picture;
 }
 
 std::string ConventionName(CurrentConvention convention) {
@@ -164,7 +194,8 @@ bool RunFit(const FitRequest& request, std::istream& standardInput, std::ostream
     for (const OutputRecord& row : rows) fitted = fitted && std::holds_alternative<std::monostate>(row.back().Value);
     if (curves && fitted) {
       curves->Measured = file.Read.Curves.front().Points;
-      curves->Fitted = ExactCurveOf(FitCurve(file, file.Read.Curves.front(), request, warnings).Result.Cell);
+      curves->Cell = FitCurve(file, file.Read.Curves.front(), request, warnings).Result.Cell;
+      curves->Fitted = ExactCurveOf(curves->Cell);
     }
     return fitted;
   }
@@ -190,6 +221,7 @@ bool RunFit(const FitRequest& request, std::istream& standardInput, std::ostream
   }
   if (curves) {
     curves->Measured = curve.Points;
+    curves->Cell = fit.Result.Cell;
     curves->Fitted = ExactCurveOf(fit.Result.Cell);
   }
   return true;

@@ -21,6 +21,7 @@
 #include "fit/fit_cell.h"
 #include "fit/measured_figures.h"
 #include "io/measured_curve_file.h"
+#include "io/plot_points.h"
 #include "run/fit_run.h"
 #include "run/measured_curve.h"
 #include "run/tool_cell.h"
@@ -38,6 +39,7 @@ struct FitRequest {
   ToolFieldTexts ToolFields;  // Ns of a module and the further fields, where given
   bool Json = false;  // one JSON object instead of "name text" lines
   Weights Weighting = Weights::Absolute;  // --weights
+  int Diodes = 1;                         // --diodes: the model fitted
   std::optional<std::string> By;  // the column of scans, by default one named Scan, Direction or Sweep
   // Whether S and T were given; where not, the file's area and temperature
   // take their place.
@@ -46,12 +48,20 @@ struct FitRequest {
   std::optional<double> Irradiance;  // W/m2 of the measured efficiency, by default the file's
 };
 
-// What a fit leaves for its chart: the measured points and the fitted cell's
-// exact curve at the sweep's voltages.
+// What a fit leaves for its chart: the measured points, the fitted cell and
+// its exact curve at the sweep's voltages.
 struct FitCurves {
   std::vector<SweepSample> Measured;
   std::vector<SweepSample> Fitted;
+  CellParameters Cell;
 };
+
+// Points of the fitted curve in a fit's picture, across the measured voltages.
+constexpr int FitPictureCurvePoints = 400;
+
+// The picture of a fit: the fitted cell's curve across the measured voltages,
+// the measured points and their residuals (where the exact current is defined).
+FitPicture FitPictureOf(const FitCurves& curves, bool logCurrent);
 
 // A value that the file gave in place of an option: "S", "line 2: Area: 0.09 cm2".
 struct FileValue {

@@ -21,9 +21,11 @@ int main(int argc, char* argv[]) {
   std::istream in(&standardInput);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   ivcurve::cli::ChartPngWriter writeChartPng;
+  ivcurve::cli::FitPictureWriter writeFitPicture;
 #ifdef IVCURVE_CLI_WITH_PLOT
   writeChartPng = ivcurve::cli::WriteChartPngByHelper;
+  writeFitPicture = ivcurve::cli::WriteFitPictureByHelper;
 #endif
   return ivcurve::cli::RunTool(arguments, {in, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, ivcurve::UserMessageLanguage()},
-                               writeChartPng);
+                               writeChartPng, writeFitPicture);
 }

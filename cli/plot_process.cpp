@@ -146,25 +146,27 @@ std::string PlotHelperPath() {
   return (own.parent_path() / helper).lexically_normal().string();
 }
 
-void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::vector<SweepSample>& measured,
-                           const std::string& file, int width, int height, const PlotView& view) {
+namespace {
+
+// Runs the helper with the arguments after its name and the points' bytes on
+// its standard input; raises as WriteChartPngByHelper says.
+void RunHelper(const std::vector<std::string>& arguments, const std::string& bytes, const std::string& file) {
   const std::string helper = PlotHelperPath();
-  std::vector<std::string> arguments = {helper, file, std::to_string(width), std::to_string(height),
-                                        std::to_string(points.size())};
-  for (std::string& argument : PlotViewArguments(view)) arguments.push_back(std::move(argument));
   Pipe pointPipe;
   Pipe messagePipe;
   if (!pointPipe.Open() || !messagePipe.Open()) {
     throw EFileWriteError(file, helper + " cannot be started: " + std::strerror(errno));
   }
+  std::vector<std::string> words = {helper};
+  words.insert(words.end(), arguments.begin(), arguments.end());
   pid_t child = 0;
-  const int failure = StartHelper(helper, arguments, pointPipe, messagePipe, child);
+  const int failure = StartHelper(helper, words, pointPipe, messagePipe, child);
   if (failure != 0) throw EFileWriteError(file, helper + " cannot be started: " + std::strerror(failure));
   pointPipe.Read.Close();
   messagePipe.Write.Close();
   {
     const BrokenPipeSignalBlocked blocked;
-    WriteAll(pointPipe.Write.Number(), EncodePlotPoints(points) + EncodePlotPoints(measured));
+    WriteAll(pointPipe.Write.Number(), bytes);
     pointPipe.Write.Close();
   }
   // The helper writes its message only once it has read every point, so
@@ -176,6 +178,25 @@ void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::ve
   const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                             : "signal " + std::to_string(WTERMSIG(status));
   throw EFileWriteError(file, helper + " failed (" + how + ")" + (message.empty() ? "" : ": " + message));
+}
+
+}  // namespace
+
+void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::vector<SweepSample>& measured,
+                           const std::string& file, int width, int height, const PlotView& view) {
+  std::vector<std::string> arguments = {file, std::to_string(width), std::to_string(height),
+                                        std::to_string(points.size())};
+  for (std::string& argument : PlotViewArguments(view)) arguments.push_back(std::move(argument));
+  RunHelper(arguments, EncodePlotPoints(points) + EncodePlotPoints(measured), file);
+}
+
+void WriteFitPictureByHelper(const FitPicture& picture, const std::string& file, int width, int height) {
+  const std::string_view kind = picture.LogCurrent ? FitPictureLogKind : FitPictureKind;
+  RunHelper({file, std::to_string(width), std::to_string(height), std::to_string(picture.Fitted.size()),
+             std::string(kind)},
+            EncodePlotPoints(picture.Fitted) + EncodePlotPoints(picture.Measured) +
+                EncodePlotPoints(picture.Residuals),
+            file);
 }
 
 }  // namespace ivcurve::cli

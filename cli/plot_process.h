@@ -27,4 +27,8 @@ std::string PlotHelperPath();
 void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::vector<SweepSample>& measured,
                            const std::string& file, int width, int height, const PlotView& view);
 
+// Has the plot helper draw the picture of a fit (chart/fit_picture.h) and
+// write it as WriteChartPngByHelper writes the chart.
+void WriteFitPictureByHelper(const FitPicture& picture, const std::string& file, int width, int height);
+
 }  // namespace ivcurve::cli

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/field_text.h"
 #include "core/exact_curve.h"
+#include "core/grid_lag.h"
 #include "core/math_error_report.h"
 #include "batch/batch.h"
 #include "io/curve_csv.h"
@@ -122,6 +123,10 @@ void RunSweepMethod(const CommandLine& line, const CellParameters& params, const
                 << " V to " << FormatFieldNumber(range.Stop, '.')
                 << " V does not cross both zero voltage and zero current; --V-start and --V-stop widen it\n";
   }
+  if (const std::string lag = GridLagText(GridLagsOf(params, outcome.Figures, line.Tool.Irradiance), '.');
+      !lag.empty()) {
+    streams.Err << MessagePrefix << lag << "\n";
+  }
   if (line.Stats) {
     figures.push_back({"evaluations", outcome.Sweep.Evaluations});
     figures.push_back({"samples", sampleCount});
@@ -207,6 +212,7 @@ FitRequest FitRequestOf(const CommandLine& line, const std::string& input) {
   request.ToolFields = line.Tool.Fields;
   request.Json = line.Format == OutputFormat::Json;
   request.Weighting = line.FitWeights;
+  request.Diodes = line.FitDiodes;
   request.By = line.By;
   request.AreaGiven = FieldGiven(line, "S");
   request.TemperatureGiven = FieldGiven(line, "T");
@@ -215,9 +221,10 @@ FitRequest FitRequestOf(const CommandLine& line, const std::string& input) {
 }
 
 void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng,
-                   ProgressLine& progress) {
+                   const FitPictureWriter& writeFitPicture, ProgressLine& progress) {
   const FitRequest request = FitRequestOf(line, line.FitInputs.front());
   if (line.FitInputs.size() > 1) {
+    if (request.Diodes != 1) throw UsageError("--diodes=2 fits one file at a time: give --fit a single file");
     const FitManySettings settings{request, line.Jobs.value_or(DefaultJobs()), streams.Language};
     const std::size_t failed = RunFitMany(line.FitInputs, settings, streams.In, streams.Out, streams.Err, progress);
     if (failed > 0) {
@@ -228,7 +235,10 @@ void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const Ch
   }
   FitCurves curves;
   const bool fitted = RunFit(request, streams.In, streams.Out, streams.Err, line.PlotFile ? &curves : nullptr);
-  if (line.PlotFile && fitted) {
+  if (line.PlotFile && fitted && writeFitPicture) {
+    writeFitPicture(FitPictureOf(curves, line.LogCurrent), *line.PlotFile, line.PlotPixels.Width,
+                    line.PlotPixels.Height);
+  } else if (line.PlotFile && fitted) {
     writeChartPng(curves.Fitted, curves.Measured, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height, {});
   }
   if (!fitted) throw Exception("a scan of the file could not be fitted; the error column of its row says why");
@@ -247,7 +257,8 @@ void RunBatchCommand(const CommandLine& line, const ToolStreams& streams, Progre
 
 // Does what the arguments ask, with the progress line and the report of
 // overflowing exponentials in place; both are gone when an error leaves.
-void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
+void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng,
+                    const FitPictureWriter& writeFitPicture) {
   if (line.Help) {
     streams.Out << UsageText();
     return;
@@ -273,7 +284,7 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
   } else if (line.Module) {
     RunModule(line, streams.Out);
   } else if (!line.FitInputs.empty()) {
-    RunFitCommand(line, streams, writeChartPng, progress);
+    RunFitCommand(line, streams, writeChartPng, writeFitPicture, progress);
   } else if (line.BatchInput) {
     RunBatchCommand(line, streams, progress);
   } else {
@@ -284,12 +295,12 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
 }  // namespace
 
 int RunTool(const std::vector<std::string>& arguments, const ToolStreams& streams,
-            const ChartPngWriter& writeChartPng) {
+            const ChartPngWriter& writeChartPng, const FitPictureWriter& writeFitPicture) {
   int status = ExitSuccess;
   CommandLine line;
   try {
     line = ParseCommandLine(arguments);
-    RunCommandLine(line, streams, writeChartPng);
+    RunCommandLine(line, streams, writeChartPng, writeFitPicture);
   } catch (const Exception& failure) {
     const bool mistake = dynamic_cast<const UsageError*>(&failure) != nullptr;
     const MessageStyle style{streams.Language, line.DecimalSeparator, OptionPrefix};

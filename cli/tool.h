@@ -37,12 +37,17 @@ using ChartPngWriter = std::function<void(const std::vector<SweepSample>& points
                                           const std::string& file, int width, int height,
                                           const PlotView& view)>;
 
+// Draws the picture of a fit (--fit --plot) and writes it to file as a PNG
+// picture; raises as ChartPngWriter does.
+using FitPictureWriter = std::function<void(const FitPicture& picture, const std::string& file, int width, int height)>;
+
 // Reads the arguments after the program name, does what they ask and returns
 // the exit status. Every error ends here, rendered in streams.Language on
 // streams.Err. While it runs, an overflowing exponential is reported on
 // streams.Err, at most once per run. --plot needs writeChartPng; a build
-// without the window has none and calls --plot a usage mistake.
+// without the window has none and calls --plot a usage mistake. A fit's
+// picture takes writeFitPicture where given, else the chart.
 int RunTool(const std::vector<std::string>& arguments, const ToolStreams& streams,
-            const ChartPngWriter& writeChartPng = {});
+            const ChartPngWriter& writeChartPng = {}, const FitPictureWriter& writeFitPicture = {});
 
 }  // namespace ivcurve::cli

@@ -36,7 +36,7 @@ inline constexpr std::array<CellField, 15> CellFieldRows = {{
     {"n", &CellParameters::n, "", "1.5", "diode ideality factor"},
     {"T", &CellParameters::T, "K", "300", "cell temperature"},
     {"Jo", &CellParameters::Jo, "A/cm^2", "10e-13", "diode saturation current density"},
-    {"Ns", &CellParameters::Ns, "", "1", "cells in series, each of area S"},
+    {"Ns", &CellParameters::Ns, "", "1", "cells in series, each of area S: a module whose diode voltage is Ns*n*k*T/q"},
     {"Jo2", &CellParameters::Jo2, "A/cm^2", "0", "second diode's saturation current density"},
     {"n2", &CellParameters::n2, "", "2", "second diode's ideality factor"},
     {"d2mutau", &CellParameters::d2mutau, "V", "0", "recombination term Jph*S*d2mutau/(Ns*Vbi - Vd)"},

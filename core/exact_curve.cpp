@@ -137,8 +137,9 @@ double ExactCurrent(const exact::Cell& cell, double V) {
 
 double ExactVoltage(const CellParameters& params, double I) { return ExactVoltage(exact::ValidatedCell(params), I); }
 
-double ExactVoltage(const exact::Cell& cell, double I) {
-  const FastCell fast(exact::ValidatedCell(cell));
+double ExactVoltage(const exact::Cell& cell, double I) { return ExactVoltage(FastCell(exact::ValidatedCell(cell)), I); }
+
+double ExactVoltage(const exact::FastCell& fast, double I) {
   exact::Require(std::isfinite(I), "I", I);
   const Cell& c = fast.ExtendedCell;
   const std::optional<Real> polished = PolishedJunctionVoltage(fast, I);
@@ -194,9 +195,9 @@ ExactFigures FiguresOf(const FastCell& fast, std::optional<Light> light) {
   const std::optional<Real> polishedVoc = PolishedJunctionVoltage(fast, 0);
   const auto junctionCurrent = [&](Real d) { return exact::OpenCircuitSample(c, d); };
   const Real voc = polishedVoc && *polishedVoc > 0
-                       ? *polishedVoc
-                       : exact::RootNear(junctionCurrent, JunctionEstimate(fast, 0, JunctionBoundEstimate(fast, 0)), 0,
-                                         exact::OpenCircuitBound(c));
+                        ? *polishedVoc
+                        : exact::RootNear(junctionCurrent, JunctionEstimate(fast, 0, JunctionBoundEstimate(fast, 0)), 0,
+                                          exact::OpenCircuitBound(c));
 
   const Solution sc = exact::SolvedCurrent(fast, 0, std::nullopt);
   const Real scCurrent = exact::ExtendedCurrent(c, 0, sc.Estimated);

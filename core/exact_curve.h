@@ -43,7 +43,10 @@
 namespace ivcurve {
 
 namespace exact {
-struct Cell;
+template <typename Number>
+struct CellOf;
+using Cell = CellOf<long double>;
+struct FastCell;
 }
 
 // Signs: the currents Isc and Imp are generated currents (-I), positive for an
@@ -95,8 +98,11 @@ double ExactCurrent(const exact::Cell& cell, double V);
 // voltage beyond the double range.
 double ExactVoltage(const CellParameters& params, double I);
 
-// ExactVoltage of a cell given in the equation's own terms (exact_root.h).
+// ExactVoltage of a cell given in the equation's own terms (exact_root.h),
+// and of one already validated and worked out for the fast path
+// (exact_fast_current.h), for many currents of one cell.
 double ExactVoltage(const exact::Cell& cell, double I);
+double ExactVoltage(const exact::FastCell& cell, double I);
 
 // ExactCurrent at each voltage in turn, bit for bit, handed to sink as (V, I)
 // before the next is computed; faster along a curve, as each voltage starts

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "core/errors.h"
 #include "core/figures_of_merit.h"
@@ -13,6 +14,21 @@ namespace {
 constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
 
 bool Inside(const JunctionDomain& domain, Real d) { return d > domain.Low && d < domain.High; }
+
+// The cell in both arithmetics: the estimates' steps read doubles directly.
+struct CellPair {
+  const Cell& Extended;
+  CellOf<double> Estimate;
+  explicit CellPair(const Cell& c) : Extended(c), Estimate(EstimatedCell(c)) {}
+  template <typename Number>
+  const CellOf<Number>& In() const {
+    if constexpr (std::is_same_v<Number, double>) {
+      return Estimate;
+    } else {
+      return Extended;
+    }
+  }
+};
 
 // The rising root of the function that sample(d) gives in the arithmetic of
 // d's type: estimated in double, where each step costs a fraction of an
@@ -31,26 +47,22 @@ std::optional<Real> RisingRootFrom(const SampleAt& sample, const JunctionDomain&
   return RisingRoot(extended, domain.Low, domain.High, start, scale);
 }
 
-// h(d) - I.
-struct Carried {
-  const Cell& C;
-  Real I;
-  template <typename Number>
-  SampleOf<Number> operator()(Number d) const {
-    const JunctionOf<Number> j = JunctionAt(C, d);
-    return SampleOf<Number>{j.Current - static_cast<Number>(I), j.Conductance};
-  }
-};
+// What rises with d toward a target: the junction's current h(d) (a current
+// asked for) or the terminal voltage d + Rs*h(d) (a voltage asked for).
+enum class Along { Current, Voltage };
 
-// d + Rs*h(d) - V, the terminal voltage's excess over V.
-struct Terminal {
-  const Cell& C;
-  Real V;
+// The excess over the target, with its slope.
+struct Excess {
+  const CellPair& Cells;
+  Along Quantity;
+  Real Target;
   template <typename Number>
   SampleOf<Number> operator()(Number d) const {
-    const JunctionOf<Number> j = JunctionAt(C, d);
-    const Number Rs = static_cast<Number>(C.Rs);
-    return SampleOf<Number>{d + Rs * j.Current - static_cast<Number>(V), 1 + Rs * j.Conductance};
+    const CellOf<Number>& c = Cells.In<Number>();
+    const JunctionOf<Number> j = JunctionAt(c, d);
+    const Number target = static_cast<Number>(Target);
+    if (Quantity == Along::Current) return SampleOf<Number>{j.Current - target, j.Conductance};
+    return SampleOf<Number>{d + c.Rs * j.Current - target, 1 + c.Rs * j.Conductance};
   }
 };
 
@@ -58,21 +70,43 @@ struct Terminal {
 // Q' = 2*h'*(1 + Rs*h') + h''*(V + Rs*h), negative at short circuit
 // (h < 0, V = 0) and positive at open circuit (h = 0, h'*Voc > 0).
 struct PowerSlope {
-  const Cell& C;
+  const CellPair& Cells;
   template <typename Number>
   SampleOf<Number> operator()(Number d) const {
-    const JunctionOf<Number> j = JunctionAt(C, d);
-    const Number Rs = static_cast<Number>(C.Rs);
-    const Number V = d + Rs * j.Current;
-    const Number spread = 1 + Rs * j.Conductance;
+    const CellOf<Number>& c = Cells.In<Number>();
+    const JunctionOf<Number> j = JunctionAt(c, d);
+    const Number V = d + c.Rs * j.Current;
+    const Number spread = 1 + c.Rs * j.Conductance;
     return SampleOf<Number>{j.Current * spread + j.Conductance * V,
-                            2 * j.Conductance * spread + j.ConductanceSlope * (V + Rs * j.Current)};
+                            2 * j.Conductance * spread + j.ConductanceSlope * (V + c.Rs * j.Current)};
   }
 };
 
+// -dP/dV = I + V*I' along the terminal voltage, I' = g/(1 + Rs*g), with its
+// slope 2*I' + V*I'', I'' = g'/(1 + Rs*g)^3: rising through zero at the
+// maximum power point. Each sample solves a current, started from the
+// junction voltage near the point.
+struct PowerSlopeInVoltage {
+  const Cell& C;
+  Real Start;
+  Sample operator()(Real V) const {
+    const CurvePoint point = GeneralPointAt(C, V, Start);
+    const Junction j = JunctionAt(C, point.Junction);
+    const Real spread = 1 + C.Rs * j.Conductance;
+    const Real slope = j.Conductance / spread;
+    return Sample{point.Current + V * slope, 2 * slope + V * j.ConductanceSlope / (spread * spread * spread)};
+  }
+};
+
+// The maximum power point's voltage d + Rs*h(d) keeps its last bits while
+// the drop across Rs is at most this many times Vmp, and h(d) while Rs*h' is
+// at most this: the extended format's 11 bits beyond a double's lose no more
+// than 8 to the cancellation.
+constexpr Real LosslessDropRatio = 0x1p8L;
+
 }  // namespace
 
-CurvePoint GeneralPointAt(const Cell& c, Real V) {
+CurvePoint GeneralPointAt(const Cell& c, Real V, std::optional<Real> start) {
   const JunctionDomain domain = DomainOf(c);
   if (c.Rs == 0) {
     Require(Inside(domain, V), "V", static_cast<double>(V));
@@ -83,17 +117,24 @@ CurvePoint GeneralPointAt(const Cell& c, Real V) {
   // root always exists. Started where the cell would carry -Iph, the root
   // wherever the photocurrent dominates.
   const Real photoJunction = V + c.Rs * c.Iph;
-  const Real start = Inside(domain, photoJunction) ? photoJunction : Inside(domain, V) ? V : 0;
-  const std::optional<Real> d = RisingRootFrom(Terminal{c, V}, domain, start, c.Vt);
+  const Real from = start && Inside(domain, *start) ? *start
+                    : Inside(domain, photoJunction) ? photoJunction
+                    : Inside(domain, V)             ? V
+                                                    : 0;
+  const CellPair cells(c);
+  const std::optional<Real> d = RisingRootFrom(Excess{cells, Along::Voltage, V}, domain, from, c.Vt);
   Require(d.has_value(), "V", static_cast<double>(V));
-  // The root in d leaves the current h(d) off by h' times d's rounding; one
-  // Newton step on R(I) = h(V - I*Rs) - I brings it to R's own noise over
-  // its slope, as near as an extended evaluation can tell.
-  Real I = JunctionAt(c, *d).Current;
+  // The root in d leaves the current h(d) off by h' times d's rounding, and
+  // (V - d)/Rs off by that rounding over Rs: the first is the nearer while
+  // Rs*h' < 1. One Newton step on R(I) = h(V - I*Rs) - I then brings it to
+  // R's own noise over its slope, as near as an extended evaluation can tell.
+  const Junction atRoot = JunctionAt(c, *d);
+  Real I = c.Rs * atRoot.Conductance < 1 ? atRoot.Current : (V - *d) / c.Rs;
   const Real polishedJunction = V - I * c.Rs;
   if (Inside(domain, polishedJunction)) {
     const Junction j = JunctionAt(c, polishedJunction);
-    I += (j.Current - I) / (1 + c.Rs * j.Conductance);
+    const Real polished = I + (j.Current - I) / (1 + c.Rs * j.Conductance);
+    if (std::isfinite(polished)) I = polished;
   }
   return CurvePoint{V - I * c.Rs, I};
 }
@@ -101,7 +142,8 @@ CurvePoint GeneralPointAt(const Cell& c, Real V) {
 Real GeneralCurrent(const Cell& c, Real V) { return GeneralPointAt(c, V).Current; }
 
 Real GeneralJunctionVoltage(const Cell& c, Real I) {
-  const std::optional<Real> d = RisingRootFrom(Carried{c, I}, DomainOf(c), 0, c.Vt);
+  const CellPair cells(c);
+  const std::optional<Real> d = RisingRootFrom(Excess{cells, Along::Current, I}, DomainOf(c), 0, c.Vt);
   Require(d.has_value(), "I", static_cast<double>(I));
   return *d;
 }
@@ -113,22 +155,43 @@ ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
     return ExactFigures{0, 0, 0, 0, 0, Undefined, Undefined, -Rsc, Rsc, 0, 0};
   }
   if (!(c.Iph > 0)) throw ENoOpenCircuitVoltage();
-  // Started where the first diode alone would carry the photocurrent, near
-  // the root while that diode dominates at open circuit.
+  const CellPair cells(c);
+  // Started at the lowest voltage at which a diode or the shunt alone would
+  // carry the photocurrent: every other term adds current there, so the root
+  // lies below, near it while that path dominates at open circuit.
   const JunctionDomain domain = DomainOf(c);
-  const Real firstDiodeVoc = c.I0 > 0 ? c.Vt * std::log1p(c.Iph / c.I0) : 0;
+  Real alone = c.Gsh > 0 ? c.Iph / c.Gsh : std::numeric_limits<Real>::infinity();
+  if (c.I0 > 0) alone = std::min(alone, c.Vt * std::log1p(c.Iph / c.I0));
+  if (SecondDiodeOn(c)) alone = std::min(alone, c.Vt2 * std::log1p(c.Iph / c.I02));
   const std::optional<Real> openJunction =
-      RisingRootFrom(Carried{c, 0}, domain, Inside(domain, firstDiodeVoc) ? firstDiodeVoc : 0, c.Vt);
+      RisingRootFrom(Excess{cells, Along::Current, 0}, domain, Inside(domain, alone) ? alone : 0, c.Vt);
   if (!openJunction) throw ENoOpenCircuitVoltage();
   const Real voc = *openJunction;
-  const CurvePoint sc = GeneralPointAt(c, 0);
+  // At short circuit the junction voltage lies between 0 and Voc.
+  const CurvePoint sc = GeneralPointAt(c, 0, std::min(c.Rs * c.Iph, voc));
 
-  const PowerSlope powerSlope{c};
-  const double mpEstimate = FindRoot(powerSlope, static_cast<double>(sc.Junction), static_cast<double>(voc));
+  // Searched down from open circuit, where the power's slope bends upward
+  // as the diodes open, so that the Newton steps that grow the bracket land
+  // near the root.
+  const PowerSlope powerSlope{cells};
+  const double scEstimate = static_cast<double>(sc.Junction);
+  const double vocEstimate = static_cast<double>(voc);
+  const std::optional<double> mpRough =
+      RisingRoot(powerSlope, scEstimate, vocEstimate, vocEstimate, static_cast<double>(c.Vt));
+  const double mpEstimate = mpRough ? *mpRough : FindRoot(powerSlope, scEstimate, vocEstimate);
   const std::optional<Real> finished = FinishedRoot(powerSlope, mpEstimate, sc.Junction, voc);
   const Real mpJunction = finished ? *finished : FindRoot(powerSlope, sc.Junction, voc);
-  const Real mpCurrent = JunctionAt(c, mpJunction).Current;
-  const Real vmp = mpJunction + c.Rs * mpCurrent;
+  const Junction mp = JunctionAt(c, mpJunction);
+  Real mpCurrent = mp.Current;
+  Real vmp = mpJunction + c.Rs * mpCurrent;
+  // Where the series resistance drops far more than the cell delivers, the
+  // voltage from d cancels away its digits, and where it dominates the
+  // junction (Rs*h' large), h's terms cancel toward the small current: the
+  // point is searched along V, each current solved.
+  if (c.Rs * std::fabs(mpCurrent) > LosslessDropRatio * std::fabs(vmp) || c.Rs * mp.Conductance > LosslessDropRatio) {
+    vmp = RootNear(PowerSlopeInVoltage{c, mpJunction}, static_cast<double>(vmp), 0, voc);
+    mpCurrent = GeneralPointAt(c, vmp, mpJunction).Current;
+  }
   const Real pmax = -vmp * mpCurrent;
 
   ExactFigures f;
@@ -141,8 +204,16 @@ ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
   f.Efficiency = Narrowed(pmax / IncidentPowerDensityOf(irradiance) / area * 100);
   f.Roc = Narrowed(-(c.Rs + 1 / JunctionAt(c, voc).Conductance));
   f.Rsc = Narrowed(c.Rs + 1 / JunctionAt(c, sc.Junction).Conductance);
-  f.Ix = Narrowed(-GeneralCurrent(c, voc / 2));
-  f.Ixx = Narrowed(-GeneralCurrent(c, (voc + vmp) / 2));
+  // Each started from the junction voltage on the straight line between the
+  // solved points on either side.
+  const auto between = [](Real V, Real fromV, Real fromD, Real toV, Real toD) {
+    return fromD + (V - fromV) * (toD - fromD) / (toV - fromV);
+  };
+  const Real vx = voc / 2;
+  const Real vxx = (voc + vmp) / 2;
+  const Real mpD = vmp - c.Rs * mpCurrent;
+  f.Ix = Narrowed(-GeneralPointAt(c, vx, between(vx, 0, sc.Junction, vmp, mpD)).Current);
+  f.Ixx = Narrowed(-GeneralPointAt(c, vxx, between(vxx, vmp, mpD, voc, voc)).Current);
   return f;
 }
 

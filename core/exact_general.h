@@ -15,6 +15,8 @@
 #include "core/exact_curve.h"
 #include "core/exact_root.h"
 
+#include <optional>
+
 namespace ivcurve::exact {
 
 // A point of the curve: the junction voltage and the current there.
@@ -23,9 +25,11 @@ struct CurvePoint {
   Real Current;
 };
 
-// The point at terminal voltage V. Raises EInvalidParameter naming V where
-// Rs = 0 and V lies outside DomainOf(c).
-CurvePoint GeneralPointAt(const Cell& c, Real V);
+// The point at terminal voltage V, its search started from the junction
+// voltage start when one is given (a neighbour on the curve), else from
+// where the photocurrent alone would flow. Raises EInvalidParameter naming V
+// where Rs = 0 and V lies outside DomainOf(c).
+CurvePoint GeneralPointAt(const Cell& c, Real V, std::optional<Real> start = std::nullopt);
 
 // The current at terminal voltage V, GeneralPointAt(c, V).Current.
 Real GeneralCurrent(const Cell& c, Real V);

@@ -50,7 +50,7 @@ Cell ValidatedCell(const CellParameters& p) {
   const Real S = p.S;
   Cell c{p.Jph * S, p.Jo * S, p.Rs, 1 / static_cast<Real>(p.Rsh), ThermalVoltage(p.n, p.Ns, p.T, p.Constants)};
   c.I02 = p.Jo2 * S;
-  c.Vt2 = ThermalVoltage(p.n2, p.Ns, p.T, p.Constants);
+  if (p.Jo2 > 0) c.Vt2 = ThermalVoltage(p.n2, p.Ns, p.T, p.Constants);  // left 0, unused, without a second diode
   c.D2MuTau = p.d2mutau;
   c.NsVbi = static_cast<Real>(p.Vbi) * p.Ns;
   c.Abr = p.abr;

@@ -53,9 +53,11 @@ constexpr int MaxRootIterations = 2 * (16384 + 1074 + 64);
 
 inline Real Resolution(Real x) { return std::max(RelativeResolution * std::fabs(x), AbsoluteResolution); }
 
-// In double the roots are estimates for a narrow extended bracket
-// (NarrowHalfWidth): a step of 2^-40 of the root leaves it far inside.
-constexpr double EstimateResolution = 0x1p-40;
+// In double the roots are estimates for the extended Newton steps of
+// FinishedRoot, which take them from within NarrowHalfWidth (2^-30): a step
+// of 2^-32 of the root leaves it inside, and finer steps would only chase
+// the rounding noise of a double evaluation.
+constexpr double EstimateResolution = 0x1p-32;
 inline double Resolution(double x) {
   return std::max(EstimateResolution * std::fabs(x), std::numeric_limits<double>::denorm_min());
 }
@@ -160,8 +162,10 @@ Real RootNear(const Function& f, double estimate, Real a, Real b) {
 
 // The root of the rising function f inside the open interval (low, high)
 // (either end may be infinite), bracketed by steps from start that double
-// from scale, shrunk to halve the way to a finite end, then found by
-// FindRoot; none where f keeps its sign up to the end (a bounded f).
+// from twice the Newton step at start, or from scale where that step is not
+// finite or points the wrong way (a step too short to move start only
+// doubles), shrunk to halve the way to a finite end, then found by FindRoot;
+// none where f keeps its sign up to the end (a bounded f).
 template <typename Function, typename Number>
 std::optional<Number> RisingRoot(const Function& f, Number low, Number high, Number start, Number scale) {
   const SampleOf<Number> fStart = f(start);
@@ -170,11 +174,17 @@ std::optional<Number> RisingRoot(const Function& f, Number low, Number high, Num
   const Number end = up ? high : low;
   Number near = start;
   SampleOf<Number> fNear = fStart;
-  Number step = up ? scale : -scale;
+  const Number newton = -2 * fStart.Value / fStart.Slope;
+  Number step = std::isfinite(newton) && (newton > 0) == up ? newton : up ? scale : -scale;
   for (int i = 0; i < MaxRootIterations; ++i) {
     Number far = near + step;
-    if (up ? !(far < end) : !(far > end)) far = near + (end - near) / 2;
-    if (far == near || !std::isfinite(far)) return std::nullopt;
+    const bool pastEnd = up ? !(far < end) : !(far > end);
+    if (pastEnd) far = near + (end - near) / 2;
+    if (!std::isfinite(far) || (far == near && pastEnd)) return std::nullopt;
+    if (far == near) {
+      step *= 2;
+      continue;
+    }
     const SampleOf<Number> fFar = f(far);
     if (fFar.Value == 0) return far;
     if ((fFar.Value > 0) == up) return FindRoot(f, near, fNear, far, fFar);

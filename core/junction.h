@@ -45,28 +45,47 @@ inline Real ThermalVoltage(double ideality, double Ns, double T, const PhysicalC
   return static_cast<Real>(ideality) * Ns * constants.Boltzmann * T / constants.Charge;
 }
 
-// The cell in the quantities the equation uses, all in extended precision.
-// The first five are the single-diode cell, so Cell{Iph, I0, Rs, Gsh, Vt} is
-// that cell with every further term off.
-struct Cell {
-  Real Iph;  // A, photocurrent
-  Real I0;   // A, saturation current
-  Real Rs;   // Ohm
-  Real Gsh;  // S, shunt conductance 1/Rsh (0 for an infinite shunt)
-  Real Vt;   // V, thermal voltage Ns*n*k*T/q
-  Real I02 = 0;      // A, second diode's saturation current
-  Real Vt2 = 0;      // V, its thermal voltage Ns*n2*k*T/q; needed only where I02 > 0
-  Real D2MuTau = 0;  // V, recombination: the term Iph*D2MuTau/(NsVbi - d)
-  Real NsVbi = std::numeric_limits<Real>::infinity();  // V, built-in voltage of the Ns cells
-  Real Abr = 0;                                        // breakdown factor
-  Real NsVbr = DefaultBreakdownVoltage;                // V, breakdown voltage of the Ns cells (< 0)
-  Real Mbr = DefaultBreakdownExponent;                 // breakdown exponent
+// The cell in the quantities the equation uses: in extended precision for
+// the results (Cell), in double for the estimates (EstimatedCell). The first
+// five are the single-diode cell, so Cell{Iph, I0, Rs, Gsh, Vt} is that cell
+// with every further term off.
+template <typename Number>
+struct CellOf {
+  Number Iph;  // A, photocurrent
+  Number I0;   // A, saturation current
+  Number Rs;   // Ohm
+  Number Gsh;  // S, shunt conductance 1/Rsh (0 for an infinite shunt)
+  Number Vt;   // V, thermal voltage Ns*n*k*T/q
+  Number I02 = 0;      // A, second diode's saturation current
+  Number Vt2 = 0;      // V, its thermal voltage Ns*n2*k*T/q; needed only where I02 > 0
+  Number D2MuTau = 0;  // V, recombination: the term Iph*D2MuTau/(NsVbi - d)
+  Number NsVbi = std::numeric_limits<Number>::infinity();  // V, built-in voltage of the Ns cells
+  Number Abr = 0;                                          // breakdown factor
+  Number NsVbr = DefaultBreakdownVoltage;                  // V, breakdown voltage of the Ns cells (< 0)
+  Number Mbr = DefaultBreakdownExponent;                   // breakdown exponent
 };
+using Cell = CellOf<Real>;
+
+// The cell rounded to double, for estimates.
+inline CellOf<double> EstimatedCell(const Cell& c) {
+  const auto d = [](Real x) { return static_cast<double>(x); };
+  return CellOf<double>{d(c.Iph), d(c.I0),      d(c.Rs),    d(c.Gsh), d(c.Vt),    d(c.I02),
+                        d(c.Vt2), d(c.D2MuTau), d(c.NsVbi), d(c.Abr), d(c.NsVbr), d(c.Mbr)};
+}
 
 // Which terms beyond the single diode are on: the others are skipped.
-inline bool SecondDiodeOn(const Cell& c) { return c.I02 != 0; }
-inline bool RecombinationOn(const Cell& c) { return c.D2MuTau != 0 && c.Iph != 0 && std::isfinite(c.NsVbi); }
-inline bool BreakdownOn(const Cell& c) { return c.Abr != 0 && c.Gsh != 0; }
+template <typename Number>
+bool SecondDiodeOn(const CellOf<Number>& c) {
+  return c.I02 != 0;
+}
+template <typename Number>
+bool RecombinationOn(const CellOf<Number>& c) {
+  return c.D2MuTau != 0 && c.Iph != 0 && std::isfinite(c.NsVbi);
+}
+template <typename Number>
+bool BreakdownOn(const CellOf<Number>& c) {
+  return c.Abr != 0 && c.Gsh != 0;
+}
 inline bool IsSingleDiode(const Cell& c) { return !SecondDiodeOn(c) && !RecombinationOn(c) && !BreakdownOn(c); }
 
 // The junction voltages at which the equation is defined: above NsVbr where
@@ -96,20 +115,20 @@ using Junction = JunctionOf<Real>;
 // h, h' and h'' at d in the arithmetic of Number (Real for the results, double
 // for estimates), with e^x - 1 from std::expm1. d must lie in DomainOf(c).
 template <typename Number>
-JunctionOf<Number> JunctionAt(const Cell& c, Number d) {
-  const Number Iph = static_cast<Number>(c.Iph);
-  const Number Gsh = static_cast<Number>(c.Gsh);
+JunctionOf<Number> JunctionAt(const CellOf<Number>& c, Number d) {
+  const Number Iph = c.Iph;
+  const Number Gsh = c.Gsh;
   JunctionOf<Number> j{d * Gsh - Iph, Gsh, 0};
   if (c.I0 != 0) {
-    const Number I0 = static_cast<Number>(c.I0);
-    const Number Vt = static_cast<Number>(c.Vt);
+    const Number I0 = c.I0;
+    const Number Vt = c.Vt;
     const Number grown = std::expm1(d / Vt);
     const Number diodeConductance = I0 * (grown + 1) / Vt;
     j = JunctionOf<Number>{I0 * grown - Iph + d * Gsh, diodeConductance + Gsh, diodeConductance / Vt};
   }
   if (SecondDiodeOn(c)) {
-    const Number I02 = static_cast<Number>(c.I02);
-    const Number Vt2 = static_cast<Number>(c.Vt2);
+    const Number I02 = c.I02;
+    const Number Vt2 = c.Vt2;
     const Number grown = std::expm1(d / Vt2);
     const Number conductance = I02 * (grown + 1) / Vt2;
     j.Current += I02 * grown;
@@ -117,8 +136,8 @@ JunctionOf<Number> JunctionAt(const Cell& c, Number d) {
     j.ConductanceSlope += conductance / Vt2;
   }
   if (RecombinationOn(c)) {
-    const Number gap = static_cast<Number>(c.NsVbi) - d;
-    const Number recombination = Iph * static_cast<Number>(c.D2MuTau) / gap;
+    const Number gap = c.NsVbi - d;
+    const Number recombination = Iph * c.D2MuTau / gap;
     j.Current += recombination;
     j.Conductance += recombination / gap;
     j.ConductanceSlope += 2 * recombination / (gap * gap);
@@ -126,9 +145,9 @@ JunctionOf<Number> JunctionAt(const Cell& c, Number d) {
   if (BreakdownOn(c)) {
     // With w = 1 - d/NsVbr and P = w^-m: B = a*d*P,
     // B' = a*P*(w + m*d/NsVbr)/w, B'' = a*P*((m + 1)*(w + m*d/NsVbr) + (m - 1)*w)/(w^2*NsVbr).
-    const Number Vbr = static_cast<Number>(c.NsVbr);
-    const Number m = static_cast<Number>(c.Mbr);
-    const Number a = static_cast<Number>(c.Abr) * Gsh;
+    const Number Vbr = c.NsVbr;
+    const Number m = c.Mbr;
+    const Number a = c.Abr * Gsh;
     // w^-m as exp(-m*log1p(-d/NsVbr)): a fifth of powl's cost, within a few
     // units of extended precision of it times m*|log w|.
     const Number w = 1 - d / Vbr;

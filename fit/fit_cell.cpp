@@ -37,6 +37,11 @@ constexpr long double FineDamping = 1e-6L;
 constexpr double BadFitFactor = 2;
 // How many grid points the fallback starts from.
 constexpr std::size_t FallbackStarts = 3;
+// A two-diode fit starts from the single diode's fit and this many of its own grid's best points.
+constexpr std::size_t TwoDiodeGridStarts = 2;
+// The second diode of the start from the single diode's fit carries this
+// share of the first's current at the top of the curve.
+constexpr double SecondDiodeStartShare = 0.01;
 // The normal distribution's median absolute deviation is this many sigma.
 constexpr double MedianAbsoluteDeviation = 0.6744897501960817;
 // Residuals of noise change sign at every other point on average; a fit whose
@@ -80,7 +85,7 @@ void Validate(const std::vector<SweepSample>& points, double S, double T, Weight
 }
 
 // The fit coordinate of each held parameter, with its value there.
-using HeldCoordinates = std::array<std::optional<double>, SingleDiodeDimension>;
+using HeldCoordinates = std::array<std::optional<double>, TwoDiodeDimension>;
 
 HeldCoordinates CoordinatesHeld(const HeldParameters& held, double S) {
   const auto given = [&](FittedParameter p) { return held[static_cast<int>(p)]; };
@@ -100,19 +105,24 @@ HeldCoordinates CoordinatesHeld(const HeldParameters& held, double S) {
     if (!(*rsh > 0)) refuse("Rsh", "positive (inf for no shunt)", *rsh);
     x[ShuntConductanceX] = 1 / *rsh;
   }
-  if (const auto n = given(FittedParameter::n)) {
-    if (!(std::isfinite(*n) && *n >= LowestFitIdeality)) refuse("n", "positive", *n);
-    x[IdealityX] = *n;
-  }
-  if (const auto jo = given(FittedParameter::Jo)) {
-    if (!(std::isfinite(*jo) && *jo > 0)) refuse("Jo", "positive", *jo);
-    x[LogSaturationCurrentX] = std::log(*jo * S);
-  }
+  // Each diode's ideality and saturation current density.
+  const auto diode = [&](FittedParameter ideality, int idealityX, FittedParameter density, int logCurrentX) {
+    if (const auto n = given(ideality)) {
+      if (!(std::isfinite(*n) && *n >= LowestFitIdeality)) refuse(FittedParameterName(ideality).c_str(), "positive", *n);
+      x[idealityX] = *n;
+    }
+    if (const auto jo = given(density)) {
+      if (!(std::isfinite(*jo) && *jo > 0)) refuse(FittedParameterName(density).c_str(), "positive", *jo);
+      x[logCurrentX] = std::log(*jo * S);
+    }
+  };
+  diode(FittedParameter::n, IdealityX, FittedParameter::Jo, LogSaturationCurrentX);
+  diode(FittedParameter::n2, SecondIdealityX, FittedParameter::Jo2, LogSecondSaturationCurrentX);
   return x;
 }
 
 FitVector WithHeld(FitVector x, const HeldCoordinates& held) {
-  for (int j = 0; j < SingleDiodeDimension; ++j) {
+  for (std::size_t j = 0; j < x.size(); ++j) {
     if (held[j]) x[j] = *held[j];
   }
   return x;
@@ -145,8 +155,14 @@ ResidualFunction Holding(ResidualFunction inner, const HeldCoordinates& held) {
   };
 }
 
-LeastSquaresProblem Problem(ResidualFunction residuals) {
-  return LeastSquaresProblem{std::move(residuals), FitLowerBounds(), FitUpperBounds()};
+// The domain of a fit of that many diodes, a held coordinate pinned at its
+// value even where that lies outside (a held n2 of 3, say).
+LeastSquaresProblem Problem(ResidualFunction residuals, int diodes, const HeldCoordinates& held) {
+  LeastSquaresProblem problem{std::move(residuals), FitLowerBounds(diodes), FitUpperBounds(diodes)};
+  for (int j = 0; j < problem.Dimension(); ++j) {
+    if (held[j]) problem.Lower[j] = problem.Upper[j] = *held[j];
+  }
+  return problem;
 }
 
 // Steps 2 and 3 from one start.
@@ -193,9 +209,15 @@ ParameterEstimate LinearEstimate(double value, double halfWidth, double unit) {
                            halfWidth < std::fabs(value)};
 }
 
-std::array<ParameterEstimate, FittedParameterCount> Estimates(const FitVector& x, const FitVector& halfWidths,
-                                                              double S) {
-  std::array<ParameterEstimate, FittedParameterCount> e;
+// Jo = exp(ln I0)/S: the interval is asymmetric, and its relative width is
+// the half-width in ln I0.
+ParameterEstimate LogEstimate(double logValue, double logHalf, double S) {
+  return ParameterEstimate{std::exp(logValue) / S, std::exp(logValue - logHalf) / S, std::exp(logValue + logHalf) / S,
+                           logHalf < 1};
+}
+
+std::vector<ParameterEstimate> Estimates(const FitVector& x, const FitVector& halfWidths, double S) {
+  std::vector<ParameterEstimate> e(x.size() == TwoDiodeDimension ? AllFittedParameterCount : FittedParameterCount);
   e[static_cast<int>(FittedParameter::Jph)] = LinearEstimate(x[PhotocurrentX], halfWidths[PhotocurrentX], S);
   e[static_cast<int>(FittedParameter::Rs)] = LinearEstimate(x[SeriesResistanceX], halfWidths[SeriesResistanceX], 1);
   e[static_cast<int>(FittedParameter::n)] = LinearEstimate(x[IdealityX], halfWidths[IdealityX], 1);
@@ -203,12 +225,13 @@ std::array<ParameterEstimate, FittedParameterCount> Estimates(const FitVector& x
   const ParameterEstimate g = LinearEstimate(x[ShuntConductanceX], halfWidths[ShuntConductanceX], 1);
   e[static_cast<int>(FittedParameter::Rsh)] =
       ParameterEstimate{1 / g.Value, 1 / g.High, g.Low > 0 ? 1 / g.Low : Infinity, g.Determined};
-  // Jo = exp(ln I0)/S: the interval is asymmetric, and its relative width is
-  // the half-width in ln I0.
-  const double logI0 = x[LogSaturationCurrentX];
-  const double logHalf = halfWidths[LogSaturationCurrentX];
-  e[static_cast<int>(FittedParameter::Jo)] = ParameterEstimate{
-      std::exp(logI0) / S, std::exp(logI0 - logHalf) / S, std::exp(logI0 + logHalf) / S, logHalf < 1};
+  e[static_cast<int>(FittedParameter::Jo)] =
+      LogEstimate(x[LogSaturationCurrentX], halfWidths[LogSaturationCurrentX], S);
+  if (x.size() == TwoDiodeDimension) {
+    e[static_cast<int>(FittedParameter::n2)] = LinearEstimate(x[SecondIdealityX], halfWidths[SecondIdealityX], 1);
+    e[static_cast<int>(FittedParameter::Jo2)] =
+        LogEstimate(x[LogSecondSaturationCurrentX], halfWidths[LogSecondSaturationCurrentX], S);
+  }
   return e;
 }
 
@@ -219,14 +242,15 @@ bool DiodeShows(const std::vector<SweepSample>& ascending, const FitVector& x, d
   const SweepSample& top = ascending.back();
   const exact::Cell cell = SolverCellFromFit(x, T);
   const exact::Real d = top.V - static_cast<exact::Real>(top.I) * cell.Rs;
-  double gradient[SingleDiodeDimension];
-  EquationGradient(x, cell, d, top.I, exact::JunctionAt(cell, d), gradient);
+  std::vector<double> gradient(x.size());
+  EquationGradient(x, cell, d, top.I, exact::JunctionAt(cell, d), gradient.data());
   return std::isfinite(gradient[LogSaturationCurrentX]) && std::fabs(gradient[LogSaturationCurrentX]) > rmse;
 }
 
 // The coordinate of each fitted parameter, in FittedParameter order.
-constexpr int CoordinateOf[FittedParameterCount] = {PhotocurrentX, SeriesResistanceX, ShuntConductanceX, IdealityX,
-                                                    LogSaturationCurrentX};
+constexpr int CoordinateOf[AllFittedParameterCount] = {
+    PhotocurrentX, SeriesResistanceX, ShuntConductanceX, IdealityX, LogSaturationCurrentX,
+    SecondIdealityX, LogSecondSaturationCurrentX};
 
 std::string NamesOfCoordinates(const std::vector<int>& coordinates) {
   std::string names;
@@ -263,6 +287,8 @@ std::string UndeterminedReason(FittedParameter parameter, bool diodeShows, const
     case FittedParameter::Jph: return "the photocurrent may be zero within the noise";
     case FittedParameter::n:
     case FittedParameter::Jo: break;
+    case FittedParameter::n2:
+    case FittedParameter::Jo2: return "the noise leaves the second diode's share of the current open";
   }
   return {};
 }
@@ -273,20 +299,54 @@ constexpr const char* NegativePhotocurrentNote =
     "the curve wants a negative photocurrent, which no cell has: held at 0; a second diode (--diodes=2) or a "
     "current of the other sign (--measured-current) may explain the curve";
 
-// Residuals far above the curve's own noise that change sign in long waves
-// show a shape the single diode does not have.
+// How many times the residuals, in the order of the voltages, change sign.
+std::size_t SignChanges(const std::vector<double>& residuals, std::size_t points) {
+  std::size_t changes = 0;
+  for (std::size_t i = 1; i < points; ++i) changes += (residuals[i] < 0) != (residuals[i - 1] < 0);
+  return changes;
+}
+
+// Residuals that change sign at few points run in long waves: the model
+// misses the curve's shape, whatever the noise.
+bool RunsInWaves(const std::vector<double>& residuals, std::size_t points) {
+  return SignChanges(residuals, points) < FewestSignChangeShare * static_cast<double>(points);
+}
+
+// Residuals far above the curve's own noise that run in long waves show a
+// shape the single diode does not have.
 std::string ShapeNote(const Residuals& atMinimum, std::size_t points, double rmse, double noise, double span) {
   if (!(rmse > BadFitFactor * noise) || !(rmse > NegligibleMisfitShare * span)) return {};
-  std::size_t changes = 0;
-  for (std::size_t i = 1; i < points; ++i) {
-    changes += (atMinimum.Values[i] < 0) != (atMinimum.Values[i - 1] < 0);
-  }
-  if (changes >= FewestSignChangeShare * static_cast<double>(points)) return {};
+  if (!RunsInWaves(atMinimum.Values, points)) return {};
   char ratio[32];
   std::snprintf(ratio, sizeof ratio, "%.3g", rmse / noise);
-  return std::string("the residuals are ") + ratio +
-         " times the curve's noise and change sign at " + std::to_string(changes) + " of " + std::to_string(points) +
+  return std::string("the residuals are ") + ratio + " times the curve's noise and change sign at " +
+         std::to_string(SignChanges(atMinimum.Values, points)) + " of " + std::to_string(points) +
          " points: the single diode misses the curve's shape; a second diode (--diodes=2) may explain it";
+}
+
+// The coordinates that a bound of the domain stops while the curve pulls them
+// clearly past it (a photocurrent below zero, an ideality beyond 1 to 2 of a
+// two-diode fit): the Gauss-Newton step at the minimum would take them out by
+// more than their own interval's half-width t * sigma. Rounding's pull on a
+// coordinate that sits on its bound by right (a dark curve's Jph) is far less.
+std::vector<bool> StoppedByDomain(const Residuals& atMinimum, const FitVector& x, const LeastSquaresProblem& domain,
+                                  const HeldCoordinates& held, double variance, double t) {
+  const int dimension = static_cast<int>(x.size());
+  std::vector<bool> stopped(dimension, false);
+  dense::Matrix curvature;
+  dense::Vector gradient;
+  dense::NormalEquations(atMinimum.Jacobian, dimension, atMinimum.Values, curvature, gradient);
+  dense::Vector step = gradient;
+  for (dense::Real& g : step) g = -g;
+  if (!dense::SolveCholesky(curvature, step)) return stopped;
+  const CoordinateErrors errors = StandardErrors(atMinimum, dimension, variance);
+  for (int j = 0; j < dimension; ++j) {
+    const bool bounded = j == PhotocurrentX || (dimension == TwoDiodeDimension && (j == IdealityX || j == SecondIdealityX));
+    const bool out = (x[j] == domain.Lower[j] && step[j] < 0) || (x[j] == domain.Upper[j] && step[j] > 0);
+    const double reach = std::fabs(static_cast<double>(step[j]));
+    stopped[j] = bounded && !held[j] && out && !(reach <= t * errors.Errors[j]);
+  }
+  return stopped;
 }
 
 }  // namespace
@@ -298,6 +358,8 @@ std::string FittedParameterName(FittedParameter parameter) {
     case FittedParameter::Rsh: return "Rsh";
     case FittedParameter::n: return "n";
     case FittedParameter::Jo: return "Jo";
+    case FittedParameter::n2: return "n2";
+    case FittedParameter::Jo2: return "Jo2";
   }
   return {};
 }
@@ -306,25 +368,33 @@ std::string FittedParameterName(FittedParameter parameter) {
 // fits as one cell at Ns times its temperature, and that cell's n is the
 // module's n per cell.
 FitResult FitModule(const std::vector<SweepSample>& points, double S, double T, double Ns,
-                    const HeldParameters& held, Weights weights) {
+                    const HeldParameters& held, Weights weights, int diodes) {
   if (!IsCellsInSeries(Ns)) throw EFitError("Ns must be a whole number of cells from 1 to 2048");
-  if (Ns == 1) return FitCell(points, S, T, held, weights);
-  if (!(std::isfinite(T) && T > 0)) return FitCell(points, S, T, held, weights);  // the error names T as given
-  FitResult fit = FitCell(points, S, T * Ns, held, weights);
+  if (Ns == 1) return FitCell(points, S, T, held, weights, diodes);
+  // the error names T as given
+  if (!(std::isfinite(T) && T > 0)) return FitCell(points, S, T, held, weights, diodes);
+  FitResult fit = FitCell(points, S, T * Ns, held, weights, diodes);
   fit.Cell.T = T;
   fit.Cell.Ns = Ns;
   return fit;
 }
 
 std::optional<FittedParameter> FindFittedParameter(std::string_view name) {
-  for (int p = 0; p < FittedParameterCount; ++p) {
+  for (int p = 0; p < AllFittedParameterCount; ++p) {
     if (FittedParameterName(static_cast<FittedParameter>(p)) == name) return static_cast<FittedParameter>(p);
   }
   return std::nullopt;
 }
 
 FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, const HeldParameters& held,
-                  Weights weights) {
+                  Weights weights, int diodes) {
+  if (diodes != 1 && diodes != 2) throw EFitError("the fit takes one diode or two, not " + std::to_string(diodes));
+  for (const FittedParameter second : {FittedParameter::n2, FittedParameter::Jo2}) {
+    if (diodes == 1 && held[static_cast<int>(second)]) {
+      throw EFitError("a single-diode fit has no " + FittedParameterName(second) +
+                      " to hold: fit two diodes (--diodes=2) to hold it");
+    }
+  }
   Validate(measured, S, T, weights);
   // The sums of squares depend on the order of their terms in the last digits,
   // and so may the fit of noisy points: ascending V, points of equal V in the
@@ -334,9 +404,11 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   std::stable_sort(points.begin(), points.end(),
                    [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; });
   const HeldCoordinates heldX = CoordinatesHeld(held, S);
-  const LeastSquaresProblem implicit =
-      Problem(Holding(ImplicitEquationResiduals(points, T, Weights::Absolute), heldX));
-  const LeastSquaresProblem exact = Problem(Holding(CurrentResiduals(points, T, Weights::Absolute), heldX));
+  const auto problem = [&](ResidualFunction residuals, int modelDiodes) {
+    return Problem(Holding(std::move(residuals), heldX), modelDiodes, heldX);
+  };
+  const LeastSquaresProblem implicit = problem(ImplicitEquationResiduals(points, T, Weights::Absolute), 1);
+  const LeastSquaresProblem exact = problem(CurrentResiduals(points, T, Weights::Absolute), 1);
   const std::vector<SweepSample> distinct = DistinctVoltagePoints(points);
   const double count = static_cast<double>(points.size());
   const double noise = PointNoise(distinct);
@@ -354,15 +426,18 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   }
   if (!best) throw EFitError("no single-diode cell reproduces the curve: from every start the model's current overflows or has no value at some of its voltages");
 
-  // The weighted fit starts at the absolute one's minimum, near its own.
-  LeastSquaresProblem objective = exact;
+  // A weighted fit starts at the absolute one's minimum, near its own; a log
+  // one by way of the relative one, whose residual the model has everywhere.
+  const LeastSquaresProblem objectiveOne = problem(CurrentResiduals(points, T, weights), 1);
   if (weights != Weights::Absolute) {
-    objective = Problem(Holding(CurrentResiduals(points, T, weights), heldX));
-    std::optional<SolverSummary> weighted = MinimiseSumOfSquares(objective, best->X, {ExactIterations});
-    if (!weighted) {
-      const LeastSquaresProblem rough = Problem(Holding(ImplicitEquationResiduals(points, T, weights), heldX));
-      weighted = FitFrom(best->X, rough, objective);
+    std::optional<SolverSummary> weighted = MinimiseSumOfSquares(objectiveOne, best->X, {ExactIterations});
+    if (!weighted && weights == Weights::Log) {
+      const LeastSquaresProblem relative = problem(CurrentResiduals(points, T, Weights::Relative), 1);
+      if (const auto between = MinimiseSumOfSquares(relative, best->X, {ExactIterations})) {
+        weighted = MinimiseSumOfSquares(objectiveOne, between->X, {ExactIterations});
+      }
     }
+    if (!weighted) weighted = FitFrom(best->X, problem(ImplicitEquationResiduals(points, T, weights), 1), objectiveOne);
     if (!weighted) {
       throw EFitError("no single-diode cell reproduces the curve under " + WeightsName(weights) +
                       " weights: the model's current takes the other sign than the measured one at some voltage");
@@ -370,12 +445,52 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
     best = weighted;
   }
 
+  LeastSquaresProblem objective = objectiveOne;
+  LeastSquaresProblem absolute = exact;
+  if (diodes == 2) {
+    // The single diode's cell with a second diode of n2 = 2 beside it, small
+    // against the first at the top of the curve, and the grid's best starts.
+    objective = problem(CurrentResiduals(points, T, weights), 2);
+    absolute = problem(CurrentResiduals(points, T, Weights::Absolute), 2);
+    const LeastSquaresProblem implicitTwo = problem(ImplicitEquationResiduals(points, T, weights), 2);
+    FitVector fromSingle = best->X;
+    const double topJunction = points.back().V - points.back().I * fromSingle[SeriesResistanceX];
+    const double n = std::clamp(fromSingle[IdealityX], LowestJunctionIdeality, HighestJunctionIdeality);
+    fromSingle[IdealityX] = n;
+    fromSingle.push_back(fromSingle[LogSaturationCurrentX] + std::log(SecondDiodeStartShare) +
+                         topJunction / static_cast<double>(exact::ThermalVoltage(n, 1, T, ToolConstants)) -
+                         topJunction / static_cast<double>(exact::ThermalVoltage(HighestJunctionIdeality, 1, T, ToolConstants)));
+    fromSingle.push_back(HighestJunctionIdeality);
+    std::vector<double> scale(points.size(), 1);
+    for (std::size_t i = 0; weights != Weights::Absolute && i < points.size(); ++i) scale[i] = 1 / std::fabs(points[i].I);
+    // The start from the single diode's fit lies nearer the exact minimum than
+    // the implicit equation's does, and goes straight to the exact current.
+    // Where it ends badly (not converged, or residuals in long waves) the
+    // grid's best starts follow, by the implicit equation as a single diode's do.
+    std::optional<SolverSummary> bestTwo = MinimiseSumOfSquares(objective, WithHeld(fromSingle, heldX), {ExactIterations});
+    Residuals atBest;
+    const bool endsBadly = !bestTwo || !bestTwo->Converged() || !objective.Residuals(bestTwo->X, atBest) ||
+                           RunsInWaves(atBest.Values, points.size());
+    if (endsBadly) {
+      for (const FitVector& start : TwoDiodeStarts(points, scale, T, SeriesCeiling(distinct, features), TwoDiodeGridStarts)) {
+        const std::optional<SolverSummary> found = FitFrom(WithHeld(start, heldX), implicitTwo, objective);
+        if (found && (!bestTwo || found->SumOfSquares < bestTwo->SumOfSquares)) bestTwo = found;
+      }
+    }
+    if (!bestTwo) throw EFitError("no two-diode cell reproduces the curve: from every start the model's current overflows or has no value at some of its voltages");
+    best = bestTwo;
+  }
+
+  const int dimension = DimensionOf(diodes);
+  const int fittedCount = FittedCountOf(diodes);
   FitResult result;
+  result.Diodes = diodes;
   result.Cell = CellFromFit(best->X, S, T);
   // The held values as given, not as their coordinates turn back (1 / (1 / Rsh)).
-  constexpr double CellParameters::*FittedMembers[FittedParameterCount] = {
-      &CellParameters::Jph, &CellParameters::Rs, &CellParameters::Rsh, &CellParameters::n, &CellParameters::Jo};
-  for (int p = 0; p < FittedParameterCount; ++p) {
+  constexpr double CellParameters::*FittedMembers[AllFittedParameterCount] = {
+      &CellParameters::Jph, &CellParameters::Rs,  &CellParameters::Rsh, &CellParameters::n,
+      &CellParameters::Jo,  &CellParameters::n2, &CellParameters::Jo2};
+  for (int p = 0; p < fittedCount; ++p) {
     if (held[p]) result.Cell.*FittedMembers[p] = *held[p];
   }
   result.Stop = best->Reason;
@@ -385,20 +500,32 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   Residuals atMinimum;
   objective.Residuals(best->X, atMinimum);
   Residuals currents = atMinimum;
-  if (weights != Weights::Absolute) exact.Residuals(best->X, currents);
+  if (weights != Weights::Absolute) absolute.Residuals(best->X, currents);
   long double currentSquares = 0;
   for (std::size_t i = 0; i < points.size(); ++i) currentSquares += static_cast<long double>(currents.Values[i]) * currents.Values[i];
   result.Rmse = static_cast<double>(std::sqrt(currentSquares / count));
 
-  const int heldCount = static_cast<int>(std::count_if(
-      heldX.begin(), heldX.end(), [](const std::optional<double>& h) { return h.has_value(); }));
-  const int freedom = static_cast<int>(points.size()) - (SingleDiodeDimension - heldCount);
+  int heldCount = 0;
+  for (int j = 0; j < dimension; ++j) heldCount += heldX[j] ? 1 : 0;
+  const int freedom = static_cast<int>(points.size()) - (dimension - heldCount);
   result.HasIntervals = freedom > 0;
   const double variance = result.HasIntervals ? sumOfSquares / freedom : std::numeric_limits<double>::quiet_NaN();
-  const CoordinateErrors errors = StandardErrors(atMinimum, SingleDiodeDimension, variance);
-  FitVector halfWidths(SingleDiodeDimension);
-  for (int j = 0; j < SingleDiodeDimension; ++j) {
-    halfWidths[j] = result.HasIntervals ? StudentT95(freedom) * errors.Errors[j] : 0;
+  const double t = result.HasIntervals ? StudentT95(freedom) : 0;
+  const std::vector<bool> stopped = StoppedByDomain(atMinimum, best->X, Problem(nullptr, diodes, heldX), heldX,
+                                                    variance, t);
+  // A coordinate stopped counts as held for the others' intervals.
+  Residuals unstopped = atMinimum;
+  int stoppedCount = 0;
+  for (int j = 0; j < dimension; ++j) {
+    stoppedCount += stopped[j] ? 1 : 0;
+    for (std::size_t i = 0; stopped[j] && i < points.size(); ++i) unstopped.Jacobian[i * dimension + j] = 0;
+  }
+  const int openFreedom = freedom + stoppedCount;
+  const double openVariance = result.HasIntervals ? sumOfSquares / openFreedom : variance;
+  const CoordinateErrors errors = StandardErrors(unstopped, dimension, openVariance);
+  FitVector halfWidths(dimension);
+  for (int j = 0; j < dimension; ++j) {
+    halfWidths[j] = result.HasIntervals ? StudentT95(openFreedom) * errors.Errors[j] : 0;
   }
   result.Estimates = Estimates(best->X, halfWidths, S);
   if (!result.HasIntervals) {
@@ -408,25 +535,28 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
     }
   }
   const bool diodeShows = DiodeShows(points, best->X, T, result.Rmse);
-  dense::Matrix curvature;
-  dense::Vector gradient;
-  dense::NormalEquations(atMinimum.Jacobian, SingleDiodeDimension, atMinimum.Values, curvature, gradient);
-  for (int p = 0; p < FittedParameterCount; ++p) {
+  for (int p = 0; p < fittedCount; ++p) {
     ParameterEstimate& e = result.Estimates[p];
     const int coordinate = CoordinateOf[p];
     if (held[p]) {
       e = ParameterEstimate{*held[p], std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::quiet_NaN(), true, HeldNote, true};
-    } else if (p == static_cast<int>(FittedParameter::Jph) && best->X[coordinate] == 0 && gradient[coordinate] > 0) {
+    } else if (stopped[coordinate]) {
+      e.Low = e.High = std::numeric_limits<double>::quiet_NaN();
       e.Determined = false;
-      e.Note = NegativePhotocurrentNote;
+      e.Note = coordinate == PhotocurrentX
+                   ? NegativePhotocurrentNote
+                   : "held at " + NumberText(best->X[coordinate]) +
+                         " by the range 1 to 2 of a junction's ideality: the curve pulls it further";
     } else if (!e.Determined) {
       e.Note = UndeterminedReason(static_cast<FittedParameter>(p), diodeShows, errors.TradesWith[coordinate]);
     }
   }
-  const auto [lowest, highest] = std::minmax_element(
-      points.begin(), points.end(), [](const SweepSample& a, const SweepSample& b) { return a.I < b.I; });
-  result.ModelNote = ShapeNote(currents, points.size(), result.Rmse, noise, highest->I - lowest->I);
+  if (diodes == 1) {
+    const auto [lowest, highest] = std::minmax_element(
+        points.begin(), points.end(), [](const SweepSample& a, const SweepSample& b) { return a.I < b.I; });
+    result.ModelNote = ShapeNote(currents, points.size(), result.Rmse, noise, highest->I - lowest->I);
+  }
   return result;
 }
 

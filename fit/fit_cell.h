@@ -1,13 +1,14 @@
 #pragma once
 
-// The single-diode model fitted to a measured curve: Jph, Jo, Rs, Rsh and n of
-// the window's model (same q and k), for the cell area S and temperature T the
-// user gives, by least squares on the exact current.
+// The model fitted to a measured curve: Jph, Jo, Rs, Rsh and n of the window's
+// single-diode model (same q and k), or those and a second diode's n2 and Jo2,
+// for the cell area S and temperature T the user gives, by least squares on
+// the exact current.
 //
 // The residual at each measured point is the model's exact current at the
-// measured voltage (ExactCurrent, which solves the implicit equation) minus the
-// measured current; the fit minimises their sum of squares, and reports the
-// root mean square error in A.
+// measured voltage (solved in extended precision, model_current.h) minus the
+// measured current, or that over a scale of the point (residuals.h); the fit
+// minimises their sum of squares, and reports the root mean square error in A.
 //
 // The search needs no guess from the user:
 //  1. a start read off the curve (Isc, Voc, the slopes at both, the maximum
@@ -20,7 +21,7 @@
 // further starts through steps 2 and 3; the best fit found is the result.
 //
 // Each parameter comes with a 95 % confidence interval from the linearised
-// model (Student's t with N - 5 degrees of freedom). A parameter whose interval
+// model (Student's t with N - 5 degrees of freedom, N - 7 for two diodes). A parameter whose interval
 // is as wide as its value (a shunt whose current is below the noise, a series
 // resistance of zero within the noise) is marked as not determined by the data.
 
@@ -30,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "core/cell_model.h"
 #include "core/errors.h"
 #include "core/sweep.h"
@@ -44,11 +46,23 @@ constexpr int MinDistinctVoltages = 5;
 // The model the fit reports having fitted.
 constexpr const char* SingleDiodeModelName = "single-diode";
 
-// The fitted parameters, in the order of the window's fields.
-enum class FittedParameter { Jph, Rs, Rsh, n, Jo };
-constexpr int FittedParameterCount = 5;
+constexpr const char* TwoDiodeModelName = "two-diode";
 
-// The field name of a fitted parameter: "Jph", "Rs", "Rsh", "n", "Jo".
+// The fitted parameters, in the order of the window's fields, then the second
+// diode's of a two-diode fit.
+enum class FittedParameter { Jph, Rs, Rsh, n, Jo, n2, Jo2 };
+constexpr int FittedParameterCount = 5;     // of a single-diode fit, the window's fitted fields
+constexpr int AllFittedParameterCount = 7;  // of a two-diode fit
+
+// The catalogue's cell fields a fit of that many diodes reports: S to Ns,
+// then the second diode's Jo2 and n2, which follow them there.
+constexpr int ReportedFieldCountOf(int diodes) { return SingleDiodeFieldCount + (diodes == 2 ? 2 : 0); }
+static_assert(CellFieldRows[SingleDiodeFieldCount].Name == "Jo2" && CellFieldRows[SingleDiodeFieldCount + 1].Name == "n2");
+
+// The parameters a fit of that many diodes fits, the first of FittedParameter.
+constexpr int FittedCountOf(int diodes) { return diodes == 2 ? AllFittedParameterCount : FittedParameterCount; }
+
+// The field name of a fitted parameter: "Jph", "Rs", "Rsh", "n", "Jo", "n2", "Jo2".
 std::string FittedParameterName(FittedParameter parameter);
 
 // The fitted parameter of a field name, exactly as FittedParameterName writes it.
@@ -72,8 +86,10 @@ struct FitResult {
   double Rmse;          // A, of the exact current at the measured voltages
   // Indexed by FittedParameter. Without intervals (as many points as
   // parameters: nothing is left to tell the noise) Low and High are NaN.
-  std::array<ParameterEstimate, FittedParameterCount> Estimates;
+  // FittedCountOf(Diodes) of them: n2 and Jo2 only where Diodes is 2.
+  std::vector<ParameterEstimate> Estimates;
   bool HasIntervals;
+  int Diodes = 1;  // the model fitted: one diode, or two
   // Why the last local search stopped (levenberg_marquardt.h).
   StopReason Stop = StopReason::IterationLimit;
   Weights Weighting = Weights::Absolute;
@@ -83,6 +99,8 @@ struct FitResult {
   // What the curve says about the model as a whole, empty where nothing:
   //   "the residuals are 6.1 times the curve's noise and run in long waves: ..."
   std::string ModelNote;
+
+  const char* ModelNameOf() const { return Diodes == 2 ? TwoDiodeModelName : SingleDiodeModelName; }
 
   const ParameterEstimate& Estimate(FittedParameter parameter) const {
     return Estimates[static_cast<int>(parameter)];
@@ -99,7 +117,7 @@ class EFitError : public Exception {
 // Values the fit holds instead of fitting them, indexed by FittedParameter, in
 // the window's units; Rsh may be +infinity (no shunt). Each held value gets the
 // note HeldNote and no interval.
-using HeldParameters = std::array<std::optional<double>, FittedParameterCount>;
+using HeldParameters = std::array<std::optional<double>, AllFittedParameterCount>;
 constexpr const char* HeldNote = "held at the value given";
 
 // The best fit to points (in any order, which does not change the result;
@@ -110,8 +128,13 @@ constexpr const char* HeldNote = "held at the value given";
 // n or Jo not above it), a measured current of zero under relative or log
 // weights, or no start from which the model reproduces the curve. The weights
 // are those of residuals.h: the fit with absolute weights starts the weighted one.
+//
+// With diodes = 2 the cell has a second diode (Jo2, n2), n and n2 within 1 to
+// 2, fitted from several starts: the single-diode fit's, and the best of a
+// grid over n, n2 and Rs; the result is the lowest. A held n2 or Jo2 only
+// counts there.
 FitResult FitCell(const std::vector<SweepSample>& points, double S, double T, const HeldParameters& held = {},
-                  Weights weights = Weights::Absolute);
+                  Weights weights = Weights::Absolute, int diodes = 1);
 
 // Voltages and currents beyond this (V, A) leave the squares of the residuals
 // no room in the double range: a unit or a column gone wrong, never a cell.
@@ -120,6 +143,6 @@ constexpr double LargestFitValue = 1e100;
 // The best fit for a module of Ns cells in series, each of area S, n per
 // cell; EFitError for Ns not a whole number from 1 to MaxCellsInSeries.
 FitResult FitModule(const std::vector<SweepSample>& points, double S, double T, double Ns,
-                    const HeldParameters& held = {}, Weights weights = Weights::Absolute);
+                    const HeldParameters& held = {}, Weights weights = Weights::Absolute, int diodes = 1);
 
 }  // namespace ivcurve

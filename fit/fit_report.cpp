@@ -3,8 +3,6 @@
 namespace ivcurve {
 namespace {
 
-constexpr FittedParameter AllFitted[] = {FittedParameter::Jph, FittedParameter::Rs, FittedParameter::Rsh,
-                                         FittedParameter::n, FittedParameter::Jo};
 constexpr const char* IntervalSuffix = "_ci95";
 
 std::string ValueLine(const FitResult& result, FittedParameter parameter, const NumberFormatter& format) {
@@ -24,16 +22,21 @@ std::string FitReportText(const FitResult& result, const NumberFormatter& format
   text += ValueLine(result, FittedParameter::n, format);
   text += "T " + format(result.Cell.T) + "\n";
   text += ValueLine(result, FittedParameter::Jo, format);
+  if (result.Diodes == 2) {
+    text += ValueLine(result, FittedParameter::n2, format);
+    text += ValueLine(result, FittedParameter::Jo2, format);
+  }
   text += "RMSE " + format(result.Rmse) + "\n";
   if (result.Weighting != Weights::Absolute) {
     text += "weights " + WeightsName(result.Weighting) + "\n";
     text += "RMSE_weighted " + format(result.WeightedRmse) + "\n";
   }
-  text += "model " + std::string(SingleDiodeModelName) + "\n";
+  text += "model " + std::string(result.ModelNameOf()) + "\n";
   if (!result.ModelNote.empty()) text += "note model: " + result.ModelNote + "\n";
   text += "stop " + StopReasonName(result.Stop) + "\n";
   if (!result.HasIntervals) return text + "no intervals: as many points as fitted parameters\n";
-  for (const FittedParameter parameter : AllFitted) {
+  for (int p = 0; p < FittedCountOf(result.Diodes); ++p) {
+    const auto parameter = static_cast<FittedParameter>(p);
     const ParameterEstimate& e = result.Estimate(parameter);
     if (e.Held) continue;
     text += FittedParameterName(parameter) + IntervalSuffix + " " + format(e.Low) + " " + format(e.High) + "\n";

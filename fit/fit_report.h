@@ -1,11 +1,12 @@
 #pragma once
 
 // The fit's result as "name text" lines, one per line, each ended by "\n":
-//   S, Jph, Rs, Rsh, n, T, Jo   the cell, as the window's fields hold it;
+//   S, Jph, Rs, Rsh, n, T, Jo   the cell, as the window's fields hold it, then
+//   n2, Jo2                     of a two-diode fit;
 //   RMSE                        the root mean square error of the current, A;
 //   weights, RMSE_weighted      with relative or log weights only: which, and
 //                               the root mean square of the weighted residuals;
-//   model                       the model fitted, "single-diode";
+//   model                       the model fitted, "single-diode" or "two-diode";
 //   note model: ...             where the residuals show a shape the model lacks;
 //   stop                        why the search stopped (StopReasonName);
 //   Jph_ci95 ... Jo_ci95        the 95 % interval of each fitted parameter, "low high".

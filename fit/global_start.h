@@ -23,4 +23,11 @@ namespace ivcurve {
 std::vector<FitVector> GlobalStarts(const std::vector<SweepSample>& points, double T, double seriesCeiling,
                                     std::size_t count);
 
+// The same for a cell of two diodes: a grid over n (1 to 2), n2 and Rs, the
+// linear part being I0, I02, Iph and Gsh, each point's equation times its
+// scale (the fit's weights); only grid points where both diodes come out
+// positive count.
+std::vector<FitVector> TwoDiodeStarts(const std::vector<SweepSample>& points, const std::vector<double>& scale,
+                                      double T, double seriesCeiling, std::size_t count);
+
 }  // namespace ivcurve

@@ -19,6 +19,7 @@ constexpr Real HalfE = 1.3591409142295226L;  // e/2
 SolvedJunction SolveJunction(const exact::Cell& c, Real V, Real guess) {
   if (c.Rs == 0) return {V, exact::JunctionAt(c, V)};
   Real d = std::isfinite(guess) ? guess : V;
+  const Real steepest = exact::SecondDiodeOn(c) ? std::min(c.Vt, c.Vt2) : c.Vt;
   for (int i = 0; i < NewtonSteps; ++i) {
     const exact::Junction j = exact::JunctionAt(c, d);
     const Real f = d + c.Rs * j.Current - V;
@@ -31,7 +32,7 @@ SolvedJunction SolveJunction(const exact::Cell& c, Real V, Real guess) {
     // step, by e for a step within Vt: such a step with e step^2/(2 Vt) below
     // rounding lands on the root. The terms at d are then moved along the
     // step to first order.
-    const Real error = std::fabs(step) <= c.Vt ? HalfE * step * step / c.Vt : std::fabs(step);
+    const Real error = std::fabs(step) <= steepest ? HalfE * step * step / steepest : std::fabs(step);
     if (error <= exact::Resolution(d)) {
       return {d - step, exact::Junction{j.Current - j.Conductance * step, j.Conductance, j.ConductanceSlope}};
     }
@@ -44,9 +45,20 @@ SolvedJunction SolveJunction(const exact::Cell& c, Real V, Real guess) {
 
 void EquationGradient(const FitVector& x, const exact::Cell& c, Real d, Real I, const exact::Junction& terms,
                       double* gradient) {
-  const Real diodeConductance = terms.Conductance - c.Gsh;
+  Real diodeCurrent = terms.Current + c.Iph - d * c.Gsh;
+  Real diodeConductance = terms.Conductance - c.Gsh;
+  if (x.size() == TwoDiodeDimension) {
+    exact::Cell secondAlone{0, 0, c.Rs, 0, c.Vt};
+    secondAlone.I02 = c.I02;
+    secondAlone.Vt2 = c.Vt2;
+    const exact::Junction second = exact::JunctionAt(secondAlone, d);
+    diodeCurrent -= second.Current;
+    diodeConductance -= second.Conductance;
+    gradient[LogSecondSaturationCurrentX] = static_cast<double>(second.Current);
+    gradient[SecondIdealityX] = static_cast<double>(-second.Conductance * d / x[SecondIdealityX]);
+  }
   gradient[PhotocurrentX] = -1;
-  gradient[LogSaturationCurrentX] = static_cast<double>(terms.Current + c.Iph - d * c.Gsh);
+  gradient[LogSaturationCurrentX] = static_cast<double>(diodeCurrent);
   gradient[SeriesResistanceX] = static_cast<double>(-I * terms.Conductance);
   gradient[ShuntConductanceX] = static_cast<double>(d);
   gradient[IdealityX] = static_cast<double>(-diodeConductance * d / x[IdealityX]);

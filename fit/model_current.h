@@ -12,7 +12,9 @@
 //   dh/dIph = -1, dh/dGsh = d,
 //   dh/d(ln I0) = the diode's current  = h + Iph - d*Gsh,
 //   dh/dn       = -(diode's conductance)*d/n = -(h' - Gsh)*d/n,
-// as the diode's current depends on n through d/(n*Vt/n) alone.
+// as the diode's current depends on n through d/(n*Vt/n) alone. With a second
+// diode, its own current and conductance (the junction of that diode alone)
+// give its two partials the same way, and are taken out of the first's.
 
 #include <vector>
 
@@ -31,7 +33,8 @@ struct SolvedJunction {
 // method on d + Rs*h(d) = V from guess (a neighbour's or the last step's
 // solution). That function rises and is convex (h' > 0, h'' >= 0), so every
 // Newton iterate after the first lies above the root and falls towards it:
-// the iteration cannot cycle. Where it is slow or leaves the finite range, the
+// the iteration cannot cycle (h''/h' <= 1/Vt of the steeper diode bounds
+// its error). Where it is slow or leaves the finite range, the
 // exact solver's bracketed current answers instead. Terms.Current is not
 // finite where the model's current overflows.
 SolvedJunction SolveJunction(const exact::Cell& cell, exact::Real V, exact::Real guess);

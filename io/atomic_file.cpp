@@ -73,10 +73,21 @@ void WriteAll(int descriptor, std::string_view content, const std::string& path)
   }
 }
 
-// A device, a FIFO or the like: opened and written as it stands.
-void WriteDirectly(const std::string& target, std::string_view content, const std::string& path) {
-  const int descriptor = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+// A device, a FIFO or the like: opened and written as it stands. A FIFO is
+// opened without waiting, so that one with no reader is refused at once
+// instead of holding the writer (the window) for good; the writes then wait
+// for the reader as any writer's do.
+void WriteDirectly(const std::string& target, bool fifo, std::string_view content, const std::string& path) {
+  const int descriptor = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0));
+  if (descriptor < 0 && fifo && errno == ENXIO) {
+    throw EFileWriteError(path, "the FIFO has no reader; start the program that reads it first");
+  }
   if (descriptor < 0) Fail(path, errno);
+  if (fifo && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    close(descriptor);
+    Fail(path, error);
+  }
   try {
     WriteAll(descriptor, content, path);
   } catch (...) {
@@ -98,7 +109,14 @@ class TemporaryFile {
       if (descriptor_ < 0 && (errno != EEXIST || attempt + 1 == MaxNameAttempts)) Fail(path_, errno);
     }
     registration_.emplace(name_);
-    if (replaced) KeepOwnerAndMode(*replaced);
+    if (!replaced) return;
+    try {
+      KeepOwnerAndMode(*replaced);
+    } catch (...) {  // the destructor does not run for a constructor that throws
+      close(descriptor_);
+      unlink(name_.c_str());
+      throw;
+    }
   }
   ~TemporaryFile() {
     if (descriptor_ >= 0) close(descriptor_);
@@ -148,7 +166,7 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
   struct stat status {};
   if (stat(target.c_str(), &status) == 0) {
     if (!S_ISREG(status.st_mode)) {
-      WriteDirectly(target, content, path);
+      WriteDirectly(target, S_ISFIFO(status.st_mode), content, path);
       return;
     }
     replaced = status;

@@ -10,7 +10,8 @@
 // - a symbolic link: the same, for the file it leads to (through a chain of
 //   links), so the link stays a link;
 // - a device, a FIFO or another file that is not regular (/dev/null, a pipe):
-//   written directly, as a shell's ">" would, never replaced.
+//   written directly, as a shell's ">" would, never replaced; a FIFO that no
+//   program reads is refused rather than waited for.
 
 #include <string>
 #include <string_view>

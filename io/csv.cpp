@@ -22,8 +22,7 @@ CsvReader::CsvReader(std::streambuf& input, TextLayout layout)
   pending_.clear();
 }
 
-int CsvReader::Peek(std::size_t ahead) {
-  if (pending_.empty() && ahead == 0) return input_.sgetc();
+int CsvReader::PeekAhead(std::size_t ahead) {
   while (pending_.size() <= ahead) {
     const int c = input_.sbumpc();
     if (c == EndOfInput) return EndOfInput;
@@ -32,15 +31,10 @@ int CsvReader::Peek(std::size_t ahead) {
   return static_cast<unsigned char>(pending_[ahead]);
 }
 
-char CsvReader::Take() {
-  ++recordBytes_;
-  if (pending_.empty()) {
-    lastTaken_ = static_cast<char>(input_.sbumpc());
-  } else {
-    lastTaken_ = pending_.front();
-    pending_.erase(0, 1);
-  }
-  return lastTaken_;
+char CsvReader::TakePending() {
+  const char c = pending_.front();
+  pending_.erase(0, 1);
+  return c;
 }
 
 bool CsvReader::AtDelimiter() {

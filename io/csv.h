@@ -66,8 +66,15 @@ class CsvReader {
   std::optional<CsvRecord> Next();
 
  private:
-  int Peek(std::size_t ahead = 0);
-  char Take();
+  // The next bytes, inline where no lookahead is pending, as for almost every byte.
+  int Peek(std::size_t ahead = 0) { return pending_.empty() && ahead == 0 ? input_.sgetc() : PeekAhead(ahead); }
+  char Take() {
+    ++recordBytes_;
+    lastTaken_ = pending_.empty() ? static_cast<char>(input_.sbumpc()) : TakePending();
+    return lastTaken_;
+  }
+  int PeekAhead(std::size_t ahead);
+  char TakePending();
   bool AtEnd() { return Peek() == std::char_traits<char>::eof(); }
   bool AtLineEnd() { return Peek() == '\n' || Peek() == '\r'; }
   bool PastEveryBound() const { return recordBytes_ > MaxCsvRecordBytes + MaxCsvSkippedBytes; }

@@ -59,24 +59,33 @@ constexpr std::string_view MissingTexts[] = {"nan", "+nan", "-nan", "#n/a", "n/a
                                              "#div/0!", "#num!", "inf", "+inf", "-inf", "infinity",
                                              "+infinity", "-infinity", "--", "---"};
 
+// A number with a decimal comma is copied this long at most; longer texts are no numbers.
+constexpr std::size_t LongestNumberText = 64;
+
+bool IsMissingText(std::string_view text) {
+  if (text.size() > std::string_view("+infinity").size()) return false;
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::find(std::begin(MissingTexts), std::end(MissingTexts), lower) != std::end(MissingTexts);
+}
+
 struct NumberReader {
   bool DecimalComma;
 
   ReadCell operator()(std::string_view field) const {
-    std::string text(Trimmed(field, Blanks));
-    if (DecimalComma) std::replace(text.begin(), text.end(), ',', '.');
+    std::string_view text = Trimmed(field, Blanks);
     if (text.empty()) return {Cell::Missing, 0};
-    std::string lower;
-    for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (std::find(std::begin(MissingTexts), std::end(MissingTexts), lower) != std::end(MissingTexts)) {
-      return {Cell::Missing, 0};
+    char copy[LongestNumberText];
+    if (DecimalComma && text.find(',') != std::string_view::npos && text.size() <= LongestNumberText) {
+      std::replace_copy(text.begin(), text.end(), copy, ',', '.');
+      text = std::string_view(copy, text.size());
     }
     // A reading beyond the double range, or past what any instrument reads,
     // is an overflow marker (9.91E+37), not a value.
     const std::optional<double> value = ReadDecimalNumber(text);
-    if (!value) return HasDecimalShape(text) ? ReadCell{Cell::Missing, 0} : ReadCell{Cell::Text, 0};
-    if (!(std::fabs(*value) < MaxMeasuredMagnitude)) return {Cell::Missing, 0};
-    return {Cell::Number, *value};
+    if (value) return std::fabs(*value) < MaxMeasuredMagnitude ? ReadCell{Cell::Number, *value} : ReadCell{Cell::Missing, 0};
+    if (HasDecimalShape(text)) return {Cell::Missing, 0};
+    return IsMissingText(text) ? ReadCell{Cell::Missing, 0} : ReadCell{Cell::Text, 0};
   }
 };
 
@@ -387,8 +396,8 @@ class FileReader {
     if (IsComment(first) && number_(first).Kind != Cell::Missing) return;
     if (!record.Problem.empty()) Refuse(Where(record.Line) + record.Problem);
     const std::size_t count = record.Fields.size();
-    const bool text = HasText(record.Fields, number_);
     if (count != layout_.Header.size()) {
+      const bool text = HasText(record.Fields, number_);
       const std::string message = Where(record.Line) + std::to_string(count) + (count == 1 ? " field" : " fields") +
                                   " where the header has " + std::to_string(layout_.Header.size());
       if (!text) Refuse(message);
@@ -421,7 +430,7 @@ class FileReader {
       return;
     }
     const SweepSample point{v.Value * columns_->Voltage.Scale, i.Value * columns_->Current.Scale};
-    if (headerless_ && (std::fabs(point.V) > LargestHeaderlessVoltage || std::fabs(point.I) > LargestHeaderlessCurrent)) {
+    if (headerless_ && !request_.Columns && (std::fabs(point.V) > LargestHeaderlessVoltage || std::fabs(point.I) > LargestHeaderlessCurrent)) {
       Refuse(Where(record.Line) + "the file has no header, and its first two columns, " +
              Quoted(Trimmed(record.Fields[0], Blanks)) + " and " + Quoted(Trimmed(record.Fields[1], Blanks)) +
              ", do not look like a voltage in V and a current in A; a header line or --columns=N,M names the "

@@ -30,8 +30,7 @@ MeasuredTextBuffer::int_type MeasuredTextBuffer::underflow() {
       if (++lineBytes_ > MaxMeasuredLineBytes) {
         throw EMeasuredCurveError("line " + std::to_string(line_) + " is longer than " +
                                   std::to_string(MaxMeasuredLineBytes) +
-                                  " bytes, longer than any header or row of a measured curve; is it a text file "
-                                  "of columns?");
+                                  " bytes: no header or row of a measured curve is that long");
       }
       buffer_[size++] = c;
     }

@@ -46,6 +46,19 @@ std::optional<PlotView> ReadPlotView(const std::vector<std::string_view>& argume
 
 std::string EncodePlotPoints(const std::vector<SweepSample>& points);
 
+// What the picture of a fit shows (chart/fit_picture.h). The helper takes it
+// as the argument FitPictureKind or FitPictureLogKind after RUN_POINTS, the
+// fitted points first, then the measured points and their residuals, as many
+// of each.
+struct FitPicture {
+  std::vector<SweepSample> Fitted;     // V, A: the fitted cell's curve over the measured voltages' span
+  std::vector<SweepSample> Measured;   // V, A
+  std::vector<SweepSample> Residuals;  // V, A: measured minus fitted, at each measured voltage
+  bool LogCurrent = false;             // |I| on a log10 axis; zero currents are left out
+};
+constexpr std::string_view FitPictureKind = "fit";
+constexpr std::string_view FitPictureLogKind = "fit-log";
+
 // The points of bytes; nothing when their length is not a whole number of points.
 std::optional<std::vector<SweepSample>> DecodePlotPoints(std::string_view bytes);
 

@@ -20,7 +20,8 @@ exact::Cell BishopCellOf(double photocurrent, double saturationCurrent, double r
   exact::Require(std::isfinite(breakdownFactor) && breakdownFactor >= 0, "breakdown_factor", breakdownFactor);
   exact::Require(std::isfinite(breakdownVoltage) && breakdownVoltage < 0, "breakdown_voltage", breakdownVoltage);
   exact::Require(std::isfinite(breakdownExponent) && breakdownExponent > 0, "breakdown_exponent", breakdownExponent);
-  exact::Cell c{photocurrent, saturationCurrent, resistanceSeries, 1 / static_cast<exact::Real>(resistanceShunt), nNsVth};
+  const exact::Real Gsh = 1 / static_cast<exact::Real>(resistanceShunt);
+  exact::Cell c{photocurrent, saturationCurrent, resistanceSeries, Gsh, nNsVth};
   c.D2MuTau = d2mutau;
   c.NsVbi = NsVbi;
   c.Abr = breakdownFactor;

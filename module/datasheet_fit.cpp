@@ -139,7 +139,8 @@ std::optional<Fitted> FittedFor(const Problem& p, Real a) {
 exact::Cell WarmerCell(const Problem& p, const Fitted& f) {
   const Real warmer = p.ReferenceKelvin + FitTemperatureStep;
   const Real ratio = warmer / p.ReferenceKelvin;
-  const Real I0 = f.Cell.I0 * ratio * ratio * ratio * std::exp(p.GapOverKRef / p.ReferenceKelvin - p.GapOverKStep / warmer);
+  const Real gapTerm = p.GapOverKRef / p.ReferenceKelvin - p.GapOverKStep / warmer;
+  const Real I0 = f.Cell.I0 * ratio * ratio * ratio * std::exp(gapTerm);
   return exact::Cell{f.Cell.IL + p.Alpha * FitTemperatureStep, I0, f.Rs, f.Cell.Gsh, f.A * ratio};
 }
 
@@ -168,11 +169,12 @@ void Validate(const Datasheet& s) {
   RequirePositive(s.Isc, "i_sc");
   exact::Require(std::isfinite(s.AlphaSc), "alpha_sc", s.AlphaSc);
   exact::Require(std::isfinite(s.BetaVoc), "beta_voc", s.BetaVoc);
-  exact::Require(std::isfinite(s.CellsInSeries) && s.CellsInSeries >= 1 && std::floor(s.CellsInSeries) == s.CellsInSeries,
+  exact::Require(std::isfinite(s.CellsInSeries) && s.CellsInSeries >= 1 &&
+                     std::floor(s.CellsInSeries) == s.CellsInSeries,
                  "cells_in_series", s.CellsInSeries);
   exact::Require(std::isfinite(s.EgRef) && s.EgRef > 0, "EgRef", s.EgRef);
   exact::Require(std::isfinite(s.DEgDT), "dEgdT", s.DEgDT);
-  exact::Require(std::isfinite(s.TempRef) && s.TempRef + ZeroCelsius > 0, "temp_ref", s.TempRef);
+  exact::Require(AboveAbsoluteZero(s.TempRef), "temp_ref", s.TempRef);
   RequirePositive(s.IrradRef, "irrad_ref");
   if (!(s.Vmp < s.Voc)) {
     throw EDatasheetError(std::string(Failed) + "v_mp (" + Number(s.Vmp) + " V) must lie below v_oc (" + Number(s.Voc) +
@@ -205,7 +207,8 @@ bool MeetsPowerPoint(const Problem& p) {
 
 [[noreturn]] void FailWithEquation(const Problem& p, const Datasheet& s, const std::string& temperatureEquation) {
   if (!MeetsPowerPoint(p)) {
-    throw EDatasheetError(std::string(Failed) + "no cell with a positive saturation current and shunt has its maximum " +
+    throw EDatasheetError(std::string(Failed) +
+                          "no cell with a positive saturation current and shunt has its maximum " +
                           "power at v_mp " + Number(s.Vmp) + " V, i_mp " + Number(s.Imp) + " A with i_sc " +
                           Number(s.Isc) + " A and v_oc " + Number(s.Voc) + " V");
   }

@@ -27,8 +27,8 @@ struct Conditions {
 Conditions ConditionsOf(double irradiance, double cellTemperature, double irradRef, double tempRef) {
   RequireAtLeastZero(irradiance, "effective_irradiance");
   RequirePositive(irradRef, "irrad_ref");
-  exact::Require(std::isfinite(cellTemperature) && cellTemperature + ZeroCelsius > 0, "temp_cell", cellTemperature);
-  exact::Require(std::isfinite(tempRef) && tempRef + ZeroCelsius > 0, "temp_ref", tempRef);
+  exact::Require(AboveAbsoluteZero(cellTemperature), "temp_cell", cellTemperature);
+  exact::Require(AboveAbsoluteZero(tempRef), "temp_ref", tempRef);
   return Conditions{static_cast<Real>(irradiance) / irradRef, cellTemperature + ZeroCelsius, tempRef + ZeroCelsius};
 }
 
@@ -105,8 +105,9 @@ exact::Cell ExactCellOf(const ModuleCell& cell) {
   RequireAtLeastZero(cell.SeriesResistance, "resistance_series");
   exact::Require(cell.ShuntResistance > 0, "resistance_shunt", cell.ShuntResistance);
   RequirePositive(cell.NNsVth, "nNsVth");
-  return exact::ValidatedCell(exact::Cell{cell.Photocurrent, cell.SaturationCurrent, cell.SeriesResistance,
-                                          1 / static_cast<exact::Real>(cell.ShuntResistance), cell.NNsVth});
+  // The further terms are off: these checks are the solver's whole domain.
+  return exact::Cell{cell.Photocurrent, cell.SaturationCurrent, cell.SeriesResistance,
+                     1 / static_cast<exact::Real>(cell.ShuntResistance), cell.NNsVth};
 }
 
 }  // namespace ivcurve::pvmodule

@@ -15,6 +15,8 @@
 // current 7.5740734e-09 A, R_s 0.297814 Ohm, R_sh 157.2475 Ohm and nNsVth
 // 1.6980236 V.
 
+#include <cmath>
+
 #include "core/cell_model.h"
 #include "core/exact_root.h"
 
@@ -22,9 +24,16 @@ namespace ivcurve::pvmodule {
 
 // Boltzmann's constant over the elementary charge, both exact in the SI since
 // 2019, in eV/K.
-constexpr exact::Real BoltzmannOverCharge = static_cast<exact::Real>(CodataConstants.Boltzmann) / CodataConstants.Charge;
+constexpr exact::Real BoltzmannOverCharge =
+    static_cast<exact::Real>(CodataConstants.Boltzmann) / CodataConstants.Charge;
 // The Celsius zero, K.
 constexpr exact::Real ZeroCelsius = 273.15L;
+
+// A temperature in degC that is finite and above absolute zero, compared as
+// given: -273.15 is absolute zero.
+inline bool AboveAbsoluteZero(double celsius) {
+  return std::isfinite(celsius) && celsius > -static_cast<double>(ZeroCelsius);
+}
 // Silicon's band gap at the reference temperature (eV) and its relative change
 // per kelvin, the models' defaults.
 constexpr double SiliconBandGap = 1.121;
@@ -85,7 +94,9 @@ struct PvsystReference {
 ModuleCell DeSotoCell(const DeSotoReference& reference, double irradiance, double cellTemperature);
 ModuleCell PvsystCell(const PvsystReference& reference, double irradiance, double cellTemperature);
 
-// The cell in the exact solver's terms; EInvalidParameter outside its domain.
+// The cell in the exact solver's terms, checked: EInvalidParameter names
+// photocurrent, saturation_current, resistance_series, resistance_shunt or
+// nNsVth outside the solver's domain.
 exact::Cell ExactCellOf(const ModuleCell& cell);
 
 }  // namespace ivcurve::pvmodule

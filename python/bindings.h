@@ -15,6 +15,7 @@ void BindSweep(pybind11::module_& module);
 void BindExactCurve(pybind11::module_& module);
 void BindFit(pybind11::module_& module);
 void BindArray(pybind11::module_& module);
+void BindReadCurve(pybind11::module_& module);
 void BindPvlibSolvers(pybind11::module_& module);
 
 }  // namespace ivcurve::python

@@ -1,9 +1,11 @@
 #include "python/core_errors.h"
 
 #include <array>
+#include <new>
 
 #include "array/array_table.h"
 #include "fit/fit_cell.h"
+#include "io/measured_curve_error.h"
 #include "module/datasheet_fit.h"
 #include "module/module_inputs.h"
 #include "run/error_message.h"
@@ -26,7 +28,10 @@ bool Is(const Exception& error) {
   return dynamic_cast<const CoreError*>(&error) != nullptr;
 }
 
-constexpr std::size_t ErrorClassCount = 15;
+constexpr std::size_t ErrorClassCount = 17;
+// The class of std::bad_alloc, which is none of the core's errors: the last row.
+constexpr std::size_t OutOfMemoryClass = ErrorClassCount - 1;
+constexpr const char* OutOfMemoryText = "out of memory; smaller arrays or a higher memory limit let the call run";
 
 // Every parent before its children, so that the last class that matches an
 // error is its own.
@@ -54,12 +59,16 @@ std::array<ErrorClass, ErrorClassCount> ErrorClasses() {
        "A voltage range that gives no sweep: reversed, not advancing, or over 10 million samples."},
       {"FitError", 0, PyExc_ValueError, Is<EFitError>,
        "A measured curve that no single-diode cell reproduces, or points the fit cannot take."},
+      {"CurveFileError", 0, PyExc_ValueError, Is<EMeasuredCurveError>,
+       "A measured curve file that cannot be read: its header, a row, or a limit, named by line."},
       {"DatasheetError", 0, PyExc_RuntimeError, Is<pvmodule::EDatasheetError>,
        "A datasheet that no physical cell matches: the message names the equation that cannot be met."},
       {"ModuleValuesError", 0, PyExc_ValueError, Is<pvmodule::EModuleValues>,
        "A module value its model does not take, or one it needs and is not given."},
       {"ArrayTableError", 0, PyExc_ValueError, Is<array::ArrayTableError>,
        "A table of cells that is no array: the message names the row and the column."},
+      {"OutOfMemoryError", 0, PyExc_MemoryError, [](const Exception&) { return false; },
+       "Memory that the call could not have."},
   }};
 }
 
@@ -89,6 +98,8 @@ void BindCoreErrors(py::module_& module) {
     } catch (const Exception& error) {
       const py::object raised = PythonError(error);
       PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(raised.ptr())), raised.ptr());
+    } catch (const std::bad_alloc&) {
+      PyErr_SetString(PythonClasses[OutOfMemoryClass], OutOfMemoryText);
     }
   });
 }

@@ -3,7 +3,8 @@
 // The core's error classes as Python exceptions: one class for each, all under
 // ivcurve.Error, and each also under the built-in exception of its kind
 // (ivcurve.ZeroDivideError is a ZeroDivisionError, ivcurve.SearchDivergedError
-// a RuntimeError), so plain Python handlers catch them too. The message is in
+// a RuntimeError), so plain Python handlers catch them too; memory that
+// cannot be had (std::bad_alloc) is ivcurve.OutOfMemoryError, a MemoryError. The message is in
 // English, or the window's Japanese one when the user's locale asks for it.
 
 #include <pybind11/pybind11.h>

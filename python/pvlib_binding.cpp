@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/exact_curve.h"
 #include "core/exact_fast_current.h"
 #include "module/bishop_cell.h"
@@ -19,6 +20,8 @@
 #include "module/module_inputs.h"
 #include "module/reference_conditions.h"
 #include "python/bindings.h"
+#include "python/parallel_cells.h"
+#include "python/value_kinds.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -77,20 +80,18 @@ struct Results {
   }
 };
 
-// Runs body(i) for every element without the GIL; the first error raised is
-// raised again with it.
+// Elements between two looks for Ctrl-C: some milliseconds of work.
+constexpr std::size_t ElementsPerBlock = 4096;
+
+// Runs body(i) for every element in order on one thread (pvlib's functions
+// run on one core; a run of one cell is solved at its first element, past its
+// block's end), with the GIL released and Ctrl-C heard between blocks; an
+// error is raised again with the GIL.
 template <typename Body>
 void ForEachElement(std::size_t count, const Body& body) {
-  std::optional<std::exception_ptr> failure;
-  {
-    py::gil_scoped_release released;
-    try {
-      for (std::size_t i = 0; i < count; ++i) body(i);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-  if (failure) std::rethrow_exception(*failure);
+  ForEachBlock(count, ElementsPerBlock, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) body(i);
+  });
 }
 
 py::tuple SingleDiodeFigures(const std::vector<Column>& columns) {
@@ -104,6 +105,14 @@ py::tuple SingleDiodeFigures(const std::vector<Column>& columns) {
   return r.Tuple();
 }
 
+// The elements [i, end) that share element i's cell: a run of one cell in a
+// row, worked out once.
+std::size_t RunEnd(const Columns& in, std::size_t i) {
+  std::size_t end = i + 1;
+  while (end < in.Count() && in.SameCell(1, end, i)) ++end;
+  return end;
+}
+
 // Generated currents at the voltages of column 0; the elements of one cell in
 // a row are traced along the curve, bit for bit as one by one.
 py::array_t<double> SingleDiodeCurrents(const std::vector<Column>& columns) {
@@ -112,11 +121,10 @@ py::array_t<double> SingleDiodeCurrents(const std::vector<Column>& columns) {
   std::vector<double> voltages;
   ForEachElement(in.Count(), [&](std::size_t i) {
     if (i > 0 && in.SameCell(1, i, i - 1)) return;  // traced with its run
-    std::size_t end = i + 1;
-    while (end < in.Count() && in.SameCell(1, end, i)) ++end;
+    const std::size_t end = RunEnd(in, i);
     const exact::FastCell cell(pvmodule::ExactCellOf(in.Cell(1, i)));
+    for (std::size_t k = i; k < end; ++k) exact::Require(std::isfinite(in(0, k)), "voltage", in(0, k));
     if (end == i + 1) {
-      exact::Require(std::isfinite(in(0, i)), "voltage", in(0, i));
       r.Out[0][i] = -exact::SolvedCurrent(cell, in(0, i), std::nullopt).Current;
       return;
     }
@@ -127,11 +135,29 @@ py::array_t<double> SingleDiodeCurrents(const std::vector<Column>& columns) {
   return r.Arrays[0];
 }
 
+// The voltage at generated current I, or EInvalidParameter naming the
+// current as given where no voltage carries it.
+double VoltageAtGenerated(const exact::FastCell& cell, double I) {
+  try {
+    return ExactVoltage(cell, -I);
+  } catch (const EInvalidParameter& error) {
+    if (error.Details().Name != "I") throw;
+    exact::Require(false, "current", I);
+    throw;
+  }
+}
+
+// Voltages at the generated currents of column 0, the cell of a run worked
+// out once.
 py::array_t<double> SingleDiodeVoltages(const std::vector<Column>& columns) {
   const Columns in(columns);
   Results<1> r(in.Count());
-  ForEachElement(in.Count(),
-                 [&](std::size_t i) { r.Out[0][i] = ExactVoltage(pvmodule::ExactCellOf(in.Cell(1, i)), -in(0, i)); });
+  ForEachElement(in.Count(), [&](std::size_t i) {
+    if (i > 0 && in.SameCell(1, i, i - 1)) return;  // solved with its run
+    const std::size_t end = RunEnd(in, i);
+    const exact::FastCell cell(pvmodule::ExactCellOf(in.Cell(1, i)));
+    for (std::size_t k = i; k < end; ++k) r.Out[0][k] = VoltageAtGenerated(cell, in(0, k));
+  });
   return r.Arrays[0];
 }
 
@@ -166,7 +192,9 @@ py::array_t<double> BishopCurrents(const std::vector<Column>& columns) {
 py::array_t<double> BishopVoltages(const std::vector<Column>& columns) {
   const Columns in(columns);
   Results<1> r(in.Count());
-  ForEachElement(in.Count(), [&](std::size_t i) { r.Out[0][i] = ExactVoltage(BishopCellOf(in, 1, i), -in(0, i)); });
+  ForEachElement(in.Count(), [&](std::size_t i) {
+    r.Out[0][i] = VoltageAtGenerated(exact::FastCell(BishopCellOf(in, 1, i)), in(0, i));
+  });
   return r.Arrays[0];
 }
 
@@ -238,20 +266,21 @@ pvmodule::Datasheet SheetOf(double v_mp, double i_mp, double v_oc, double i_sc, 
 
 // A module of one of the models' values at an irradiance and temperature, as
 // a dict of its report.
-py::dict ModuleCellOf(const std::string& model, double effectiveIrradiance, double cellTemperature,
-                      const py::kwargs& values) {
+py::dict ModuleCellOf(const py::object& modelGiven, const py::object& irradianceGiven,
+                      const py::object& temperatureGiven, const py::kwargs& values) {
+  std::string names;
+  for (const auto& row : pvmodule::ModuleModelRows) names += (names.empty() ? "" : ", ") + std::string(row.Name);
+  const std::string model = TextArgument("model", modelGiven, "one of " + names);
+  const double effectiveIrradiance = NumberArgument("effective_irradiance", irradianceGiven);
+  const double cellTemperature = NumberArgument("temp_cell", temperatureGiven);
   const std::optional<pvmodule::ModuleModel> road = pvmodule::FindModuleModel(model);
-  if (!road) {
-    std::string names;
-    for (const auto& row : pvmodule::ModuleModelRows) names += (names.empty() ? "" : ", ") + std::string(row.Name);
-    throw py::value_error("model must be one of " + names + ", not '" + model + "'");
-  }
+  if (!road) throw py::value_error("model must be one of " + names + ", not '" + model + "'");
   pvmodule::ModuleValues given;
   for (const auto& [key, value] : values) {
     const std::string name = py::str(key);
     const std::optional<std::size_t> row = pvmodule::FindModuleValue(name);
     if (!row) throw py::type_error("module_cell() got an unexpected keyword argument '" + name + "'");
-    given[*row] = value.cast<double>();
+    given[*row] = NumberArgument(name, value);
   }
   pvmodule::NamedValues report;
   {
@@ -287,8 +316,10 @@ needs, InvalidParameterError for a value out of its domain, DatasheetError
 (a RuntimeError) naming the equation a datasheet cannot meet.)");
   module.def("_single_diode_figures", &SingleDiodeFigures,
              "i_sc, v_oc, i_mp, v_mp, p_mp, i_x, i_xx of flat columns IL, I0, Rs, Rsh, nNsVth.");
-  module.def("_single_diode_currents", &SingleDiodeCurrents, "Generated currents at columns V, IL, I0, Rs, Rsh, nNsVth.");
-  module.def("_single_diode_voltages", &SingleDiodeVoltages, "Voltages at columns I (generated), IL, I0, Rs, Rsh, nNsVth.");
+  module.def("_single_diode_currents", &SingleDiodeCurrents,
+             "Generated currents at columns V, IL, I0, Rs, Rsh, nNsVth.");
+  module.def("_single_diode_voltages", &SingleDiodeVoltages,
+             "Voltages at columns I (generated), IL, I0, Rs, Rsh, nNsVth.");
   module.def("_bishop_points", &BishopPoints, "bishop88 with gradients at columns vd and the ten of the cell.");
   module.def("_bishop_currents", &BishopCurrents, "Generated currents at columns V and the ten of the cell.");
   module.def("_bishop_voltages", &BishopVoltages, "Voltages at columns I and the ten of the cell.");

@@ -16,13 +16,6 @@ bool TakenKind(char kind) {
   return NumberKinds.find(kind) != std::string_view::npos || TextKinds.find(kind) != std::string_view::npos;
 }
 
-std::string TypeName(py::handle value) {
-  const py::handle type = py::type::handle_of(value);
-  const std::string module = py::str(type.attr("__module__"));
-  const std::string name = py::str(type.attr("__name__"));
-  return module == "builtins" ? name : module + "." + name;
-}
-
 bool IsMaskedArray(py::handle value) {
   static const py::handle masked = py::object(py::module_::import("numpy.ma").attr("MaskedArray")).release();
   return py::isinstance(value, masked);
@@ -30,12 +23,19 @@ bool IsMaskedArray(py::handle value) {
 
 }  // namespace
 
-void RefuseNonNumberValue(std::string_view name, py::handle value) {
+std::string TypeName(py::handle value) {
+  const py::handle type = py::type::handle_of(value);
+  const std::string module = py::str(type.attr("__module__"));
+  const std::string name = py::str(type.attr("__name__"));
+  return module == "builtins" ? name : module + "." + name;
+}
+
+void RefuseNonNumberValue(std::string_view name, py::handle value, std::string_view expected) {
   const bool numpyScalar = py::isinstance(value, py::module_::import("numpy").attr("generic"));
   const bool refused = PyBool_Check(value.ptr()) ||
                        (numpyScalar && !TakenKind(value.attr("dtype").attr("kind").cast<std::string>().front()));
   if (refused) {
-    throw py::type_error(std::string(name) + " must be a number or a field text, not " + TypeName(value));
+    throw py::type_error(std::string(name) + " must be " + std::string(expected) + ", not " + TypeName(value));
   }
 }
 
@@ -54,6 +54,24 @@ py::array ArrayOfNumbers(std::string_view name, py::handle value) {
 
 bool HoldsObjectsOrTexts(const py::array& values) {
   return TextKinds.find(values.dtype().kind()) != std::string_view::npos;
+}
+
+double NumberArgument(std::string_view name, py::handle value, std::string_view expected) {
+  RefuseNonNumberValue(name, value, expected);
+  const auto number = PyUnicode_Check(value.ptr()) ? py::object()
+                                                   : py::reinterpret_steal<py::object>(PyNumber_Float(value.ptr()));
+  if (!number) {
+    PyErr_Clear();
+    throw py::type_error(std::string(name) + " must be " + std::string(expected) + ", not " + TypeName(value));
+  }
+  return PyFloat_AS_DOUBLE(number.ptr());
+}
+
+std::string TextArgument(std::string_view name, py::handle value, std::string_view expected) {
+  if (!PyUnicode_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " must be " + std::string(expected) + ", not " + TypeName(value));
+  }
+  return py::str(value);
 }
 
 }  // namespace ivcurve::python

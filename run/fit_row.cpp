@@ -53,12 +53,13 @@ OutputRecord FitRow(const FitResult& fit) {
   std::size_t name = 0;
   for (int i = 0; i < SingleDiodeFieldCount; ++i) row.push_back({names[name++], fit.Cell.*CellFieldRows[i].Member});
   row.push_back({names[name++], fit.Rmse});
-  for (const ParameterEstimate& estimate : fit.Estimates) {
+  for (int p = 0; p < FittedParameterCount; ++p) {
+    const ParameterEstimate& estimate = fit.Estimates[p];
     row.push_back({names[name++], estimate.Held ? OutputValue() : estimate.Low});
     row.push_back({names[name++], estimate.Held ? OutputValue() : estimate.High});
   }
   row.push_back({names[name++], NotesText(fit)});
-  row.push_back({names[name++], std::string(SingleDiodeModelName)});
+  row.push_back({names[name++], std::string(fit.ModelNameOf())});
   row.push_back({names[name], StopReasonName(fit.Stop)});
   return row;
 }

@@ -35,16 +35,17 @@ double CurrentScale(const std::vector<SweepSample>& points, const CellParameters
 }  // namespace
 
 CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T, double Ns,
-                            const HeldParameters& held, Weights weights) {
-  CheckedFit fit{FitModule(points, S, T, Ns, held, weights), {}};
+                            const HeldParameters& held, Weights weights, int diodes) {
+  CheckedFit fit{FitModule(points, S, T, Ns, held, weights, diodes), {}};
+  const std::string noCell = std::string("no ") + fit.Result.ModelNameOf() + " cell reproduces the curve: ";
   if (weights != Weights::Absolute && !(fit.Result.WeightedRmse <= LargestSensibleRmseShare)) {
-    throw EFitError("no single-diode cell reproduces the curve: under " + WeightsName(weights) +
+    throw EFitError(noCell + "under " + WeightsName(weights) +
                     " weights the best fit misses its points by " + ShortNumber(100 * fit.Result.WeightedRmse) +
                     " % (RMSE) of their own currents; check the current's sign, its unit and the columns read");
   }
   const double scale = CurrentScale(points, fit.Result.Cell);
   if (weights == Weights::Absolute && !(fit.Result.Rmse <= LargestSensibleRmseShare * scale)) {
-    throw EFitError("no single-diode cell reproduces the curve: the best fit misses it by " +
+    throw EFitError(noCell + "the best fit misses it by " +
                     ShortNumber(fit.Result.Rmse) + " A (RMSE), " + ShortNumber(100 * fit.Result.Rmse / scale) +
                     " % of its current " + ShortNumber(scale) +
                     " A; check the current's sign, its unit and the columns read");

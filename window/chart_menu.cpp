@@ -2,20 +2,19 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
+#include <QCursor>
+#include <QKeySequence>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QSettings>
 #include <utility>
 
 #include "chart/chart.h"
 #include "io/atomic_file.h"
 #include "window/run_points_csv.h"
 #include "window/event_guard.h"
+#include "window/help_window.h"
 #include "window/measured_file_input.h"
+#include "window/user_settings.h"
 
 namespace ivcurve {
 
@@ -25,9 +24,27 @@ namespace {
 constexpr char CopyPointsText[] = "Copy points";
 constexpr char SavePointsAsCsvText[] = "Save points as CSV…";
 constexpr char SaveChartAsPngText[] = "Save chart as PNG…";
+constexpr char RemoveMeasuredCurveText[] = "Remove measured curve";
 constexpr char FitToMeasuredCurveText[] = "Fit to measured curve";
 constexpr char UndoFitText[] = "Undo fit";
+constexpr char ResidualsText[] = "Residuals";
 constexpr char VoltageRangeText[] = "Voltage range…";
+constexpr char ExploreText[] = "Explore…";
+constexpr char HelpText[] = "Help…";
+constexpr char OpenMenuText[] = "Open this menu";
+
+// The hint in the chart's corner, until the menu is first opened.
+constexpr char MenuHintText[] = "right-click for more";
+constexpr char MenuUsedKey[] = "chart/menuUsed";
+// Where the menu opens from the keyboard while the mouse is elsewhere.
+constexpr int KeyboardMenuInsetPx = 60;
+
+// A shortcut of the action wherever the focus is in the chart's window.
+void BindKeys(QWidget* chart, QAction* action, const QList<QKeySequence>& keys) {
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  chart->addAction(action);
+}
 
 // Instruments name their exports .txt, .dat or not at all, so every file is offered too.
 QString CsvFilters() { return QStringLiteral("CSV (*.csv);;All files (*)"); }
@@ -52,31 +69,6 @@ const FileQuestion& MeasuredCurveQuestion() {
   return question;
 }
 
-// The user's settings of the program: an INI file in the user's folder of
-// settings, ~/.config/ivcurve/ivcurve.ini on Linux.
-QSettings UserSettings() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ivcurve"),
-                   QStringLiteral("ivcurve"));
-}
-
-// The folder of the last file chosen, where the next file dialog starts.
-constexpr char FileFolderKey[] = "files/lastFolder";
-
-FileChooser& InstalledChooser() {
-  static FileChooser chooser = AskFileName;
-  return chooser;
-}
-
-// Asks the installed chooser and keeps the folder of the file chosen.
-std::optional<std::string> ChooseFile(QWidget* parent, const FileQuestion& question) {
-  std::optional<std::string> path = InstalledChooser()(parent, question);
-  if (path) {
-    const QString folder = QFileInfo(QFile::decodeName(QByteArray::fromStdString(*path))).absolutePath();
-    UserSettings().setValue(QLatin1String(FileFolderKey), folder);
-  }
-  return path;
-}
-
 // Asks for a file name and writes what content() makes; the content is made
 // only once a name is chosen.
 void SaveAs(QWidget* parent, const FileQuestion& question,
@@ -84,6 +76,7 @@ void SaveAs(QWidget* parent, const FileQuestion& question,
   const std::optional<std::string> path = ChooseFile(parent, question);
   if (!path) return;
   WriteFileAtomically(*path, content());
+  RememberFolderOf(*path);
 }
 
 }  // namespace
@@ -92,7 +85,7 @@ ChartOptions ReadChartOptions() {
   const QSettings settings = UserSettings();
   ChartOptions options;
   for (const ChartOptionItem& item : ChartOptionItems) {
-    options.*item.Option = settings.value(QLatin1String(item.SettingsKey), false).toBool();
+    options.*item.Option = settings.value(QLatin1String(item.SettingsKey), item.OnWhileNotKept).toBool();
   }
   return options;
 }
@@ -104,31 +97,6 @@ void WriteChartOptions(const ChartOptions& options) {
   }
 }
 
-FileChooser InstallFileChooser(FileChooser chooser) {
-  return std::exchange(InstalledChooser(), std::move(chooser));
-}
-
-std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, const FileQuestion& question) {
-  const QString folder = UserSettings().value(QLatin1String(FileFolderKey), QDir::currentPath()).toString();
-  auto dialog = std::make_unique<QFileDialog>(parent, question.Caption, folder);
-  if (question.Asked == FileQuestion::Purpose::Open) {
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-  } else {
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-  }
-  dialog->setNameFilter(question.NameFilter);
-  dialog->setDefaultSuffix(question.DefaultSuffix);
-  return dialog;
-}
-
-std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& question) {
-  const std::unique_ptr<QFileDialog> dialog = FileDialog(parent, question);
-  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
-  // File names are bytes on the system; the dialog's text is Unicode.
-  return QFile::encodeName(dialog->selectedFiles().constFirst()).toStdString();
-}
-
 TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
     : QObject(chart), chart_(chart), menu_(new QMenu(chart)), commands_(std::move(commands)) {
   setObjectName(QStringLiteral("ChartMenu"));
@@ -137,12 +105,18 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
   SaveChartAsPngAction = menu_->addAction(QString::fromUtf8(SaveChartAsPngText));
   menu_->addSeparator();
   OpenMeasuredCurveAction = menu_->addAction(QString::fromUtf8(OpenMeasuredCurveText));
+  RemoveMeasuredCurveAction = menu_->addAction(QString::fromUtf8(RemoveMeasuredCurveText));
   FitToMeasuredCurveAction = menu_->addAction(QString::fromUtf8(FitToMeasuredCurveText));
   UndoFitAction = menu_->addAction(QString::fromUtf8(UndoFitText));
   UndoFitAction->setEnabled(false);
+  ResidualsAction = menu_->addAction(QString::fromUtf8(ResidualsText));
+  ResidualsAction->setCheckable(true);
   menu_->addSeparator();
   VoltageRangeAction = menu_->addAction(QString::fromUtf8(VoltageRangeText));
+  ExploreAction = menu_->addAction(QString::fromUtf8(ExploreText));
   menu_->addSeparator();
+  HelpAction = new QAction(QString::fromUtf8(HelpText), this);
+  OpenMenuAction = new QAction(QString::fromUtf8(OpenMenuText), this);
   const ChartOptions kept = ReadChartOptions();
   for (std::size_t i = 0; i < ChartOptionItems.size(); ++i) {
     QAction* action = menu_->addAction(QString::fromUtf8(ChartOptionItems[i].Text));
@@ -152,6 +126,16 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
     OptionActions[i] = action;
   }
   chart_->SetOptions(kept);
+  menu_->addSeparator();
+  menu_->addAction(HelpAction);
+  BindKeys(chart_, SaveChartAsPngAction, {QKeySequence::Save});
+  BindKeys(chart_, HelpAction, {QKeySequence(Qt::Key_F1)});
+  BindKeys(chart_, OpenMenuAction, {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+  connect(HelpAction, &QAction::triggered, this, [this] { ShowWindowHelp(chart_->window()); });
+  connect(OpenMenuAction, &QAction::triggered, this, &TChartMenu::PopupFromKeyboard);
+  if (!UserSettings().value(QLatin1String(MenuUsedKey), false).toBool()) {
+    chart_->SetCornerHint(QString::fromUtf8(MenuHintText));
+  }
   connect(CopyPointsAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { CopyPoints(); }); });
   connect(SavePointsAsCsvAction, &QAction::triggered, this,
@@ -160,10 +144,15 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
           [this] { RunEventHandler([&] { SaveChartAsPng(); }); });
   connect(OpenMeasuredCurveAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { OpenMeasuredCurve(); }); });
+  connect(RemoveMeasuredCurveAction, &QAction::triggered, this,
+          [this] { RunEventHandler([&] { commands_.RemoveMeasuredCurve(); }); });
   connect(FitToMeasuredCurveAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { commands_.FitToMeasuredCurve(); }); });
   connect(UndoFitAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { commands_.UndoFit(); }); });
+  connect(ExploreAction, &QAction::triggered, this, [this] { RunEventHandler([&] { commands_.Explore(); }); });
+  connect(ResidualsAction, &QAction::toggled, this,
+          [this](bool shown) { RunEventHandler([&] { commands_.ShowResiduals(shown); }); });
   connect(VoltageRangeAction, &QAction::triggered, this,
           [this] { RunEventHandler([&] { commands_.ChangeVoltageRange(); }); });
 
@@ -180,7 +169,10 @@ void TChartMenu::SavePointsAsCsv() {
   SaveAs(chart_, CsvQuestion(), [this] { return RunPointsCsvText(chart_->Runs().Runs()); });
 }
 
+// The picture is of the chart, not of the hint to its menu: Ctrl+S is a use
+// of the menu's items too.
 void TChartMenu::SaveChartAsPng() {
+  RetireHint();
   SaveAs(chart_, PngQuestion(), [this] { return ChartPng(*chart_); });
 }
 
@@ -188,6 +180,7 @@ void TChartMenu::OpenMeasuredCurve() {
   const std::optional<std::string> path = ChooseFile(chart_, MeasuredCurveQuestion());
   if (!path) return;
   commands_.TakeMeasuredCurve(*path, ReadMeasuredCurve(*OpenMeasuredFile(*path)));
+  RememberFolderOf(*path);
 }
 
 void TChartMenu::OptionsChanged() {
@@ -199,8 +192,20 @@ void TChartMenu::OptionsChanged() {
   WriteChartOptions(options);
 }
 
+void TChartMenu::RetireHint() {
+  if (chart_->CornerHint().isEmpty()) return;
+  chart_->SetCornerHint({});
+  UserSettings().setValue(QLatin1String(MenuUsedKey), true);
+}
+
 void TChartMenu::Popup(const QPoint& chartPosition) {
+  RetireHint();
   menu_->popup(chart_->mapToGlobal(chartPosition));
+}
+
+void TChartMenu::PopupFromKeyboard() {
+  const QPoint mouse = chart_->mapFromGlobal(QCursor::pos());
+  Popup(chart_->rect().contains(mouse) ? mouse : QPoint(KeyboardMenuInsetPx, KeyboardMenuInsetPx));
 }
 
 }  // namespace ivcurve

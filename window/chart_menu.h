@@ -22,9 +22,9 @@
 #include "core/errors.h"
 #include "core/sweep.h"
 #include "run/measured_curve.h"
+#include "window/file_dialog.h"
 
 class QAction;
-class QFileDialog;
 class QMenu;
 class QPoint;
 class QWidget;
@@ -34,31 +34,6 @@ namespace ivcurve {
 class TChart;
 
 constexpr char OpenMeasuredCurveText[] = "Open measured curve…";
-
-// What the file dialog asks for.
-struct FileQuestion {
-  enum class Purpose { Save, Open };
-
-  QString Caption;
-  QString NameFilter;     // "CSV (*.csv);;All files (*)": the filters apart by ";;"
-  QString DefaultSuffix;  // added to a name typed without one
-  Purpose Asked = Purpose::Save;
-};
-
-// Asks the user for the name of a file to save or open; none when the user cancels.
-using FileChooser =
-    std::function<std::optional<std::string>(QWidget* parent, const FileQuestion& question)>;
-
-// Installs the chooser and returns the one it replaces.
-FileChooser InstallFileChooser(FileChooser chooser);
-
-// The chooser installed from the start: FileDialog's dialog, modal.
-std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& question);
-
-// The file dialog for the question, which for a file to open takes only one
-// that exists; it starts in the folder of the last file chosen, kept in the
-// user's settings, or in the working folder while none is kept.
-std::unique_ptr<QFileDialog> FileDialog(QWidget* parent, const FileQuestion& question);
 
 // A file that could not be read; the message names the file and the system's
 // reason, as for a file that could not be written:
@@ -76,10 +51,14 @@ class EFileReadError : public Exception {
 struct ChartMenuCommands {
   // A curve read from the file at path, to keep in place of the one before.
   std::function<void(const std::string& path, MeasuredCurve curve)> TakeMeasuredCurve;
+  std::function<void()> RemoveMeasuredCurve;
   std::function<void()> FitToMeasuredCurve;
   std::function<void()> UndoFit;
+  std::function<void(bool shown)> ShowResiduals;
   // The question for the sweep's voltage range and its answer.
   std::function<void()> ChangeVoltageRange;
+  // The Explore window, opened or raised.
+  std::function<void()> Explore;
 };
 
 // One of the chart's options as the menu shows it and the settings keep it.
@@ -87,19 +66,22 @@ struct ChartOptionItem {
   const char* Text;
   const char* SettingsKey;
   bool ChartOptions::*Option;
+  bool OnWhileNotKept = false;  // its state before the user first sets it
 };
 
-constexpr std::array<ChartOptionItem, 5> ChartOptionItems = {{
+constexpr std::array<ChartOptionItem, 6> ChartOptionItems = {{
     {"Colour each run", "chart/colourEachRun", &ChartOptions::ColourEachRun},
     {"Power curve", "chart/powerCurve", &ChartOptions::PowerCurve},
     {"Mark Isc, Voc and the maximum-power point", "chart/markFigures",
      &ChartOptions::MarkFigures},
     {"Exact curve", "chart/exactCurve", &ChartOptions::ExactCurve},
     {"Log current axis", "chart/logCurrentAxis", &ChartOptions::LogCurrentAxis},
+    // On from the start: a figure that lags says so unasked.
+    {"Note where the grid lags the exact curve", "chart/gridLagNote", &ChartOptions::GridLagNote, true},
 }};
 
-// The chart's options as the user's settings keep them; all off when none
-// are kept.
+// The chart's options as the user's settings keep them; each at its
+// OnWhileNotKept while none is kept.
 ChartOptions ReadChartOptions();
 void WriteChartOptions(const ChartOptions& options);
 
@@ -117,10 +99,19 @@ class TChartMenu : public QObject {
   QAction* SavePointsAsCsvAction;
   QAction* SaveChartAsPngAction;
   QAction* OpenMeasuredCurveAction;
+  QAction* RemoveMeasuredCurveAction;
   QAction* FitToMeasuredCurveAction;
   // Enabled by the window while it has a fit to undo.
   QAction* UndoFitAction;
+  // A check mark: the last fit's residuals in the measured curve's box.
+  QAction* ResidualsAction;
   QAction* VoltageRangeAction;
+  QAction* ExploreAction;
+  // F1: the window's page of the manual.
+  QAction* HelpAction;
+  // Shift+F10 or the Menu key: this menu, at the mouse when it is over the
+  // chart, else at the plot's top left.
+  QAction* OpenMenuAction;
   // The options' check marks, in the order of ChartOptionItems.
   std::array<QAction*, ChartOptionItems.size()> OptionActions{};
 
@@ -137,6 +128,9 @@ class TChartMenu : public QObject {
 
  private:
   void Popup(const QPoint& chartPosition);
+  void PopupFromKeyboard();
+  // The corner hint taken away for good: the menu has been found.
+  void RetireHint();
   // The check marks as options, given to the chart and kept in the settings.
   void OptionsChanged();
 

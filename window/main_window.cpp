@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPalette>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <array>
@@ -18,9 +19,12 @@
 #include "chart/chart.h"
 #include "window/chart_menu.h"
 #include "window/event_guard.h"
+#include "window/explore_window.h"
+#include "window/field_tooltips.h"
 #include "run/field_fit.h"
 #include "run/simulation.h"
 #include "window/measured_curve_box.h"
+#include "window/screen_place.h"
 #include "window/voltage_range_dialog.h"
 #include "window/window_controls.h"
 
@@ -152,8 +156,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   SetTabOrder();
   Edit1->setFocus();
 
-  move(DesignedLeft, DesignedTop);
   resize(ClientWidth, ClientHeight);
+  const QRect designed(DesignedLeft, DesignedTop, DesignedOuterWidth, DesignedOuterHeight);
+  const QPoint place = screen() != nullptr
+                           ? PlaceOnScreen(designed, screen()->availableGeometry(), screen()->devicePixelRatio())
+                           : designed.topLeft();
+  move(place);
 }
 
 // The controls in the order of the window's description: of two overlapping
@@ -189,7 +197,9 @@ void TForm1::BuildControls(QWidget* client) {
   Series1 = &Chart1->Series(0);
   ChartMenu = new TChartMenu(
       Chart1, {[this](const std::string& path, MeasuredCurve curve) { TakeMeasuredCurve(path, std::move(curve)); },
-               [this] { FitToMeasuredCurve(); }, [this] { UndoFit(); }, [this] { ChangeVoltageRange(); }});
+               [this] { RemoveMeasuredCurve(); }, [this] { FitToMeasuredCurve(); }, [this] { UndoFit(); },
+               [this](bool shown) { MeasuredCurveBox->SetResidualsShown(shown); },
+               [this] { ChangeVoltageRange(); }, [this] { Explore(); }});
   MeasuredCurveBox = new TMeasuredCurveBox(this);
 
   Panel2 = AddPanel(client, "Panel2", QRect(8, 280, 201, 161), QString());
@@ -209,6 +219,10 @@ void TForm1::BuildControls(QWidget* client) {
   Edit12 = AddEdit(Panel2, "Edit12", 48, 120, 121);
   Button2 = AddButton(client, "Button2", QRect(112, 248, 75, 25), "clear");
 
+  const auto inputTips = InputFieldTooltips();
+  for (std::size_t i = 0; i < inputTips.size(); ++i) InputFields()[i]->setToolTip(inputTips[i]);
+  const auto resultTips = ResultFieldTooltips();
+  for (std::size_t i = 0; i < resultTips.size(); ++i) ResultFields()[i]->setToolTip(resultTips[i]);
   for (TEdit* input : InputFields()) {
     connect(input, &TEdit::KeyUp, this, [this](int key) { RunEventHandler([&] { RETURN(key); }); });
   }
@@ -239,14 +253,24 @@ void TForm1::Button1Click() { Simulate(); }
 
 void TForm1::Button2Click() {
   Series1->Clear();
+  for (TEdit* result : ResultFields()) result->clear();
+}
+
+void TForm1::RemoveMeasuredCurve() {
   measured_ = MeasuredCurve{};
   Chart1->MeasuredSeries().Clear();
   MeasuredCurveBox->Clear();
-  for (TEdit* result : ResultFields()) result->clear();
 }
 
 void TForm1::RETURN(int Key) {
   if (IsEnterKey(Key)) Simulate();
+}
+
+ResultTexts TForm1::CurrentResultTexts() const {
+  ResultTexts results;
+  const auto resultFields = ResultFields();
+  for (std::size_t i = 0; i < results.size(); ++i) results[i] = resultFields[i]->text().toStdString();
+  return results;
 }
 
 InputTexts TForm1::CurrentInputTexts() const {
@@ -271,6 +295,17 @@ void TForm1::Simulate() {
   for (std::size_t i = 0; i < results.size(); ++i) {
     resultFields[i]->SetText(QString::fromStdString(results[i]));
   }
+}
+
+void TForm1::Explore() {
+  if (explore_ == nullptr) {
+    explore_ = new TExploreWindow(this, Chart1, CurrentInputTexts(), decimalSeparator_, [this](const InputTexts& texts) {
+      const auto fields = InputFields();
+      for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->SetText(QString::fromStdString(texts[i]));
+    });
+  }
+  explore_->show();
+  explore_->raise();
 }
 
 void TForm1::ChangeVoltageRange() {
@@ -304,12 +339,15 @@ void TForm1::FitToMeasuredCurve() {
         return fields[static_cast<int>(field)]->ShowsWhole(
             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
       });
-  beforeFit_ = CurrentInputTexts();
+  beforeFit_ = FieldTexts{CurrentInputTexts(), CurrentResultTexts()};
   ChartMenu->UndoFitAction->setEnabled(true);
   for (std::size_t i = 0; i < fit.Texts.size(); ++i) {
     fields[i]->SetText(QString::fromStdString(fit.Texts[i]));
   }
   MeasuredCurveBox->ShowFit(fit);
+  MeasuredCurveBox->ShowResiduals(
+      FitResiduals(measured_.Points, ParseCellParameters(CurrentInputTexts(), decimalSeparator_)));
+  MeasuredCurveBox->SetResidualsShown(ChartMenu->ResidualsAction->isChecked());
   Simulate();
 }
 
@@ -317,7 +355,11 @@ void TForm1::UndoFit() {
   if (!beforeFit_) return;
   const auto inputFields = InputFields();
   for (std::size_t i = 0; i < inputFields.size(); ++i) {
-    inputFields[i]->SetText(QString::fromStdString((*beforeFit_)[i]));
+    inputFields[i]->SetText(QString::fromStdString(beforeFit_->Inputs[i]));
+  }
+  const auto resultFields = ResultFields();
+  for (std::size_t i = 0; i < resultFields.size(); ++i) {
+    resultFields[i]->SetText(QString::fromStdString(beforeFit_->Results[i]));
   }
   beforeFit_.reset();
   ChartMenu->UndoFitAction->setEnabled(false);

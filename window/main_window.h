@@ -4,6 +4,7 @@
 // "start" and "clear" buttons and the chart, at fixed places on a black
 // background that scrolls when the window is smaller than its content.
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -12,7 +13,8 @@
 #include "core/sweep.h"
 #include "run/measured_curve.h"
 #include "run/simulation.h"
-#include "window/decimal_separator.h"
+#include "chart/decimal_separator.h"
+#include "window/explore_window.h"
 
 class QEvent;
 class QKeyEvent;
@@ -87,8 +89,8 @@ class TForm1 : public QWidget {
 
   // "start" clicked: one run.
   void Button1Click();
-  // "clear" clicked: the chart, the measured curve and the result fields
-  // emptied, the measured curve's box closed.
+  // "clear" clicked: the runs' points and the result fields emptied; the
+  // measured curve stays, for the next fit.
   void Button2Click();
   // The shared key handler of the window and the input fields: Enter runs,
   // every other key does nothing. Which control sent it, and the modifiers
@@ -102,18 +104,26 @@ class TForm1 : public QWidget {
   // it shown in the measured curve's box.
   void TakeMeasuredCurve(const std::string& path, MeasuredCurve curve);
   const MeasuredCurve& HeldMeasuredCurve() const { return measured_; }
+  // "Remove measured curve" chosen: the curve forgotten, its points gone from
+  // the chart, its box closed.
+  void RemoveMeasuredCurve();
   // "Fit to measured curve" chosen: the cell fitted to the measured curve for
   // the area and temperature in their fields, the five fitted fields written,
   // the fit's report shown in the measured curve's box, then one run. Raises
   // EFitError without a measured curve; a fit refused changes no field.
   void FitToMeasuredCurve();
-  // "Undo fit" chosen: the seven input fields' texts from before the last
-  // fit written back; no run. Nothing to undo after that until the next fit.
+  // "Undo fit" chosen: the seven input fields' and the five result fields'
+  // texts from before the last fit written back; no run. Nothing to undo
+  // after that until the next fit.
   void UndoFit();
   // "Voltage range…" chosen: the range asked for in a dialog showing the one in
   // use. A range that is no number or no sweep raises its error and the range
   // in use stays.
   void ChangeVoltageRange();
+  // "Explore…" chosen: the Explore window opened from the input fields' texts,
+  // or raised when open.
+  void Explore();
+  TExploreWindow* ExploreWindow() const { return explore_; }
   // The range of the next runs, kept for this session only; the chart's voltage
   // axis follows it. Raises EInvalidVoltageRange for a range no sweep can walk.
   void SetSweepRange(const VoltageRange& range);
@@ -131,14 +141,20 @@ class TForm1 : public QWidget {
   void SetTabOrder();
   void ReadDecimalSeparator();
   InputTexts CurrentInputTexts() const;
+  ResultTexts CurrentResultTexts() const;
 
   // The separator of the numbers in the fields, from the user's regional settings.
   char decimalSeparator_ = FallbackDecimalSeparator;
   VoltageRange sweepRange_;
   // The one list of the measured points: the fit reads it, the chart draws a copy.
   MeasuredCurve measured_{};
-  // The input texts before the last fit, while it is not undone.
-  std::optional<InputTexts> beforeFit_;
+  // The fields' texts before the last fit, while it is not undone.
+  struct FieldTexts {
+    InputTexts Inputs;
+    ResultTexts Results;
+  };
+  std::optional<FieldTexts> beforeFit_;
+  QPointer<TExploreWindow> explore_;
 };
 
 // The one main window of the application.

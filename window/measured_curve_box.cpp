@@ -7,6 +7,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "core/field_text.h"
+#include "fit/measured_figures.h"
+#include "run/measured_curve_figures.h"
 
 namespace ivcurve {
 
@@ -28,7 +34,7 @@ QString WarningLines(const std::vector<std::string>& warnings) {
 }  // namespace
 
 TMeasuredCurveBox::TMeasuredCurveBox(QWidget* window)
-    : QWidget(window, Qt::Tool), text_(new QPlainTextEdit(this)) {
+    : QWidget(window, Qt::Tool), text_(new QPlainTextEdit(this)), residuals_(new TResidualPlot(this)) {
   setObjectName(QStringLiteral("MeasuredCurveBox"));
   setWindowTitle(QString::fromLatin1(BoxCaption));
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -38,13 +44,20 @@ TMeasuredCurveBox::TMeasuredCurveBox(QWidget* window)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(text_);
+  layout->addWidget(residuals_);
+  residuals_->hide();
   resize(BoxWidth, BoxHeight);
 }
 
 void TMeasuredCurveBox::ShowCurve(const std::string& path, const MeasuredCurve& curve) {
+  residuals_->SetResiduals({});  // of the curve before
   const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+  // The measured curve's own figures, as every fit report carries them.
+  const std::string figures = MeasuredFiguresText(ComputeMeasuredFigures(curve.Points, std::nullopt, std::nullopt),
+                                                  false, false, [](double value) { return FormatFieldNumber(value, '.'); });
   curveLines_ = name + ": " + QString::number(curve.Points.size()) + " points\n" +
-                QString::fromStdString(ConventionSentence(curve)) + "\n" + WarningLines(curve.Warnings);
+                QString::fromStdString(ConventionSentence(curve)) + "\n" + WarningLines(curve.Warnings) +
+                QString::fromStdString(figures);
   Show(curveLines_);
 }
 
@@ -52,7 +65,14 @@ void TMeasuredCurveBox::ShowFit(const FieldFit& fit) {
   Show(curveLines_ + "\n" + QString::fromStdString(fit.Report) + WarningLines(fit.Warnings));
 }
 
+void TMeasuredCurveBox::ShowResiduals(std::vector<SweepSample> residuals) {
+  residuals_->SetResiduals(std::move(residuals));
+}
+
+void TMeasuredCurveBox::SetResidualsShown(bool shown) { residuals_->setVisible(shown); }
+
 void TMeasuredCurveBox::Clear() {
+  residuals_->SetResiduals({});
   curveLines_.clear();
   text_->clear();
   hide();

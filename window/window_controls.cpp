@@ -1,11 +1,21 @@
 #include "window/window_controls.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 #include <qdrawutil.h>
 #include <limits>
+#include <memory>
+
+#include "core/errors.h"
+#include "window/event_guard.h"
 
 namespace ivcurve {
 namespace {
@@ -93,9 +103,63 @@ bool TEdit::ShowsWhole(const QString& text) const {
   return qRound(QFontMetricsF(font()).horizontalAdvance(text)) + LineEditCursorWidth <= room;
 }
 
+std::string PastedTextTooLongMessage(const QString& text) {
+  return "the pasted text has " + std::to_string(text.size()) + " characters, more than the " +
+         std::to_string(MaxPastedTextLength) + " a field takes: '" +
+         text.left(RefusedTextQuoteLength).toStdString() + "…'";
+}
+
+void TEdit::PasteChecked(QClipboard::Mode mode) {
+  const QString text = QGuiApplication::clipboard()->text(mode);
+  if (text.size() > MaxPastedTextLength) {
+    RunEventHandler([&] { throw Exception(PastedTextTooLongMessage(text)); });
+    return;
+  }
+  if (mode == QClipboard::Clipboard) {
+    paste();
+  } else {
+    insert(text);
+  }
+}
+
 void TEdit::keyPressEvent(QKeyEvent* event) {
   if (!event->isAutoRepeat()) pressedKey_ = event->key();
+  if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+    PasteChecked(QClipboard::Clipboard);
+    event->accept();
+    return;
+  }
   QLineEdit::keyPressEvent(event);
+}
+
+// The standard menu, its Paste checked as a pasted key is.
+void TEdit::contextMenuEvent(QContextMenuEvent* event) {
+  const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+  if (QAction* pasteAction = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+    disconnect(pasteAction, &QAction::triggered, nullptr, nullptr);
+    connect(pasteAction, &QAction::triggered, this, [this] { PasteChecked(QClipboard::Clipboard); });
+  }
+  menu->exec(event->globalPos());
+}
+
+// The middle button pastes the selection, as on X11.
+void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
+    PasteChecked(QClipboard::Selection);
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+void TEdit::dropEvent(QDropEvent* event) {
+  const QString text = event->mimeData() != nullptr ? event->mimeData()->text() : QString();
+  if (text.size() > MaxPastedTextLength) {
+    event->ignore();
+    RunEventHandler([&] { throw Exception(PastedTextTooLongMessage(text)); });
+    return;
+  }
+  QLineEdit::dropEvent(event);
 }
 
 void TEdit::keyReleaseEvent(QKeyEvent* event) {

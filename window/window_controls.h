@@ -4,12 +4,14 @@
 // itself to its caption, a one-line edit field with a sunken border, and a push
 // button that also answers Enter while it has the focus.
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRgb>
 #include <QString>
 #include <QWidget>
+#include <string>
 
 namespace ivcurve {
 
@@ -33,6 +35,7 @@ class TPanel : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+
   QString caption_;
 };
 
@@ -43,7 +46,20 @@ class TLabel : public QLabel {
 };
 
 // A white one-line field with the sunken two-pixel border of a desktop edit box,
-// holding texts of any length.
+// holding texts far longer than any number's. A text pasted or dropped into
+// it beyond MaxPastedTextLength is refused with its start and its length in
+// the error box: laid out whole, 10 MB of digits held the window at full load
+// for as long as the field had the focus.
+// The longest text a field takes from the clipboard or a drop, in characters.
+constexpr int MaxPastedTextLength = 65536;
+// How much of a refused text its error quotes, in characters.
+constexpr int RefusedTextQuoteLength = 40;
+
+// The error of a pasted or dropped text that is too long:
+//   "the pasted text has 10000000 characters, more than the 65536 a field
+//    takes: '1111111111…'"
+std::string PastedTextTooLongMessage(const QString& text);
+
 class TEdit : public QLineEdit {
   Q_OBJECT
 
@@ -71,8 +87,14 @@ class TEdit : public QLineEdit {
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  // Pastes the clipboard's text, or refuses it with its error when too long.
+  void PasteChecked(QClipboard::Mode mode);
+
   // The key whose first press came to this field and is not yet released.
   int pressedKey_ = NoKeyPressed;
   static constexpr int NoKeyPressed = -1;

@@ -40,13 +40,27 @@ def _check_method(method, methods):
         raise ValueError(f"method must be one of {', '.join(repr(m) for m in methods)}, not {method!r}")
 
 
-class _Broadcast:
-    """The arguments broadcast together as flat float64 columns, and the shape,
-    the Series index and the scalar-ness their results take."""
+def _numbers(name, value):
+    """value as float64, or a TypeError naming the argument."""
+    try:
+        return np.asarray(value, dtype=float)
+    except (TypeError, ValueError):
+        raise TypeError(f"{name} must be numbers, not {value!r}") from None
 
-    def __init__(self, *arguments):
-        self.index = next((a.index for a in arguments if hasattr(a, "index") and hasattr(a, "to_numpy")), None)
-        arrays = np.broadcast_arrays(*[np.asarray(a, dtype=float) for a in arguments])
+
+class _Broadcast:
+    """The arguments, given by name, broadcast together as flat float64
+    columns, and the shape, the Series index and the scalar-ness their results
+    take."""
+
+    def __init__(self, **arguments):
+        values = arguments.values()
+        self.index = next((a.index for a in values if hasattr(a, "index") and hasattr(a, "to_numpy")), None)
+        try:
+            arrays = np.broadcast_arrays(*[_numbers(name, a) for name, a in arguments.items()])
+        except ValueError as mismatch:
+            shapes = ", ".join(f"{name} {np.shape(a)}" for name, a in arguments.items() if np.ndim(a))
+            raise ValueError(f"the arguments do not broadcast together: {shapes}") from mismatch
         self.shape = arrays[0].shape
         self.columns = [np.ascontiguousarray(a).ravel() for a in arrays]
 
@@ -64,7 +78,8 @@ def singlediode(photocurrent, saturation_current, resistance_series, resistance_
     p_mp, i_x (the current at v_oc/2) and i_xx (at (v_oc + v_mp)/2), in A, V and
     W, or a DataFrame when an argument is a Series."""
     _check_method(method, SINGLE_DIODE_METHODS)
-    b = _Broadcast(photocurrent, saturation_current, resistance_series, resistance_shunt, nNsVth)
+    b = _Broadcast(photocurrent=photocurrent, saturation_current=saturation_current,
+                   resistance_series=resistance_series, resistance_shunt=resistance_shunt, nNsVth=nNsVth)
     figures = _ivcurve._single_diode_figures(b.columns)
     if b.index is not None:
         import pandas
@@ -77,7 +92,8 @@ def i_from_v(voltage, photocurrent, saturation_current, resistance_series, resis
              method="lambertw"):
     """The generated current (A) at the terminal voltage (V)."""
     _check_method(method, SINGLE_DIODE_METHODS)
-    b = _Broadcast(voltage, photocurrent, saturation_current, resistance_series, resistance_shunt, nNsVth)
+    b = _Broadcast(voltage=voltage, photocurrent=photocurrent, saturation_current=saturation_current,
+                   resistance_series=resistance_series, resistance_shunt=resistance_shunt, nNsVth=nNsVth)
     return b.shaped(_ivcurve._single_diode_currents(b.columns))
 
 
@@ -85,14 +101,18 @@ def v_from_i(current, photocurrent, saturation_current, resistance_series, resis
              method="lambertw"):
     """The terminal voltage (V) at the generated current (A)."""
     _check_method(method, SINGLE_DIODE_METHODS)
-    b = _Broadcast(current, photocurrent, saturation_current, resistance_series, resistance_shunt, nNsVth)
+    b = _Broadcast(current=current, photocurrent=photocurrent, saturation_current=saturation_current,
+                   resistance_series=resistance_series, resistance_shunt=resistance_shunt, nNsVth=nNsVth)
     return b.shaped(_ivcurve._single_diode_voltages(b.columns))
 
 
 def _bishop_cell(photocurrent, saturation_current, resistance_series, resistance_shunt, nNsVth, d2mutau, NsVbi,
                  breakdown_factor, breakdown_voltage, breakdown_exponent):
-    return (photocurrent, saturation_current, resistance_series, resistance_shunt, nNsVth, d2mutau, NsVbi,
-            breakdown_factor, breakdown_voltage, breakdown_exponent)
+    """The Bishop cell's arguments by name, in the compiled functions' order."""
+    return dict(photocurrent=photocurrent, saturation_current=saturation_current,
+                resistance_series=resistance_series, resistance_shunt=resistance_shunt, nNsVth=nNsVth,
+                d2mutau=d2mutau, NsVbi=NsVbi, breakdown_factor=breakdown_factor,
+                breakdown_voltage=breakdown_voltage, breakdown_exponent=breakdown_exponent)
 
 
 def bishop88(diode_voltage, photocurrent, saturation_current, resistance_series, resistance_shunt, nNsVth,
@@ -100,9 +120,9 @@ def bishop88(diode_voltage, photocurrent, saturation_current, resistance_series,
              gradients=False):
     """The curve at the diode voltage: (current, voltage, power), and with
     gradients=True also di/dvd, dv/dvd, di/dv, dp/dv and d2p/(dv dvd)."""
-    b = _Broadcast(diode_voltage, *_bishop_cell(photocurrent, saturation_current, resistance_series,
-                                                resistance_shunt, nNsVth, d2mutau, NsVbi, breakdown_factor,
-                                                breakdown_voltage, breakdown_exponent))
+    cell = _bishop_cell(photocurrent, saturation_current, resistance_series, resistance_shunt, nNsVth, d2mutau,
+                        NsVbi, breakdown_factor, breakdown_voltage, breakdown_exponent)
+    b = _Broadcast(diode_voltage=diode_voltage, **cell)
     points = _ivcurve._bishop_points(b.columns)
     return tuple(b.shaped(p) for p in (points if gradients else points[:3]))
 
@@ -113,9 +133,9 @@ def bishop88_i_from_v(voltage, photocurrent, saturation_current, resistance_seri
     """The generated current (A) at the terminal voltage (V), with
     recombination and breakdown. method_kwargs is accepted and not needed."""
     _check_method(method, BISHOP_METHODS)
-    b = _Broadcast(voltage, *_bishop_cell(photocurrent, saturation_current, resistance_series, resistance_shunt,
-                                          nNsVth, d2mutau, NsVbi, breakdown_factor, breakdown_voltage,
-                                          breakdown_exponent))
+    cell = _bishop_cell(photocurrent, saturation_current, resistance_series, resistance_shunt, nNsVth, d2mutau,
+                        NsVbi, breakdown_factor, breakdown_voltage, breakdown_exponent)
+    b = _Broadcast(voltage=voltage, **cell)
     return b.shaped(_ivcurve._bishop_currents(b.columns))
 
 
@@ -125,9 +145,9 @@ def bishop88_v_from_i(current, photocurrent, saturation_current, resistance_seri
     """The terminal voltage (V) at the generated current (A), with
     recombination and breakdown."""
     _check_method(method, BISHOP_METHODS)
-    b = _Broadcast(current, *_bishop_cell(photocurrent, saturation_current, resistance_series, resistance_shunt,
-                                          nNsVth, d2mutau, NsVbi, breakdown_factor, breakdown_voltage,
-                                          breakdown_exponent))
+    cell = _bishop_cell(photocurrent, saturation_current, resistance_series, resistance_shunt, nNsVth, d2mutau,
+                        NsVbi, breakdown_factor, breakdown_voltage, breakdown_exponent)
+    b = _Broadcast(current=current, **cell)
     return b.shaped(_ivcurve._bishop_voltages(b.columns))
 
 
@@ -136,15 +156,16 @@ def bishop88_mpp(photocurrent, saturation_current, resistance_series, resistance
                  method="newton", method_kwargs=None):
     """The maximum-power point: (i_mp, v_mp, p_mp) in A, V and W."""
     _check_method(method, BISHOP_METHODS)
-    b = _Broadcast(*_bishop_cell(photocurrent, saturation_current, resistance_series, resistance_shunt, nNsVth,
-                                 d2mutau, NsVbi, breakdown_factor, breakdown_voltage, breakdown_exponent))
+    cell = _bishop_cell(photocurrent, saturation_current, resistance_series, resistance_shunt, nNsVth, d2mutau,
+                        NsVbi, breakdown_factor, breakdown_voltage, breakdown_exponent)
+    b = _Broadcast(**cell)
     return tuple(b.shaped(p) for p in _ivcurve._bishop_power_points(b.columns))
 
 
 def estimate_voc(photocurrent, saturation_current, nNsVth):
     """pvlib's estimate of the open-circuit voltage, nNsVth*log(1 + IL/I0),
     the voltage at which the diode alone carries the photocurrent (V)."""
-    b = _Broadcast(photocurrent, saturation_current, nNsVth)
+    b = _Broadcast(photocurrent=photocurrent, saturation_current=saturation_current, nNsVth=nNsVth)
     il, i0, a = b.columns
     return b.shaped(a * np.log1p(il / i0))
 
@@ -161,8 +182,9 @@ def calcparams_desoto(effective_irradiance, temp_cell, alpha_sc, a_ref, I_L_ref,
 def calcparams_cec(effective_irradiance, temp_cell, alpha_sc, a_ref, I_L_ref, I_o_ref, R_sh_ref, R_s, Adjust,
                    EgRef=1.121, dEgdT=-0.0002677, irrad_ref=1000, temp_ref=25):
     """The CEC model's cell: De Soto's with alpha_sc*(1 - Adjust/100)."""
-    b = _Broadcast(effective_irradiance, temp_cell, alpha_sc, a_ref, I_L_ref, I_o_ref, R_sh_ref, R_s, Adjust,
-                   EgRef, dEgdT, irrad_ref, temp_ref)
+    b = _Broadcast(effective_irradiance=effective_irradiance, temp_cell=temp_cell, alpha_sc=alpha_sc,
+                   a_ref=a_ref, I_L_ref=I_L_ref, I_o_ref=I_o_ref, R_sh_ref=R_sh_ref, R_s=R_s, Adjust=Adjust,
+                   EgRef=EgRef, dEgdT=dEgdT, irrad_ref=irrad_ref, temp_ref=temp_ref)
     return tuple(b.shaped(p) for p in _ivcurve._desoto_cells(b.columns))
 
 
@@ -171,8 +193,10 @@ def calcparams_pvsyst(effective_irradiance, temp_cell, alpha_sc, gamma_ref, mu_g
                       temp_ref=25):
     """The PVsyst model's cell: the ideality factor gamma_ref + mu_gamma*dT, the
     shunt falling from R_sh_0 in the dark through R_sh_ref at irrad_ref."""
-    b = _Broadcast(effective_irradiance, temp_cell, alpha_sc, gamma_ref, mu_gamma, I_L_ref, I_o_ref, R_sh_ref,
-                   R_sh_0, R_s, cells_in_series, R_sh_exp, EgRef, irrad_ref, temp_ref)
+    b = _Broadcast(effective_irradiance=effective_irradiance, temp_cell=temp_cell, alpha_sc=alpha_sc,
+                   gamma_ref=gamma_ref, mu_gamma=mu_gamma, I_L_ref=I_L_ref, I_o_ref=I_o_ref, R_sh_ref=R_sh_ref,
+                   R_sh_0=R_sh_0, R_s=R_s, cells_in_series=cells_in_series, R_sh_exp=R_sh_exp, EgRef=EgRef,
+                   irrad_ref=irrad_ref, temp_ref=temp_ref)
     return tuple(b.shaped(p) for p in _ivcurve._pvsyst_cells(b.columns))
 
 

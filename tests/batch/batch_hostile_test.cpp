@@ -205,10 +205,11 @@ TEST(HostileBatchTest, MemoryThatRunsOutNamesTheSetWhereTheBatchStopped) {
 
 // In a child process of a user that may run one process only, as under
 // ulimit -u: no thread can start. Exits 0 when the batch ends with the
-// message, having written no row.
+// message, having written no row. It ends with _exit: a process of its own
+// at exit (a sanitizer's leak check) could not start either.
 [[noreturn]] void RunWithoutThreads() {
   constexpr uid_t Nobody = 65534;
-  if (geteuid() == 0 && setuid(Nobody) != 0) std::exit(2);
+  if (geteuid() == 0 && setuid(Nobody) != 0) _exit(2);
   const struct rlimit one = {1, 1};
   setrlimit(RLIMIT_NPROC, &one);
   std::stringbuf input("Rs\n10\n11\n");
@@ -219,15 +220,15 @@ TEST(HostileBatchTest, MemoryThatRunsOutNamesTheSetWhereTheBatchStopped) {
     RunBatch(input, "sets.csv", Settings(8), out, progress);
   } catch (const Exception& failure) {
     std::cerr << failure.Details().Reason;
-    std::exit(RowLabels(out.str()).empty() ? 0 : 3);
+    _exit(RowLabels(out.str()).empty() ? 0 : 3);
   }
-  std::exit(4);
+  _exit(4);
 }
 
 TEST(HostileBatchDeathTest, ThreadsThatCannotStartEndTheBatchWithTheReason) {
   EXPECT_EXIT(RunWithoutThreads(), ::testing::ExitedWithCode(0),
-              "^cannot start thread 1 of 8 \\(Resource temporarily unavailable\\); fewer threads \\(--jobs\\) or a "
-              "higher limit of processes \\(ulimit -u\\) lets it run$");
+              "^cannot start thread 1 of 8 \\(Resource temporarily unavailable\\); fewer threads \\(--jobs\\), or a "
+              "higher limit of processes \\(ulimit -u\\) or of memory \\(ulimit -v\\), lets it run$");
 }
 
 }  // namespace

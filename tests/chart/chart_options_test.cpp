@@ -128,6 +128,45 @@ TEST(ChartOptions, ExactCurveIsAWhiteLineOverTheGrid) {
   EXPECT_GT(CountPixels(exact, White), CountPixels(plain, White) + 400);
 }
 
+// With every view on, the plot narrowed by the power axis: the notes keep to
+// the plot, clear of every axis label, and the table keeps its exact column
+// whole ("0.0025" of the power axis read "2" under it).
+TEST(ChartOptions, NotesWithEveryViewOnCoverNoAxisLabel) {
+  ChartOptions options{true, true, true, true, false, true};
+  const std::unique_ptr<TChart> chart = ChartWith(options);
+  AddThreeRuns(*chart);
+  const QImage image = chart->grab().toImage();
+  const QRect notes = BoxOf(image, NoteBackground);
+  ASSERT_FALSE(notes.isEmpty());
+  for (const AxisLabel& label : chart->AxisLabels()) {
+    EXPECT_FALSE(notes.intersects(label.Box)) << label.Text;
+  }
+}
+
+// A legend entry too long for the plot narrowed by the power axis goes on in
+// a row below rather than being cut at the plot's edge.
+TEST(ChartOptions, ALongLegendEntryWrapsInsideThePlot) {
+  ChartOptions options;
+  options.ColourEachRun = true;
+  options.PowerCurve = true;
+  CellParameters many = WithRs(DefaultCell, 2.5);
+  many.Rsh = 40000;
+  many.n = 1.24661;
+  many.Jo = 2.5e-12;
+  const std::unique_ptr<TChart> shortNames = ChartWith(options);
+  AddRun(*shortNames, DefaultCell);
+  AddRun(*shortNames, WithRs(DefaultCell, 2.5));
+  const std::unique_ptr<TChart> longNames = ChartWith(options);
+  AddRun(*longNames, DefaultCell);
+  AddRun(*longNames, many);
+  const QRect shortLegend = BoxOf(shortNames->grab().toImage(), NoteBackground);
+  const QRect longLegend = BoxOf(longNames->grab().toImage(), NoteBackground);
+  EXPECT_GT(longLegend.height(), shortLegend.height());
+  for (const AxisLabel& label : longNames->AxisLabels()) {
+    EXPECT_FALSE(longLegend.intersects(label.Box)) << label.Text;
+  }
+}
+
 // A dark diode from 1 nA to 1 mA: the current axis runs over powers of ten.
 TEST(ChartOptions, LogCurrentAxisLabelsThePowersOfTen) {
   ChartOptions options;

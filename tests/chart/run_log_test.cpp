@@ -53,5 +53,28 @@ TEST(RunLog, KeepsEachRunsPointsInSweepOrderAndEmptiesWithSeries1) {
   EXPECT_TRUE(chart.Runs().Empty());
 }
 
+// Rsh = 0 fails before the sweep's first point: the run after it was "run 3"
+// and was named against the failed cell.
+TEST(RunLog, ARunThatFailedBeforeItsFirstPointTakesNoNumber) {
+  TChart chart;
+  AddRun(chart, DefaultCell);
+  CellParameters noShunt = DefaultCell;
+  noShunt.Rsh = 0;
+  chart.BeginRun(noShunt);  // the run fails: no point, no figures
+  AddRun(chart, DefaultCell);
+  const std::vector<ChartRun>& runs = chart.Runs().Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].Number, 2);
+  EXPECT_EQ(runs[1].Name, "run 2");
+
+  // A run that failed after some points keeps them, and its number.
+  chart.BeginRun(WithRs(DefaultCell, 20));
+  chart.AddRunPoint({0.1, -0.004});
+  AddRun(chart, DefaultCell);
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[2].Number, 3);
+  EXPECT_EQ(runs[3].Number, 4);
+}
+
 }  // namespace
 }  // namespace ivcurve

@@ -225,6 +225,8 @@ TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
       {{"--fit=a.csv", "--format=csv"}, "--fit cannot be used with --format=csv"},
       {{"--measured-current=generated"}, "--measured-current needs --fit or --measured"},
       {{"--by=Scan"}, "--by needs --fit or --measured"},
+      {{"--fit=a.csv", "--log-current"}, "--log-current needs --plot"},
+      {{"--plot=a.png", "--log-current"}, "--log-current needs --fit"},
       {{"--fit=a.csv", "--measured=b.csv"}, "--fit cannot be used with --measured"},
       {{"--measured=a.csv", "--batch=b.csv"}, "--measured cannot be used with --batch"},
       {{"--measured="}, "--measured needs a file name, or - for standard input"},

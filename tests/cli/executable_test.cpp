@@ -135,6 +135,29 @@ TEST(IvcurveCliTest, ASweepThatMissesOpenCircuitPrintsItsOtherFiguresAndSaysWhic
   EXPECT_EQ(Lines(dark.Out).size(), 1101u);
 }
 
+// The figures stay the grid's; one line on standard error says where they
+// lag the exact curve by more than 1 %.
+TEST(IvcurveCliTest, ASweepWhoseGridLagsTheExactCurveSaysSoInOneLine) {
+  const struct {
+    std::vector<std::string> Given;
+    const char* Figure;  // a line of standard output that stays as the grid gives it
+    const char* Err;
+  } cases[] = {
+      {{}, "Rsc 49999.9999829497", ""},
+      {{"--Rs=2"}, "Rsc 999999.999658994",
+       "ivcurve-cli: the 1 nA grid lags the exact curve by over 1 %: Rsc exact 50002 Ohm\n"},
+      {{"--V-step=1e-6"}, "Pmax 0.00316668834874174",
+       "ivcurve-cli: the 1 nA grid lags the exact curve by over 1 %: Pmax exact 0.00345498 W, FF exact 0.773874, "
+       "Rsc exact 50009.9 Ohm\n"},
+  };
+  for (const auto& c : cases) {
+    const Finished run = RunCli(c.Given);
+    EXPECT_EQ(run.Status, 0) << c.Figure;
+    EXPECT_NE(("\n" + run.Out).find(std::string("\n") + c.Figure + "\n"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Err, c.Err);
+  }
+}
+
 TEST(IvcurveCliTest, TheVoltageRangeChoosesTheSamples) {
   const Finished run = RunCli(With(QuickCell, {"--samples", "--V-start=0", "--V-stop=0.5", "--V-step=0.125"}));
   EXPECT_EQ(run.Status, 0);

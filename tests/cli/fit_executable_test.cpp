@@ -188,6 +188,44 @@ TEST(IvcurveCliFitTest, AnUndeterminedParameterGetsANoteBesideItsValueInLinesAnd
       << json.Out;
 }
 
+// RTC France with two diodes: the model and the stop reason in the lines and
+// in JSON, the second diode's value lines after Jo, n2 on its bound noted.
+TEST(IvcurveCliFitTest, TwoDiodesAreReportedWithTheModelAndTheStopReason) {
+  const std::string file = std::string(IVCURVE_FIT_DATA_DIR) + "/rtc_france.csv";
+  const Finished lines = RunCli({"--fit", file, "--S=25.52", "--T=306.15", "--diodes=2"});
+  ASSERT_EQ(lines.Status, 0) << lines.Err;
+  const std::map<std::string, std::string> report = ReportLines(lines.Out);
+  EXPECT_EQ(report.at("model"), "two-diode");
+  EXPECT_EQ(report.at("stop"), "gain-below-noise");
+  EXPECT_EQ(report.at("n2"), "2");
+  EXPECT_EQ(report.at("RMSE").substr(0, 10), "0.00073262");
+  EXPECT_NE(lines.Out.find("Jo "), std::string::npos);
+  EXPECT_LT(lines.Out.find("\nJo "), lines.Out.find("\nn2 2\nnote n2: held at 2 by the range 1 to 2"));
+
+  const Finished json = RunCli({"--fit", file, "--S=25.52", "--T=306.15", "--diodes=2", "--format=json"});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  EXPECT_NE(json.Out.find("\"Ns\":1,\"Jo2\":"), std::string::npos) << json.Out;
+  EXPECT_NE(json.Out.find(",\"model\":\"two-diode\",\"stop\":\"gain-below-noise\",\"ci95\":{"), std::string::npos)
+      << json.Out;
+  EXPECT_NE(json.Out.find("\"n2\":[null,null]"), std::string::npos) << json.Out;
+
+  const Finished single = RunCli({"--fit", file, "--S=25.52", "--T=306.15", "--format=json"});
+  EXPECT_NE(single.Out.find(",\"model\":\"single-diode\",\"stop\":"), std::string::npos) << single.Out;
+  EXPECT_EQ(single.Out.find("Jo2"), std::string::npos) << single.Out;
+}
+
+TEST(IvcurveCliFitTest, WeightedFitsSayTheirWeightsAndWeightedError) {
+  const std::string file = std::string(IVCURVE_CLI_DATA_DIR) + "/noisy_no_shunt.csv";
+  const Finished lines = RunCli({"--fit", file, "--weights=relative"});
+  ASSERT_EQ(lines.Status, 0) << lines.Err;
+  const std::map<std::string, std::string> report = ReportLines(lines.Out);
+  EXPECT_EQ(report.at("weights"), "relative");
+  EXPECT_EQ(report.count("RMSE_weighted"), 1u);
+  const Finished json = RunCli({"--fit", file, "--weights=log", "--format=json"});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  EXPECT_NE(json.Out.find(",\"weights\":\"log\",\"RMSE_weighted\":"), std::string::npos) << json.Out;
+}
+
 TEST(IvcurveCliFitTest, HeldParametersAreMarkedAndHaveNoInterval) {
   const std::string file = std::string(IVCURVE_CLI_DATA_DIR) + "/noisy_no_shunt.csv";
   const Finished fit = RunCli({"--fit", file, "--hold=Rsh=inf,n=1.5"});
@@ -241,14 +279,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "--columns takes the voltage and the current column's names or numbers, V_NAME,I_NAME or 1,2, "
                    "not 'V'"},
         BadFitCase{"HoldUnknownName", {"--fit", "FILE", "--hold=n=1,Rp=3"}, "", 2,
-                   "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, separated by commas, not 'Rp=3'"},
+                   "--hold takes NAME=NUMBER pairs of Jph, Rs, Rsh, n, Jo, n2, Jo2, separated by commas, not 'Rp=3'"},
         BadFitCase{"HoldTwice", {"--fit", "FILE", "--hold=n=1,n=2"}, "", 2, "--hold holds n twice"},
         BadFitCase{"HoldWithoutFit", {"--hold=n=1"}, "", 2, "--hold needs --fit"},
         BadFitCase{"WithSamples", {"--fit", "FILE", "--samples"}, "", 2, "--samples cannot be used with --fit"},
+        BadFitCase{"WithASecondDiode", {"--fit", "FILE", "--Jo2=1e-8"}, "", 2, "--Jo2 cannot be used with --fit"},
+        BadFitCase{"WithBreakdown", {"--fit", "FILE", "--mbr=3"}, "", 2, "--mbr cannot be used with --fit"},
+        BadFitCase{"WithCodata", {"--fit", "FILE", "--constants=codata"}, "", 2,
+                   "--constants cannot be used with --fit"},
         BadFitCase{"ConventionWithoutFit", {"--measured-current=generated"}, "", 2,
                    "--measured-current needs --fit or --measured"},
         BadFitCase{"UnknownConvention", {"--fit", "FILE", "--measured-current=up"}, "", 2,
-                   "--measured-current takes auto, forward or generated, not 'up'"}),
+                   "--measured-current takes auto, forward or generated, not 'up'"},
+        BadFitCase{"UnknownWeights", {"--fit", "FILE", "--weights=square"}, "", 2,
+                   "--weights takes absolute, relative or log, not 'square'"},
+        BadFitCase{"WeightsWithoutFit", {"--weights=log"}, "", 2, "--weights needs --fit"},
+        BadFitCase{"ThreeDiodes", {"--fit", "FILE", "--diodes=3"}, "", 2, "--diodes takes 1 or 2, not '3'"},
+        BadFitCase{"TwoDiodesOfTwoFiles", {"--fit", "FILE", "FILE", "--diodes=2"}, "", 2,
+                   "--diodes=2 fits one file at a time: give --fit a single file"},
+        BadFitCase{"ZeroCurrentUnderLogWeights", {"--fit", "FILE", "--weights=log"},
+                   "V,I\n0.1,1e-9\n0.2,0\n0.3,1e-7\n0.4,1e-6\n0.5,1e-5\n0.6,1e-4\n", 1,
+                   "the point 2 (0.2 V, 0 A) has no current, which log weights cannot scale"}),
     [](const testing::TestParamInfo<BadFitCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -145,6 +146,40 @@ TEST_F(PlotOptionTest, DrawsAFitsMeasuredPointsInYellowBesideTheFittedCurve) {
   EXPECT_GT(yellow, 10 * rings);  // a ring is 16 pixels, a few hidden by the frame or a neighbour
 }
 
+// A module's curve of 26 points from -1 V to 32 V: the fit's picture follows
+// the data, so that its yellow rings span the picture's width (on the
+// window's chart, at -0.02 to 0.9 V, two of them would show), and the blue
+// residual dots lie in the panel below the curve only.
+TEST_F(PlotOptionTest, AFitsPictureFollowsTheMeasuredPointsAndShowsTheResidualsBelow) {
+  for (const bool log : {false, true}) {
+    SCOPED_TRACE(log);
+    std::vector<std::string> arguments = {"--fit=" + std::string(IVCURVE_CLI_DATA_DIR) + "/module_tracer.csv",
+                                          "--Ns=36", "--plot=" + file_};
+    if (log) arguments.push_back("--log-current");
+    const Finished run = RunCli(arguments);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const QImage image = Picture();
+    ASSERT_EQ(image.size(), QSize(ChartWidthPx, ChartHeightPx));
+    int left = image.width(), right = -1, highestBlue = image.height(), red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor colour = image.pixelColor(x, y);
+        if (colour == QColor(Qt::yellow)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+        if (colour == QColor(0, 0, 255)) highestBlue = std::min(highestBlue, y);
+        red += colour == Red;
+      }
+    }
+    EXPECT_LT(left, image.width() / 4);
+    EXPECT_GT(right, 3 * image.width() / 4);
+    EXPECT_GT(highestBlue, image.height() / 2);
+    EXPECT_LT(highestBlue, image.height());
+    EXPECT_GT(red, ManyRedPixels / 2);
+  }
+}
+
 TEST_F(PlotOptionTest, TakesTheGivenSize) {
   const Finished run = RunCli({"--plot=" + file_, "--size=640x300", "--method=exact"});
   EXPECT_EQ(run.Status, 0);
@@ -204,7 +239,8 @@ TEST_F(PlotOptionTest, NeedsNoScreenAndNamesNoPlatform) {
   const UnsetVariable display("DISPLAY");
   const Finished run = RunCli({"--plot=" + file_, "--Jph=1e-6", "--Jo=1e-20"});
   EXPECT_EQ(run.Status, 0);
-  EXPECT_EQ(run.Err, "");
+  // Nothing of Qt; only the grid's lag on a cell of 0.5 uA.
+  EXPECT_EQ(run.Err, "ivcurve-cli: the 1 nA grid lags the exact curve by over 1 %: FF exact 0.25, Rsc exact 50010 Ohm\n");
   EXPECT_EQ(Picture().size(), QSize(ChartWidthPx, ChartHeightPx));
 }
 

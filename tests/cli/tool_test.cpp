@@ -58,6 +58,8 @@ TEST_F(RunToolTest, TheReportInstalledBeforeIsBackAfterwards) {
 // thousand evaluations.
 const std::vector<std::string> QuickCell = {"--Jph=1e-6", "--Jo=1e-20"};
 const InputTexts QuickCellTexts = {"0.5", "1e-6", "10", "50e3", "1.5", "300", "1e-20"};
+// The quick cell's 0.5 uA is too little for the 1 nA grid to follow: its sweep says so.
+const std::string QuickCellLag = "ivcurve-cli: the 1 nA grid lags the exact curve by over 1 %: FF exact 0.25, Rsc exact 50010 Ohm\n";
 
 std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more) {
   arguments.insert(arguments.end(), more.begin(), more.end());
@@ -111,7 +113,7 @@ TEST_F(ChartPlotTest, TheSweepsPointsGoToTheChartAtTheWindowsChartSize) {
   EXPECT_EQ(drawings_[0].Height, 401);
   ExpectSamePoints(drawings_[0].Points, SweptPoints(QuickCellTexts));
   EXPECT_EQ(LineCount(out_.str()), 7u);  // the figures as without --plot
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(err_.str(), QuickCellLag);
 }
 
 TEST_F(ChartPlotTest, TheExactCurvesPointsGoToTheChartAtTheGivenSize) {
@@ -203,7 +205,7 @@ TEST_F(RunToolTest, FailuresOfTheSystemEndTheRunWithTheirMessageAndExitOne) {
                 [&c](const std::vector<SweepSample>&, const std::vector<SweepSample>&, const std::string&, int,
                      int, const PlotView&) { c.Raise(); });
     EXPECT_EQ(status, ExitRunFailed) << c.Message;
-    EXPECT_EQ(err_.str(), c.Message);
+    EXPECT_EQ(err_.str(), QuickCellLag + c.Message);
   }
 }
 

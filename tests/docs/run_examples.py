@@ -94,7 +94,7 @@ def WithoutTrailingBlanks(lines):
     return [line.rstrip() for line in lines]
 
 
-def RunConsole(example, folder, environment, failures, page):
+def RunConsole(example, folder, environment, failures, page, rewrites):
     for line, command, expected in Commands(example):
         try:
             finished = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=folder,
@@ -109,6 +109,16 @@ def RunConsole(example, folder, environment, failures, page):
         if not OutputMatches(expected, actual):
             failures.append(f"{page}:{line}: `{command}` printed\n" + "\n".join(actual) +
                             "\n--- where the page shows\n" + "\n".join(expected))
+            rewrites.append((line, len(expected), actual))
+
+
+def Rewritten(page_text, rewrites):
+    """The page with each failed command's shown output replaced by what it
+    printed, for a person to read over before committing (--update)."""
+    lines = page_text.split("\n")
+    for line, shown, actual in sorted(rewrites, reverse=True):
+        lines[line:line + shown] = actual
+    return "\n".join(lines)
 
 
 def RunPycon(example, folder, globals_, failures, page):
@@ -133,12 +143,15 @@ def main():
     arguments.add_argument("--python-folder", help="the folder of the Python module")
     arguments.add_argument("--examples-folder", help="files the examples read, copied into their folder")
     arguments.add_argument("--name", help="the page's name in messages (default: its path)")
+    arguments.add_argument("--update", action="store_true",
+                           help="write what the failed commands printed into the page, to be read over")
     arguments.add_argument("page")
     options = arguments.parse_args()
 
     page = options.name or os.path.relpath(options.page)
     with open(options.page, encoding="utf-8") as file:
-        examples = ExamplesOf(file.read())
+        page_text = file.read()
+    examples = ExamplesOf(page_text)
 
     environment = dict(os.environ)
     environment["PATH"] = os.path.abspath(options.cli_folder) + os.pathsep + environment.get("PATH", "")
@@ -153,17 +166,22 @@ def main():
     os.environ.update(environment)
 
     failures = []
+    rewrites = []
     with tempfile.TemporaryDirectory(prefix="ivcurve-docs-") as folder:
         if options.examples_folder:
             shutil.copytree(options.examples_folder, folder, dirs_exist_ok=True)
         globals_ = {"__name__": "__main__"}
         for example in examples:
             if example.kind == "console":
-                RunConsole(example, folder, environment, failures, page)
+                RunConsole(example, folder, environment, failures, page, rewrites)
             elif options.python_folder:
                 RunPycon(example, folder, globals_, failures, page)
     for failure in failures:
         print(failure, end="\n\n")
+    if options.update and rewrites:
+        with open(options.page, "w", encoding="utf-8") as file:
+            file.write(Rewritten(page_text, rewrites))
+        print(f"{page}: {len(rewrites)} outputs rewritten; read them over")
     run = sum(len(Commands(e)) if e.kind == "console" else 1 for e in examples
               if e.kind == "console" or options.python_folder)
     print(f"{page}: {run - len(failures)} passed, {len(failures)} failed")

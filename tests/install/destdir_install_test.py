@@ -96,6 +96,17 @@ def test_the_module_is_where_the_interpreter_looks_and_imports_from_there(root):
     assert done.stdout.splitlines() == [str(module), VERSION, "0.0035666532122694003"]
 
 
+def test_the_packages_python_files_are_installed_beside_the_compiled_module(root):
+    package = installed_package(root).parent
+    clean = {name: value for name, value in os.environ.items() if name != "PYTHONPATH"}
+    done = subprocess.run(
+        [sys.executable, "-c",
+         "from ivcurve import compat; print(compat.__file__); "
+         "print(repr(compat.i_from_v(0.4, 7.0, 6e-7, 0.1, 20.0, 0.5)))"],
+        capture_output=True, text=True, check=True, env={**clean, "PYTHONPATH": str(package.parent)})
+    assert done.stdout.splitlines() == [str(package / "compat.py"), "6.9452688994453124"]
+
+
 def test_the_desktop_entry_starts_the_installed_window_with_its_icon(root):
     entry = under_prefix(root, "share/applications/ivcurve.desktop")
     desktop = configparser.ConfigParser(interpolation=None)

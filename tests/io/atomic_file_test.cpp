@@ -215,6 +215,15 @@ TEST_F(AtomicFileTest, AFifoIsWrittenDirectlyToItsReader) {
   EXPECT_EQ(Names(), std::set<std::string>{"pipe"});
 }
 
+TEST_F(AtomicFileTest, AFifoWithoutAReaderIsRefusedInsteadOfWaitedFor) {
+  const std::string fifo = PathOf("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_ERROR(WriteFileAtomically(fifo, "V,I\n"), EFileWriteError,
+               "'" + fifo + "' に書き込めません: the FIFO has no reader; start the program that reads it first");
+  EXPECT_TRUE(S_ISFIFO(StatusOf(fifo).st_mode));
+  EXPECT_EQ(Names(), std::set<std::string>{"pipe"});
+}
+
 TEST_F(AtomicFileTest, NamesUpToTheSystemsLimitAreWritten) {
   const long longest = pathconf(folder_.c_str(), _PC_NAME_MAX);
   ASSERT_GT(longest, 0);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -69,6 +71,43 @@ TEST(ReadDecimalNumberTest, ReadsDecimalsToTheNearestDoubleAndRefusesTheRest) {
     const std::optional<double> value = ReadDecimalNumber(c.Text);
     ASSERT_EQ(value.has_value(), c.Value.has_value()) << c.Text;
     if (value) EXPECT_TRUE(SameBits(*value, *c.Value)) << c.Text << " read as " << *value;
+  }
+}
+
+// Decimals of every shape the syntax allows, from a fixed seed: the digits
+// and exponents that reach both ends of the double range and past them.
+std::string GeneratedDecimal(std::mt19937_64& random) {
+  const auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  std::string text = pick(3) == 0 ? "-" : (pick(4) == 0 ? "+" : "");
+  const int leading = pick(4) == 0 ? 0 : 1 + pick(20);
+  const int fraction = leading == 0 ? 1 + pick(20) : (pick(2) == 0 ? 0 : pick(20));
+  if (pick(5) == 0) text.append(static_cast<std::size_t>(pick(5)), '0');
+  for (int i = 0; i < leading; ++i) text += static_cast<char>('0' + pick(10));
+  if (fraction > 0 || pick(4) == 0) text += '.';
+  for (int i = 0; i < fraction; ++i) text += static_cast<char>('0' + pick(10));
+  if (pick(4) != 0) {
+    text += pick(2) == 0 ? 'e' : 'E';
+    text += pick(2) == 0 ? "-" : (pick(2) == 0 ? "+" : "");
+    text += std::to_string(pick(360));
+  }
+  return text;
+}
+
+// glibc's strtod rounds correctly to the nearest double, below and above the
+// range too (zero or a subnormal, HUGE_VAL): the literal reference.
+TEST(ReadDecimalNumberTest, ReadsWhatTheReferenceReadsOnManyGeneratedDecimals) {
+  std::mt19937_64 random(20240501);
+  constexpr int Samples = 200000;
+  for (int sample = 0; sample < Samples; ++sample) {
+    const std::string text = GeneratedDecimal(random);
+    const double reference = std::strtod(text.c_str(), nullptr);
+    const std::optional<double> value = ReadDecimalNumber(text);
+    if (std::isinf(reference)) {
+      EXPECT_FALSE(value.has_value()) << text;
+      continue;
+    }
+    ASSERT_TRUE(value.has_value()) << text;
+    ASSERT_TRUE(SameBits(*value, reference)) << text << " read as " << *value << ", not " << reference;
   }
 }
 

@@ -214,8 +214,8 @@ class EndlessText : public std::streambuf {
 TEST(ReadMeasuredFile, AnEndlessStreamEndsWithTheLimitItPasses) {
   EndlessText zeros(std::string(4096, '\0'));
   EXPECT_ERROR(ReadMeasuredFile(zeros), EMeasuredCurveError,
-               "line 1 is longer than 65536 bytes, longer than any header or row of a measured curve; is it a text "
-               "file of columns?");
+               "line 1 is longer than 65536 bytes: no header or row of a measured curve is "
+               "that long");
   EndlessText blankLines("\n\n\n\n");
   EXPECT_ERROR(ReadMeasuredFile(blankLines), EMeasuredCurveError,
                "line 25000001: the file has more than 25000000 lines, more than a measured curve holds");
@@ -229,8 +229,8 @@ TEST(ReadMeasuredFile, AHeaderOfAHundredThousandColumnsIsTooLong) {
   std::string header = "V,I";
   for (int i = 0; i < 100000; ++i) header += ",x";
   EXPECT_ERROR(ReadMeasuredFile(header + "\n0,1\n"), EMeasuredCurveError,
-               "line 1 is longer than 65536 bytes, longer than any header or row of a measured curve; is it a text "
-               "file of columns?");
+               "line 1 is longer than 65536 bytes: no header or row of a measured curve is "
+               "that long");
 }
 
 }  // namespace

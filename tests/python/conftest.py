@@ -18,7 +18,7 @@ class CliRun:
         done = subprocess.run([cli, *arguments], capture_output=True, text=True, check=False)
         self.status = done.returncode
         self.lines = done.stdout.splitlines()
-        errors = [line for line in done.stderr.splitlines() if line != "exp: OVERFLOW error"]
+        self.errors = errors = [line for line in done.stderr.splitlines() if line != "exp: OVERFLOW error"]
         # The tool's message without its own name and the option it names.
         self.error = re.sub(r"^ivcurve-cli: (--[\w-]+: )?", "", errors[-1]) if errors else ""
 

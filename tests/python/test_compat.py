@@ -21,6 +21,9 @@ CELLS = {
     "GaAs-like cell": (0.0125, 5e-20, 1.0, 1e6, 0.02585),
     "no shunt": (7.0, 6e-7, 0.1, math.inf, 0.5),
     "no series resistance": (7.0, 6e-7, 0.0, 20.0, 0.5),
+    # pvlib's golden-section search gives p_mp 0.000262 W for this cell, 98 % low.
+    "high series resistance": (1.1955965329953788, 9.551087164123299e-14, 18.78047787061352, 83760.91304608528,
+                               0.03163507929314398),
 }
 
 
@@ -245,6 +248,34 @@ def test_fit_desoto_gives_pvlibs_published_values_and_meets_its_equations(cells_
     assert max(abs(r) for r in residuals) < 1e-12, residuals
 
 
+# Datasheets on which pvlib's fit stops with "Parameter estimation failed" (its
+# issues 2425, a LONGi 540 W module, and 1014, the datasheet of a known cell).
+PVLIB_FAILURES = {
+    "issue 2425": dict(v_mp=41.65, i_mp=12.96518607, v_oc=49.5, i_sc=13.84716319, alpha_sc=0.0052619220122,
+                       beta_voc=-0.13959),
+    "issue 1014": dict(v_mp=39.06666474637094, i_mp=5.658217236757065, v_oc=46.2699214608404,
+                       i_sc=5.998800239309826, alpha_sc=0.003, beta_voc=-0.16194472511294142),
+}
+
+
+@pytest.mark.parametrize("sheet", PVLIB_FAILURES.values(), ids=PVLIB_FAILURES.keys())
+def test_fit_desoto_meets_the_datasheets_pvlib_cannot_fit(sheet):
+    params, _ = compat.fit_desoto(**sheet, cells_in_series=72)
+    residuals = datasheet_residuals(sheet, *(params[k] for k in ("I_L_ref", "I_o_ref", "R_s", "R_sh_ref", "a_ref")))
+    assert max(abs(r) for r in residuals) < 1e-12, residuals
+
+
+def test_fit_desoto_recovers_the_module_that_made_its_datasheet():
+    module = {"alpha_sc": 0.003, "a_ref": 2.0434, "I_L_ref": 6.0, "I_o_ref": 8e-10, "R_sh_ref": 1000.0, "R_s": 0.2}
+    at_25 = compat.singlediode(*compat.calcparams_desoto(1000, 25, **module))
+    at_27 = compat.singlediode(*compat.calcparams_desoto(1000, 27, **module))
+    sheet = dict(v_mp=at_25["v_mp"], i_mp=at_25["i_mp"], v_oc=at_25["v_oc"], i_sc=at_25["i_sc"],
+                 alpha_sc=0.003, beta_voc=(at_27["v_oc"] - at_25["v_oc"]) / 2)
+    params, _ = compat.fit_desoto(**sheet, cells_in_series=72)
+    for name, value in module.items():
+        assert params[name] == pytest.approx(value, rel=1e-11), name
+
+
 def test_fit_cec_meets_the_power_at_the_warmer_temperature_too():
     sheet = dict(v_mp=46.6, i_mp=4.73, v_oc=58.3, i_sc=5.05, alpha_sc=0.0025, beta_voc=-0.19659)
     IL, I0, Rs, Rsh, a, adjust = compat.fit_cec("polySi", **sheet, gamma_pmp=-0.43, cells_in_series=96)
@@ -291,6 +322,18 @@ def test_bad_parameters_and_methods_are_named():
         compat.singlediode(*cell, method="secant")
     with pytest.raises(ivcurve.InvalidParameterError, match=r"temp_cell = -300"):
         compat.calcparams_desoto(800, -300, 0.005658, 1.59128, 9.45232, 3.22460e-10, 125.798, 0.297814)
+    with pytest.raises(ivcurve.InvalidParameterError, match=r"\(voltage = nan\)"):
+        compat.i_from_v(np.array([0.1, np.nan]), *cell)
+    # Without a shunt no voltage drives more than IL + I0 through the cell.
+    for v_from_i in (compat.v_from_i, compat.bishop88_v_from_i):
+        with pytest.raises(ivcurve.InvalidParameterError, match=r"\(current = 9\)"):
+            v_from_i(9.0, cell[0], cell[1], cell[2], math.inf, cell[4])
+    with pytest.raises(TypeError, match="photocurrent must be numbers, not 'abc'"):
+        compat.singlediode("abc", *cell[1:])
+    with pytest.raises(ValueError, match=r"do not broadcast together: voltage \(3,\), photocurrent \(2,\)"):
+        compat.i_from_v(np.zeros(3), np.ones(2), *cell[1:])
+    with pytest.raises(ivcurve.InvalidParameterError, match=r"breakdown_voltage = 1"):
+        compat.bishop88_v_from_i(1.0, *cell, breakdown_factor=0.1, breakdown_voltage=1.0)
     with pytest.raises(ValueError, match="celltype must be one of monoSi"):
         compat.fit_cec("silicon", **DATASHEET, gamma_pmp=-0.4, cells_in_series=60)
 

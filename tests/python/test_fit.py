@@ -39,8 +39,12 @@ def test_a_noise_free_curve_gives_back_its_cell(cell):
 def test_generated_currents_are_the_forward_ones_negated():
     I = ivcurve.exact_current(VOLTAGES, Rs=2.0)["I"]
     forward = ivcurve.fit(VOLTAGES, I)
-    generated = ivcurve.fit(list(VOLTAGES), -I, current="generated")
+    generated = ivcurve.fit(list(VOLTAGES), -I, convention="generated")
+    told = ivcurve.fit(VOLTAGES, -I)
+    assert (forward.pop("convention"), generated.pop("convention"), told.pop("convention")) == (
+        "forward", "generated", "generated")
     assert generated == forward
+    assert told == forward
 
 
 def test_a_noisy_curve_keeps_the_truth_in_its_intervals_and_names_what_it_cannot_tell():
@@ -80,10 +84,10 @@ UNFITTABLE = {
     "a table": ({"V": np.ones((2, 50)), "I": np.ones((2, 50))}, ValueError,
                 "V and I must be one-dimensional and of one length"),
     "a text for T": ({"T": "inf"}, ivcurve.ConvertError, "'inf' is not a number."),
-    "hold name": ({"hold": {"Rp": 1.0}}, ValueError, 'hold takes Jph, Rs, Rsh, n and Jo, not "Rp"'),
+    "hold name": ({"hold": {"Rp": 1.0}}, ValueError, 'hold takes Jph, Rs, Rsh, n, Jo, n2 and Jo2, not "Rp"'),
     "held n": ({"hold": {"n": 0.0}}, ivcurve.FitError, "the held n must be positive, not 0."),
-    "convention": ({"current": "reverse"}, ValueError,
-                   'current must be "forward" or "generated", not "reverse"'),
+    "convention": ({"convention": "reverse"}, ValueError,
+                   'fit: convention must be "auto", "forward" or "generated", not "reverse"'),
 }
 
 
@@ -99,3 +103,39 @@ def test_area_and_temperature_texts_are_read_as_the_window_reads_them():
     from_texts = ivcurve.fit(VOLTAGES, CURRENTS, S=" 0.5", T="300")
     from_numbers = ivcurve.fit(VOLTAGES, CURRENTS, S=0.5, T=300)
     assert from_texts["cell"] == from_numbers["cell"]
+
+
+def test_two_diodes_fit_back_an_exact_two_diode_curve_and_say_so():
+    cell = {"S": 1.0, "Jph": 30e-3, "Rs": 1.0, "Rsh": 3000.0, "n": 1.0, "Jo": 1e-12, "Jo2": 1e-8, "n2": 2.0}
+    V = np.linspace(-0.1, 0.7, 100)
+    I = ivcurve.exact_current(V, **cell)["I"]
+    fit = ivcurve.fit(V, I, S=1.0, diodes=2)
+    assert fit["model"] == "two-diode"
+    assert fit["stop"] in ("gain-below-noise", "step-too-small", "exact-fit")
+    assert list(fit["ci95"]) == FITTED + ["n2", "Jo2"]
+    for name in ("Jph", "Rs", "Rsh", "n", "Jo", "n2", "Jo2"):
+        assert fit["cell"][name] == pytest.approx(cell[name], rel=1e-6)
+    single = ivcurve.fit(V, I, S=1.0)
+    assert single["model"] == "single-diode" and "Jo2" not in single["cell"]
+    held = ivcurve.fit(V, I, S=1.0, diodes=np.int64(2), hold={"n2": 2})
+    assert held["notes"]["n2"] == "held at the value given"
+
+
+@pytest.mark.parametrize("weights", ["relative", "log"])
+def test_weights_are_reported_with_their_error(weights):
+    fit = ivcurve.fit(VOLTAGES, CURRENTS, weights=weights)
+    assert fit["weights"] == weights
+    assert fit["RMSE_weighted"] < 1e-12
+    assert fit["cell"]["n"] == pytest.approx(1.5, rel=1e-9)
+
+
+@pytest.mark.parametrize("change, error, message", [
+    ({"weights": "square"}, ValueError, 'weights must be "absolute", "relative" or "log", not "square"'),
+    ({"diodes": 3}, ValueError, "diodes must be 1 or 2, not 3"),
+    ({"diodes": True}, TypeError, "diodes must be 1 or 2, not bool"),
+    ({"diodes": 2.0}, TypeError, "diodes must be 1 or 2, not float"),
+], ids=str)
+def test_a_wrong_weighting_or_model_is_named(change, error, message):
+    with pytest.raises(error) as raised:
+        ivcurve.fit(VOLTAGES, CURRENTS, **change)
+    assert str(raised.value) == message

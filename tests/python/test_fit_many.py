@@ -10,6 +10,7 @@ import pytest
 import ivcurve
 
 FITTED = ["Jph", "Rs", "Rsh", "n", "Jo"]
+MEASURED = ["Isc", "Voc", "Pmax", "Vmp", "Imp", "FF", "Jsc"]
 VOLTAGES = np.linspace(-0.2, 0.9, 100)
 
 
@@ -57,14 +58,15 @@ def assert_same_row(table, at, expected):
 
 
 @pytest.mark.parametrize("given", [{}, {"S": 1.5, "T": 330.0}, {"hold": {"n": 1.5, "Rsh": float("inf")}},
-                                   {"Ns": 2, "current": "generated"}], ids=str)
+                                   {"Ns": 2, "convention": "generated"}], ids=str)
 def test_a_list_gives_each_curve_as_fit_gives_it_alone_on_any_number_of_threads(given):
     pairs = list(CURVES.values())
-    if given.get("current") == "generated":
+    if given.get("convention") == "generated":
         pairs = [(V, -I) for V, I in pairs]
     table = ivcurve.fit_many(pairs, **given, threads=2)
     assert list(table) == ["S", "Jph", "Rs", "Rsh", "n", "T", "Jo", "Ns", "RMSE"] + [
-        name + end for name in FITTED for end in ("_ci95_low", "_ci95_high")] + ["notes", "model", "stop", "error"]
+        name + end for name in FITTED for end in ("_ci95_low", "_ci95_high")] + ["notes", "model", "stop"] + [
+        "measured_" + name for name in MEASURED] + ["convention", "error"]
     for at, (V, I) in enumerate(pairs):
         assert_same_row(table, at, row_of_fit(V, I, **given))
     one = ivcurve.fit_many(pairs, **given, threads=1)
@@ -73,7 +75,7 @@ def test_a_list_gives_each_curve_as_fit_gives_it_alone_on_any_number_of_threads(
 
 
 def test_a_dataframe_of_shuffled_points_gives_one_row_per_curve_indexed_by_its_name():
-    points = pd.concat([pd.DataFrame({"cell": name, "V": V, "I": I, "other": 7}) for name, (V, I) in CURVES.items()])
+    points = pd.concat([pd.DataFrame({"cell": name, "V": V, "I": I}) for name, (V, I) in CURVES.items()])
     shuffled = points.sample(frac=1, random_state=np.random.default_rng(5).integers(1 << 31))
     table = ivcurve.fit_many(shuffled, by="cell")
     assert isinstance(table, pd.DataFrame)
@@ -100,14 +102,14 @@ BAD_CURVES = {
 def test_a_bad_curve_gets_the_error_fit_raises_in_its_row_and_the_others_fit(bad):
     V, I = BAD_CURVES[bad]
     with pytest.raises(ValueError) as raised:  # FitError is a ValueError too
-        ivcurve.fit(V, I)
+        ivcurve.fit(V, I, convention="forward")
     good = CURVES["steep"]
-    table = ivcurve.fit_many([good, (V, I), good])
+    table = ivcurve.fit_many([good, (V, I), good], convention="forward")
     assert list(table["error"]) == ["", str(raised.value), ""]
     for column, values in table.items():
-        if column not in ("notes", "model", "stop", "error"):
+        if column not in ("notes", "model", "stop", "error", "convention") and not column.startswith("measured_"):
             assert np.isnan(values[1]), column
-    assert_same_row(table, 2, row_of_fit(*good))
+    assert_same_row(table, 2, row_of_fit(*good, convention="forward"))
 
 
 def test_what_is_not_a_pair_of_arrays_is_a_bad_curve_too():
@@ -120,17 +122,28 @@ def test_what_is_not_a_pair_of_arrays_is_a_bad_curve_too():
 # Mistakes of the call itself, which concern every curve: raised at once.
 MISTAKES = {
     "no by column": ({"by": "cell"}, ValueError, "the DataFrame has no 'cell'"),
-    "unknown convention": ({"current": "up"}, ValueError, 'current must be "forward" or "generated", not "up"'),
+    "unknown convention": ({"convention": "up"}, ValueError,
+                           'fit_many: convention must be "auto", "forward" or "generated", not "up"'),
     "negative threads": ({"threads": -1}, ValueError, "threads must be 0 (one per core) or a count, not -1"),
-    "unknown hold": ({"hold": {"Rp": 1}}, ValueError, 'hold takes Jph, Rs, Rsh, n and Jo, not "Rp"'),
+    "unknown hold": ({"hold": {"Rp": 1}}, ValueError, 'hold takes Jph, Rs, Rsh, n, Jo, n2 and Jo2, not "Rp"'),
     "bad area text": ({"S": "1,5"}, ivcurve.ConvertError, ""),
+    "a column not used": ({"frame": {"other": 7}}, ValueError,
+                          "fit_many uses the DataFrame's columns V, I, 'curve', S, T and Ns; it has 'other' besides, "
+                          "which it would ignore: drop it or name it by="),
+    "a keyword and a column": ({"S": 1.0, "frame": {"S": 2.0}}, ValueError,
+                               "fit_many is given S twice: as a keyword and as a column of the DataFrame"),
+    "rows without a curve": ({"frame": {"curve": [1.0] * 50 + [np.nan] * 3 + [2.0] * 47}}, ValueError,
+                             "fit_many: 3 rows have no 'curve' value (NaN or None), the first at index 50; give each "
+                             "row its curve or drop those rows"),
+    "rows without a curve name": ({"frame": {"curve": ["a"] * 99 + [None]}}, ValueError,
+                                  "fit_many: 1 row has no 'curve' value (NaN or None), the first at index 99"),
 }
 
 
 @pytest.mark.parametrize("mistake", MISTAKES, ids=str)
 def test_a_mistake_of_the_call_raises(mistake):
-    given, error, message = MISTAKES[mistake]
-    frame = pd.DataFrame({"curve": 1, "V": VOLTAGES, "I": drawn()})
+    given, error, message = dict(MISTAKES[mistake][0]), MISTAKES[mistake][1], MISTAKES[mistake][2]
+    frame = pd.DataFrame({"curve": 1, "V": VOLTAGES, "I": drawn(), **given.pop("frame", {})})
     with pytest.raises(error) as raised:
         ivcurve.fit_many(frame, **given)
     assert message in str(raised.value)
@@ -149,3 +162,20 @@ def test_the_warnings_every_curve_shares_are_issued_once_each_as_fit_issues_them
     assert "T = 27 K: the temperature is in kelvin (300 K is 27 degrees Celsius)" in alone
     assert many == alone
     assert list(table["error"]) == [""] * 3
+
+
+def test_columns_s_t_and_ns_give_each_curve_its_own_cell():
+    """Two curves of one cell drawn at two areas, temperatures and module
+    sizes: each fitted with its own row's S, T and Ns gives back its cell."""
+    cells = {"small": {"S": 0.25, "T": 290.0, "Ns": 1}, "module": {"S": 1.0, "T": 320.0, "Ns": 4}}
+    frame = pd.concat([pd.DataFrame({"curve": name, "V": VOLTAGES * cell["Ns"],
+                                     "I": ivcurve.exact_current(VOLTAGES * cell["Ns"], **cell)["I"], **cell})
+                       for name, cell in cells.items()])
+    table = ivcurve.fit_many(frame)
+    for name, cell in cells.items():
+        assert table.loc[name, "error"] == ""
+        for key, value in cell.items():
+            assert table.loc[name, key] == value, (name, key)
+        assert table.loc[name, "Jph"] == pytest.approx(10e-3, rel=1e-6)
+    frame.loc[frame.index[3], "S"] = 0.3
+    assert ivcurve.fit_many(frame).loc["small", "error"] == "its S column holds 2 values; a curve has one S"

@@ -14,13 +14,15 @@ import ivcurve
 INTERRUPT_AFTER_S = 0.2
 
 
-def how_the_call_ended(function, *arguments, **keywords):
+def how_the_call_ended(function, *arguments, watched=None, **keywords):
     """Ctrl-C INTERRUPT_AFTER_S into function(...): "c_exception" when the
-    call itself raised, "c_return" when it ran to its end."""
+    compiled call (function, or the one watched inside it) itself raised,
+    "c_return" when it ran to its end."""
+    watched = watched or function
     ends = []
 
     def profile(frame, event, arg):
-        if event in ("c_return", "c_exception") and arg is function:
+        if event in ("c_return", "c_exception") and arg is watched:
             ends.append(event)
 
     timer = threading.Timer(INTERRUPT_AFTER_S, _thread.interrupt_main)
@@ -35,22 +37,29 @@ def how_the_call_ended(function, *arguments, **keywords):
     return ends[0]
 
 
-def test_exact_figures_of_millions_of_cells_stops_at_ctrl_c():
-    Rs = np.linspace(1.0, 20.0, 5_000_000)
-    assert how_the_call_ended(ivcurve.exact_figures, Rs=Rs) == "c_exception"
-
-
-def test_exact_figures_on_one_thread_stops_at_ctrl_c_too():
-    Rs = np.linspace(1.0, 20.0, 2_000_000)
-    assert how_the_call_ended(ivcurve.exact_figures, Rs=Rs, threads=1) == "c_exception"
+# Cells enough for about a second on the threads given, in a few hundred MB.
+@pytest.mark.parametrize("threads, cells", [(1, 1_000_000), (3, 1_500_000)])
+def test_exact_figures_of_millions_of_cells_stops_at_ctrl_c(threads, cells):
+    Rs = np.linspace(1.0, 20.0, cells)
+    assert how_the_call_ended(ivcurve.exact_figures, Rs=Rs, threads=threads) == "c_exception"
 
 
 def test_fit_many_of_thousands_of_curves_stops_at_ctrl_c():
     V = np.linspace(-0.2, 0.85, 400)
     I = ivcurve.exact_current(V)["I"] + np.random.default_rng(1).normal(0, 1e-6, V.size)
-    assert how_the_call_ended(ivcurve.fit_many, [(V, I)] * 100_000) == "c_exception"
+    assert how_the_call_ended(ivcurve.fit_many, [(V, I)] * 10_000) == "c_exception"
+
+
+def test_pvlibs_single_diode_of_millions_of_cells_stops_at_ctrl_c():
+    from ivcurve import compat
+
+    cells = 1_500_000
+    columns = [np.full(cells, 5.0), np.full(cells, 1e-10), np.linspace(0.1, 0.5, cells), np.full(cells, 300.0),
+               np.full(cells, 1.8)]
+    ended = how_the_call_ended(compat.singlediode, *columns, watched=ivcurve._ivcurve._single_diode_figures)
+    assert ended == "c_exception"
 
 
 def test_the_module_works_as_before_after_an_interrupt():
-    how_the_call_ended(ivcurve.exact_figures, Rs=np.linspace(1.0, 20.0, 5_000_000))
+    how_the_call_ended(ivcurve.exact_figures, Rs=np.linspace(1.0, 20.0, 1_000_000), threads=1)
     assert ivcurve.exact_figures(Rs=[5.0, 6.0])["error"].tolist() == ["", ""]

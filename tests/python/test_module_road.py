@@ -57,7 +57,8 @@ def test_the_cli_curve_of_a_module_is_the_exact_curve_of_its_cell(run_cli):
 
 # (arguments, the error's words)
 MISTAKES = [
-    (["--module=datasheet", "--module-values=v_mp=31,i_mp=8.71"], "the datasheet model needs alpha_sc (temperature coefficient"),
+    (["--module=datasheet", "--module-values=v_mp=31,i_mp=8.71"],
+     "the datasheet model needs alpha_sc (temperature coefficient"),
     (["--module=desoto", "--module-values=v_mp=31"], "v_mp is not a value of the desoto model"),
     (["--module=datasheet", values_option({**SHEET, "v_mp": 39.0})],
      "Parameter estimation failed: v_mp (39 V) must lie below v_oc (38.3 V)"),
@@ -69,6 +70,23 @@ MISTAKES = [
 def test_the_cli_names_what_cannot_be_met_and_exits_one(run_cli, arguments, words):
     done = run_cli(*arguments)
     assert words in done.error and done.lines == [] and done.status == 1
+
+
+# (arguments, the usage mistake's words)
+USAGE_MISTAKES = [
+    (["--module=desoto", values_option(PVSYST), "--Rs=5"], "--module cannot be used with --Rs"),
+    (["--module=datasheet", "--module-values=Vmp=31"], "--module-values takes NAME=NUMBER pairs"),
+    (["--module=datasheet", "--module-values=v_mp=31,v_mp=32"], "--module-values gives v_mp twice"),
+    (["--module=sandia"], "--module takes desoto|cec|pvsyst|datasheet|datasheet-cec, not 'sandia'"),
+    (["--temperature=45"], "--temperature needs --module"),
+]
+
+
+@pytest.mark.parametrize("arguments, words", USAGE_MISTAKES)
+def test_the_cli_calls_a_module_given_wrongly_a_usage_mistake(run_cli, arguments, words):
+    done = run_cli(*arguments)
+    assert done.status == 2 and done.lines == []
+    assert words in done.errors[0] and done.errors[-1] == "ivcurve-cli: see ivcurve-cli --help"
 
 
 def test_module_cell_names_its_mistakes():

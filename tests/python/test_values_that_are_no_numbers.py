@@ -93,8 +93,9 @@ FIT_MISTAKES = {
     "a held bool": ({"hold": {"Rs": True}}, TypeError, 'hold["Rs"] must be a number or a field text, not bool'),
     "hold as a list": ({"hold": [("n", 1.3)]}, TypeError,
                        'hold must be a dict of fitted parameters and their values, such as {"n": 1.3}, not list'),
-    "hold by number": ({"hold": {1: 1.3}}, TypeError, "hold takes the names Jph, Rs, Rsh, n and Jo, not int 1"),
-    "current as a number": ({"current": 1}, TypeError, 'current must be "forward" or "generated", not int'),
+    "hold by number": ({"hold": {1: 1.3}}, TypeError, "hold takes the names Jph, Rs, Rsh, n, Jo, n2 and Jo2, not int 1"),
+    "convention as a number": ({"convention": 1}, TypeError,
+                              'convention must be "auto", "forward" or "generated", not int'),
 }
 
 
@@ -103,6 +104,25 @@ def test_a_mistake_of_a_fit_call_is_told_in_the_modules_words(mistake):
     given, error_class, message = FIT_MISTAKES[mistake]
     with pytest.raises(error_class) as raised:
         ivcurve.fit(VOLTAGES, CURRENTS, **given)
+    assert str(raised.value) == message
+
+
+# Mistakes of a call to module_cell(), each with its whole message.
+MODULE_MISTAKES = {
+    "a model that is no text": ({"model": 5}, "model must be one of desoto, cec, pvsyst, datasheet, datasheet-cec, not int"),
+    "an irradiance text": ({"effective_irradiance": "x"}, "effective_irradiance must be a number, not str"),
+    "no temperature": ({"temp_cell": None}, "temp_cell must be a number, not NoneType"),
+    "a value text": ({"I_L_ref": "abc"}, "I_L_ref must be a number, not str"),
+    "a value bool": ({"I_L_ref": True}, "I_L_ref must be a number, not bool"),
+    "a value date": ({"R_s": np.datetime64("2020-01-01")}, "R_s must be a number, not numpy.datetime64"),
+}
+
+
+@pytest.mark.parametrize("mistake", MODULE_MISTAKES, ids=str)
+def test_a_mistake_of_a_module_cell_call_is_told_in_the_modules_words(mistake):
+    given, message = MODULE_MISTAKES[mistake]
+    with pytest.raises(TypeError) as raised:
+        ivcurve.module_cell(**{"model": "cec", **given})
     assert str(raised.value) == message
 
 

@@ -29,3 +29,7 @@ def test_pip_builds_and_installs_the_module_into_a_virtual_environment(tmp_path)
                             check=True, env=environment).stdout
     assert f"Version: {version}" in listed
     assert pmax == "0.0035666532122694003"
+    compat = subprocess.run(
+        [venv / "bin/python", "-c", "from ivcurve import compat; print(repr(compat.i_from_v(0.4, 7.0, 6e-7, 0.1, 20.0, 0.5)))"],
+        capture_output=True, text=True, check=True, env=environment, cwd=tmp_path)
+    assert compat.stdout.strip() == "6.9452688994453124"

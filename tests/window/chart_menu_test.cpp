@@ -97,11 +97,13 @@ TEST_F(ChartMenuTest, OpensOnTheChartWithItsActions) {
   // options have no text.
   EXPECT_EQ(ActionTexts(*menu),
             QStringList({"Copy points", "Save points as CSV…", "Save chart as PNG…", "",
-                         "Open measured curve…", "Fit to measured curve", "Undo fit", "",
-                         "Voltage range…", "",
+                         "Open measured curve…", "Remove measured curve", "Fit to measured curve", "Undo fit",
+                         "Residuals", "",
+                         "Voltage range…", "Explore…", "",
                          "Colour each run",
                          "Power curve", "Mark Isc, Voc and the maximum-power point",
-                         "Exact curve", "Log current axis"}));
+                         "Exact curve", "Log current axis", "Note where the grid lags the exact curve", "",
+                         "Help…"}));
   menu->close();
 }
 
@@ -131,6 +133,24 @@ TEST_F(ChartMenuTest, CopyNumbersTheRunsSinceTheLastClear) {
             "1,0.20000000000000001,-0.0030000000000000001\n"
             "1,0.29999999999999999,-0.002\n"
             "2,0.10000000000000001,-0.001\n");
+}
+
+// After a run that Rsh = 0 ended before its first point, the next run was "3".
+TEST_F(ChartMenuTest, AFailedRunTakesNoRunNumber) {
+  CapturedErrors errors;
+  const auto run = [this](const char* rsh) {
+    Window().Edit4->setText(QString::fromLatin1(rsh));
+    RunEventHandler([this] { Window().Simulate(); });
+  };
+  run("50e3");
+  run("0");
+  ASSERT_EQ(errors.Errors().size(), 1u);
+  run("50e3");
+  Menu().CopyPointsAction->trigger();
+  const std::string text = QGuiApplication::clipboard()->text().toStdString();
+  EXPECT_NE(text.find("\n2,"), std::string::npos);
+  EXPECT_EQ(text.find("\n3,"), std::string::npos);
+  EXPECT_EQ(Window().Chart1->Runs().Runs().back().Name, "run 2");
 }
 
 TEST_F(ChartMenuTest, CopyOfAnEmptyChartIsTheHeaderAlone) {
@@ -337,11 +357,18 @@ TEST_F(MeasuredCurveTest, CopyAndSaveGiveTheRunsPointsAlone) {
   EXPECT_EQ(Content(saved), PointsCsv);
 }
 
-TEST_F(MeasuredCurveTest, ClearEmptiesTheRunsAndTheMeasuredPoints) {
+// "clear" empties the runs and keeps the measured curve for the next fit;
+// "Remove measured curve" drops it.
+TEST_F(MeasuredCurveTest, ClearKeepsTheMeasuredPointsAndRemoveDropsThem) {
   AddPoints(AddedPoints);
   Open("measured.csv", MeasuredCsv);
+  const int yellowBefore = CountPixels(ChartImage(), Yellow);
+  ASSERT_GT(yellowBefore, 0);
   Window().Button2->click();
   EXPECT_EQ(Window().Series1->Count(), 0);
+  EXPECT_EQ(PointsOf(Measured()), MeasuredPoints);
+  EXPECT_GT(CountPixels(ChartImage(), Yellow), 0);
+  Menu().RemoveMeasuredCurveAction->trigger();
   EXPECT_EQ(Measured().Count(), 0);
   EXPECT_EQ(CountPixels(ChartImage(), Yellow), 0);
 }

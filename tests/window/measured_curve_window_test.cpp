@@ -18,6 +18,7 @@
 #include "fit/fit_report.h"
 #include "run/fit_run.h"
 #include "run/measured_curve.h"
+#include "run/measured_curve_figures.h"
 #include "window/measured_curve_box.h"
 
 namespace ivcurve {
@@ -36,6 +37,12 @@ const char ForwardSentence[] =
     "the current rises with the voltage: read as forward current (negative for a lit cell)";
 const char GeneratedSentence[] =
     "the current falls with the voltage: read as generated current (positive for a lit cell)";
+// The measured figures of the five points from 0.1 V to 0.7 V, which cross
+// zero current at 0.4 V and reach no short circuit.
+const char FiveScaledFigures[] =
+    "measured_Isc undefined\n"
+    "missing measured_Isc: the curve does not reach short circuit (0 V); its voltages run from 0.1 V to 0.7 V\n"
+    "measured_Voc 0.4\n";
 
 // Whichever sign the file gives a lit cell's current, the window keeps and the
 // chart draws it counted forward, and the box says how it was read; the window
@@ -49,15 +56,21 @@ TEST_F(MeasuredCurveBoxTest, OpenTellsTheCurrentsSignAndTheUnitWarningsInTheBox)
   } cases[] = {
       {"forward.csv", MeasuredCsv,
        {{0.7, 0.002}, {0.1, -0.004}, {0.4, 0}, {0.55, 0.001}, {0.25, -0.003}},
-       std::string("forward.csv: 5 points\n") + ForwardSentence + "\n"},
+       std::string("forward.csv: 5 points\n") + ForwardSentence + "\n" + FiveScaledFigures +
+           "measured_Pmax 0.00087529848369644\nmeasured_Vmp 0.190650514238205\nmeasured_Imp 0.00459111525187293\n"
+           "measured_FF undefined\n"},
       {"generated.csv", "V,I\n0.7,-0.002\n0.1,0.004\n0.4,0\n0.55,-0.001\n0.25,0.003\n",
        {{0.7, 0.002}, {0.1, -0.004}, {0.4, 0}, {0.55, 0.001}, {0.25, -0.003}},
-       std::string("generated.csv: 5 points\n") + GeneratedSentence + "\n"},
+       std::string("generated.csv: 5 points\n") + GeneratedSentence + "\n" + FiveScaledFigures +
+           "measured_Pmax 0.00087529848369644\nmeasured_Vmp 0.190650514238205\nmeasured_Imp 0.00459111525187293\n"
+           "measured_FF undefined\n"},
       {"milliamperes.csv", "V,I\n0.1,-4000\n0.25,-3000\n0.4,0\n0.55,1000\n0.7,2000\n",
        {{0.1, -4000}, {0.25, -3000}, {0.4, 0}, {0.55, 1000}, {0.7, 2000}},
        std::string("milliamperes.csv: 5 points\n") + ForwardSentence +
            "\nwarning: the file holds currents above 1 kA: if they are not in amperes, give the unit in "
-           "the header, as in 'I (mA)'\n"},
+           "the header, as in 'I (mA)'\n" + FiveScaledFigures +
+           "measured_Pmax 875.29848369644\nmeasured_Vmp 0.190650514227242\nmeasured_Imp 4591.11525213694\n"
+           "measured_FF undefined\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -95,16 +108,23 @@ TEST_F(MeasuredCurveBoxTest, FitShowsTheReportOfTheCommandLineInTheBox) {
     ASSERT_TRUE(errors.Errors().empty()) << errors.Errors()[0].Message;
 
     const FitResult fit = FitMeasuredCurve(ReadMeasuredCurve(csv).Points, 0.5, 300).Result;
-    const std::string report = FitReportText(fit, [](double value) { return FormatFieldNumber(value, '.'); });
+    const auto format = [](double value) { return FormatFieldNumber(value, '.'); };
+    const std::string report = FitReportText(fit, format);
+    const std::string figures =
+        MeasuredFiguresText(ComputeMeasuredFigures(ReadMeasuredCurve(csv).Points, std::nullopt, std::nullopt), false,
+                            false, format);
     const std::string shown = Window().MeasuredCurveBox->Text().toStdString();
-    EXPECT_EQ(shown, std::string(c.Name) + ": 111 points\n" + ForwardSentence + "\n\n" + report);
+    EXPECT_EQ(shown, std::string(c.Name) + ": 111 points\n" + ForwardSentence + "\n" + figures + "\n" + report);
+    EXPECT_NE(shown.find("\nmeasured_Isc 0.004999"), std::string::npos);
     EXPECT_NE(shown.find("\nRMSE "), std::string::npos);
     EXPECT_NE(shown.find("\nJo_ci95 "), std::string::npos);
     EXPECT_NE(shown.find(c.Line), std::string::npos);
   }
   Open("again.csv", MeasuredCsv);
   EXPECT_EQ(Window().MeasuredCurveBox->Text().toStdString(),
-            std::string("again.csv: 5 points\n") + ForwardSentence + "\n");
+            std::string("again.csv: 5 points\n") + ForwardSentence + "\n" + FiveScaledFigures +
+                "measured_Pmax 0.00087529848369644\nmeasured_Vmp 0.190650514238205\n"
+                "measured_Imp 0.00459111525187293\nmeasured_FF undefined\n");
 }
 
 // The box opens right of the window where the screen has room for it, else
@@ -119,7 +139,7 @@ TEST_F(MeasuredCurveBoxTest, TheBoxOpensBesideTheWindowOnTheScreen) {
   } cases[] = {{"room on the right", screen.left() - 400, true}, {"no room", screen.left() + 225, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    Window().Button2->click();  // closes the box
+    Window().RemoveMeasuredCurve();  // closes the box
     Window().move(c.WindowLeft, screen.top());
     Window().show();
     const QRect window = Window().frameGeometry();
@@ -155,6 +175,12 @@ QStringList InputTexts(TForm1& window) {
   return texts;
 }
 
+QStringList ResultTexts(TForm1& window) {
+  QStringList texts;
+  for (TEdit* field : window.ResultFields()) texts << field->text();
+  return texts;
+}
+
 void SetInputTexts(TForm1& window, const QStringList& texts) {
   for (int i = 0; i < texts.size(); ++i) window.InputFields()[i]->setText(texts[i]);
 }
@@ -167,7 +193,11 @@ TEST_F(MeasuredCurveBoxTest, UndoFitWritesBackTheSevenTextsFromBeforeTheLastFit)
   Open("cell.csv", ExactCurveCsv(DefaultCell, 0, 0.85, 100));
   const QStringList typed = {"0.5", "20e-3", "3", "2000", "1.3", "300", "1e-10"};
   SetInputTexts(Window(), typed);
+  Window().Simulate();
+  const QStringList shownBefore = ResultTexts(Window());
+  ASSERT_FALSE(shownBefore.front().isEmpty());
   Menu().FitToMeasuredCurveAction->trigger();
+  ASSERT_NE(ResultTexts(Window()), shownBefore);
   const QStringList fitted = InputTexts(Window());
   ASSERT_NE(fitted, typed);
   EXPECT_TRUE(Menu().UndoFitAction->isEnabled());
@@ -184,6 +214,8 @@ TEST_F(MeasuredCurveBoxTest, UndoFitWritesBackTheSevenTextsFromBeforeTheLastFit)
   const int pointsBefore = Window().Series1->Count();
   Menu().UndoFitAction->trigger();
   EXPECT_EQ(InputTexts(Window()), typed);
+  // The figures beside them are those of the typed cell again.
+  EXPECT_EQ(ResultTexts(Window()), shownBefore);
   EXPECT_EQ(Window().Series1->Count(), pointsBefore);
   EXPECT_FALSE(Menu().UndoFitAction->isEnabled());
   Window().Edit2->setText(QStringLiteral("typed after"));
@@ -191,10 +223,29 @@ TEST_F(MeasuredCurveBoxTest, UndoFitWritesBackTheSevenTextsFromBeforeTheLastFit)
   EXPECT_EQ(Window().Edit2->text(), QStringLiteral("typed after"));
 }
 
-// "clear" forgets the curve: the box closes and a fit has nothing to fit.
-TEST_F(MeasuredCurveBoxTest, ClearForgetsTheCurveAndClosesTheBox) {
+// "Residuals" shows the measured less the fitted current below the report:
+// for a curve the model draws itself, all within a few pA.
+TEST_F(MeasuredCurveBoxTest, ResidualsOfTheFitShowBelowTheReportWhenChecked) {
+  Open("cell.csv", ExactCurveCsv(DefaultCell, 0, 0.85, 50));
+  Menu().FitToMeasuredCurveAction->trigger();
+  const TResidualPlot& plot = Window().MeasuredCurveBox->ResidualPlot();
+  EXPECT_FALSE(plot.isVisible());
+  ASSERT_EQ(plot.Residuals().size(), 50u);
+  for (const SweepSample& r : plot.Residuals()) EXPECT_LT(std::abs(r.I), 1e-11) << r.V;
+  Menu().ResidualsAction->trigger();
+  EXPECT_TRUE(plot.isVisible());
+  Menu().ResidualsAction->trigger();
+  EXPECT_FALSE(plot.isVisible());
+}
+
+// "clear" keeps the curve and its box; "Remove measured curve" forgets it:
+// the box closes and a fit has nothing to fit.
+TEST_F(MeasuredCurveBoxTest, RemoveForgetsTheCurveAndClosesTheBoxWhichClearKeeps) {
   Open("measured.csv", MeasuredCsv);
   Window().Button2->click();
+  EXPECT_EQ(Window().HeldMeasuredCurve().Points.size(), 5u);
+  EXPECT_TRUE(Window().MeasuredCurveBox->isVisible());
+  Menu().RemoveMeasuredCurveAction->trigger();
   EXPECT_TRUE(Window().HeldMeasuredCurve().Points.empty());
   EXPECT_FALSE(Window().MeasuredCurveBox->isVisible());
   EXPECT_TRUE(Window().MeasuredCurveBox->Text().isEmpty());

@@ -40,7 +40,8 @@ class VoltageRangeTest : public ::testing::Test {
   VoltageRangeTest()
       : window_(std::make_unique<TForm1>()),
         outerAsker_(InstallVoltageRangeAsker(
-            [this](QWidget*, const VoltageRangeTexts& current) -> std::optional<VoltageRangeTexts> {
+            [this](QWidget*, const VoltageRangeTexts& current,
+                   const VoltageRangeCheck&) -> std::optional<VoltageRangeTexts> {
               shown_.push_back(current);
               return answer_;
             })),
@@ -143,6 +144,8 @@ TEST_F(VoltageRangeTest, ABadRangeIsRefusedWithItsMessageAndTheRangeStays) {
       {{"0", "1", "0"}, "電圧の刻みが小さすぎて電圧が進みません"},
       {{"0", "1", "-0.001"}, "電圧の刻みが小さすぎて電圧が進みません"},
       {{"0", "1e6", "1e-3"}, "掃引の点数が多すぎます (1000 万点まで)"},
+      // 10,000,001 voltages: once taken, every run failed with this message.
+      {{"-0.2", "0.9", "1.1e-7"}, "掃引の点数が多すぎます (1000 万点まで)"},
   };
   ChooseRange(VoltageRangeTexts{"0", "1.2", "0.002"});
   for (const auto& c : cases) {
@@ -192,6 +195,45 @@ TEST_F(VoltageRangeTest, EnterInTheDialogAcceptsItAndStartsNoRun) {
   EXPECT_EQ(Window().SweepRange(), (VoltageRange{-0.2, 1.2, 0.001}));
   QTest::keyRelease(Window().Edit1, Qt::Key_Return);
   EXPECT_EQ(Window().Series1->Count(), 0);
+}
+
+// The real dialog: a range the run would refuse is refused on OK with the
+// run's message, and the dialog stays open with the texts as typed, to mend.
+TEST_F(VoltageRangeTest, ARefusedRangeKeepsTheDialogOpenWithTheTypedTexts) {
+  InstallVoltageRangeAsker(AskVoltageRangeTexts);
+  Window().show();
+  const struct {
+    const char* Step;
+    const char* Message;
+  } refused[] = {
+      {"1.1e-7", "掃引の点数が多すぎます (1000 万点まで)"},
+      {"0", "電圧の刻みが小さすぎて電圧が進みません"},
+      {"1e-3x", "'1e-3x' は浮動小数点数ではありません"},
+  };
+  std::vector<std::string> seenOpen;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    auto* stop = dialog->findChild<QLineEdit*>(QStringLiteral("StopField"));
+    auto* step = dialog->findChild<QLineEdit*>(QStringLiteral("StepField"));
+    ASSERT_NE(step, nullptr);
+    stop->setText(QStringLiteral("1.2"));
+    for (const auto& r : refused) {
+      step->setText(QString::fromLatin1(r.Step));
+      QTest::keyPress(step, Qt::Key_Return);
+      if (dialog->isVisible()) seenOpen.push_back(stop->text().toStdString() + " " + step->text().toStdString());
+    }
+    step->setText(QStringLiteral("0.002"));
+    QTest::keyPress(step, Qt::Key_Return);
+  });
+  Window().Chart1->findChild<TChartMenu*>()->VoltageRangeAction->trigger();
+  ASSERT_EQ(Errors().size(), std::size(refused));
+  for (std::size_t i = 0; i < std::size(refused); ++i) {
+    EXPECT_EQ(Errors()[i], refused[i].Message);
+    ASSERT_LT(i, seenOpen.size());
+    EXPECT_EQ(seenOpen[i], std::string("1.2 ") + refused[i].Step);
+  }
+  EXPECT_EQ(Window().SweepRange(), (VoltageRange{-0.2, 1.2, 0.002}));
 }
 
 }  // namespace

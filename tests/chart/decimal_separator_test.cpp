@@ -1,4 +1,4 @@
-#include "window/decimal_separator.h"
+#include "chart/decimal_separator.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,0 +1,129 @@
+#include <pybind11/numpy.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "python/bindings.h"
+#include "python/current_convention.h"
+#include "run/measured_curve.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace ivcurve::python {
+namespace {
+
+constexpr const char* ScanColumn = "scan";
+
+// A column as --columns names it: a name, or a position from 0 as Python
+// counts, which the reader counts from 1.
+std::string ColumnText(const py::handle& column) {
+  if (py::isinstance<py::str>(column)) return py::str(column);
+  if (py::isinstance<py::int_>(column) && !py::isinstance<py::bool_>(column)) {
+    const long long index = column.cast<long long>();
+    if (index < 0) throw py::value_error("columns counts from 0, not " + std::to_string(index));
+    return std::to_string(index + 1);
+  }
+  throw py::type_error("columns takes a (voltage, current) pair of column names or positions from 0");
+}
+
+std::optional<ColumnChoice> ColumnsOf(const py::object& columns) {
+  if (columns.is_none()) return std::nullopt;
+  if (!py::isinstance<py::sequence>(columns) || py::isinstance<py::str>(columns) || py::len(columns) != 2) {
+    throw py::type_error("columns takes a (voltage, current) pair of column names or positions from 0");
+  }
+  const py::sequence pair = py::reinterpret_borrow<py::sequence>(columns);
+  return ColumnChoice{ColumnText(pair[0]), ColumnText(pair[1])};
+}
+
+py::dict MetadataOf(const MeasuredCurves& curves) {
+  py::dict metadata;
+  py::dict lines;
+  const auto put = [&](const char* name, const std::optional<MetadataValue>& value) {
+    if (!value) return;
+    metadata[name] = value->Value;
+    lines[name] = "line " + std::to_string(value->Line) + ": " + value->Text;
+  };
+  put("S", curves.Metadata.Area);
+  put("T", curves.Metadata.Temperature);
+  put("irradiance", curves.Metadata.Irradiance);
+  metadata["lines"] = lines;
+  return metadata;
+}
+
+py::object ReadCurve(const py::object& pathLike, const py::object& columns, const py::object& by,
+                     const std::string& convention) {
+  // A str, bytes or os.PathLike, as the system names the file.
+  const std::string path = py::module_::import("os").attr("fsencode")(pathLike).cast<std::string>();
+  MeasuredCurveRequest request;
+  request.File.Columns = ColumnsOf(columns);
+  if (!by.is_none()) request.File.By = py::str(by).cast<std::string>();
+  request.Current = ConventionOf("read_curve", convention);
+  std::filebuf file;
+  if (!file.open(path, std::ios::in | std::ios::binary)) {
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
+  }
+  MeasuredCurves curves;
+  {
+    const py::gil_scoped_release released;
+    curves = ReadMeasuredCurves(file, request);
+  }
+  std::size_t count = 0;
+  for (const MeasuredCurve& curve : curves.Curves) count += curve.Points.size();
+  py::array_t<double> V(static_cast<py::ssize_t>(count)), I(static_cast<py::ssize_t>(count));
+  py::list scans, conventions, warnings;
+  double* v = V.mutable_data();
+  double* i = I.mutable_data();
+  for (const MeasuredCurve& curve : curves.Curves) {
+    for (const SweepSample& point : curve.Points) {
+      *v++ = point.V;
+      *i++ = point.I;
+      if (curves.Curves.size() > 1) scans.append(curve.Scan);
+    }
+    conventions.append(curve.Convention == CurrentConvention::Generated ? "generated" : "forward");
+    for (const std::string& warning : curve.Warnings) warnings.append(warning);
+  }
+  for (const std::string& warning : curves.Warnings) warnings.append(warning);
+  py::dict data;
+  data["V"] = V;
+  data["I"] = I;
+  if (curves.Curves.size() > 1) data[ScanColumn] = scans;
+  const py::object frame = py::module_::import("pandas").attr("DataFrame")(data);
+  py::dict metadata = MetadataOf(curves);
+  metadata["convention"] = conventions;
+  metadata["warnings"] = warnings;
+  py::list notes;
+  for (const std::string& note : curves.Notes) notes.append(note);
+  metadata["notes"] = notes;
+  frame.attr("attrs")["metadata"] = metadata;
+  return frame;
+}
+
+}  // namespace
+
+void BindReadCurve(py::module_& module) {
+  module.def("read_curve", &ReadCurve, "path"_a, "columns"_a = py::none(), "by"_a = py::none(),
+             py::kw_only(), "convention"_a = "auto",
+             R"(The measured curve of a file as instruments, lab programs and ivcurve-cli --samples write it.
+
+path is a str, bytes or os.PathLike. The file is read as ivcurve-cli --fit reads it: the header found below lines of
+metadata, the columns named as source-meters, analysers and spreadsheets name
+them, missing readings dropped (each dropped row counted among the warnings),
+lines of text after the data ending it. columns picks the voltage and the current
+column, by name or by position from 0, where the header does not tell them; by
+names the column of scans (by default one named Scan, Direction or Sweep; a
+voltage that turns back also starts another scan). convention tells how the file
+counts its current: "auto" (from each curve's trend), "forward" or "generated".
+
+Returns a pandas DataFrame of V (V) and I (A, forward: negative for a lit
+cell), and "scan" for a file of several scans, the points in the file's order.
+Its attrs["metadata"] is a dict: S (cm^2), T (K) and irradiance (W/m^2) where
+lines above the header give them, "lines" (the line each was read from),
+"convention" (how each scan's current was read), "warnings" and "notes".
+Raises ivcurve.CurveFileError naming the line for a file that holds no curve,
+and OSError for a file that cannot be opened.)");
+}
+
+}  // namespace ivcurve::python

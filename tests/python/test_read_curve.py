@@ -1,0 +1,69 @@
+"""ivcurve.read_curve: a measured curve file as ivcurve-cli --fit reads it,
+as a DataFrame of forward points with the metadata read above its header."""
+
+import pathlib
+
+import numpy as np
+import pytest
+
+import ivcurve
+
+DATA = pathlib.Path(__file__).resolve().parent.parent / "cli" / "data"
+
+
+def test_a_flash_testers_file_gives_forward_points_and_its_metadata(run_cli):
+    curve = ivcurve.read_curve(DATA / "flash_tester.txt")
+    assert list(curve.columns) == ["V", "I"]
+    assert curve["I"].iloc[0] < 0 < curve["I"].iloc[-1]  # lit, forward
+    metadata = curve.attrs["metadata"]
+    assert (metadata["S"], metadata["T"], metadata["irradiance"]) == (0.5, 300.0, 1000.0)
+    assert metadata["lines"]["T"] == "line 4: Temperature\t26.85 degC"
+    assert metadata["convention"] == ["generated"]
+    fit = ivcurve.fit(curve["V"], curve["I"], S=metadata["S"], T=metadata["T"], convention="forward")
+    # The same cell as --fit, which takes the file's area and temperature.
+    report = run_cli("--fit", str(DATA / "flash_tester.txt")).named_values()
+    for name in ["Jph", "Rs", "Rsh", "n", "Jo"]:
+        assert fit["cell"][name] == pytest.approx(float(report[name]), rel=1e-9), name
+    assert fit["measured"]["Voc"] == pytest.approx(float(report["measured_Voc"]), rel=1e-12)
+
+
+def test_the_scans_of_a_file_come_with_their_column_and_fit_apart():
+    curve = ivcurve.read_curve(DATA / "two_scans_reversal.csv")
+    assert list(curve.columns) == ["V", "I", "scan"]
+    assert list(dict.fromkeys(curve["scan"])) == ["scan 1 (reverse)", "scan 2 (forward)"]
+    table = ivcurve.fit_many(curve, by="scan")
+    np.testing.assert_allclose(table["Jph"], [0.01, 0.0095], rtol=1e-8)
+
+
+def test_missing_readings_and_the_columns_picked():
+    dropped = ivcurve.read_curve(DATA / "bad_cells.csv")
+    assert len(dropped) == 22
+    assert dropped.attrs["metadata"]["warnings"][0].startswith("4 rows are dropped")
+    dump = ivcurve.read_curve(DATA / "readings_dump.txt", columns=(0, 1))
+    assert len(dump) == 26 and dump.attrs["metadata"]["notes"] == []
+    resistance = ivcurve.read_curve(DATA / "readings_dump.txt", columns=(0, 2), convention="forward")
+    np.testing.assert_allclose(resistance["I"], dump["V"] / dump["I"], rtol=1e-9)
+
+
+@pytest.mark.parametrize("text, error, message", [
+    ("V,I\n0,-1\n\"0.1,0\n", ivcurve.CurveFileError,
+     "line 3: the quoted field that starts on line 3 has no closing quote."),
+    ("V," + ",".join(["x"] * 40000) + "\n", ivcurve.CurveFileError,
+     "line 1 is longer than 65536 bytes: no header or row of a measured curve is that long."),
+    ("V,I\n0,1\n", ivcurve.CurveFileError, "line 2: the curve ends with 1 distinct voltage; the fit needs at least 5."),
+], ids=["unclosed quote", "long header", "one point"])
+def test_a_file_that_holds_no_curve_raises_with_its_line(tmp_path, text, error, message):
+    path = tmp_path / "curve.csv"
+    path.write_text(text)
+    with pytest.raises(error) as raised:
+        ivcurve.read_curve(path)
+    assert str(raised.value) == message
+
+
+def test_what_cannot_be_asked_is_refused():
+    with pytest.raises(FileNotFoundError):
+        ivcurve.read_curve(DATA / "no such file.csv")
+    with pytest.raises(TypeError, match="columns takes a"):
+        ivcurve.read_curve(DATA / "slash_units.csv", columns="U/V")
+    with pytest.raises(ValueError, match='read_curve: convention must be "auto", "forward" or "generated"'):
+        ivcurve.read_curve(DATA / "slash_units.csv", convention="up")
