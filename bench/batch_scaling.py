@@ -7,10 +7,10 @@ Usage: bench/batch_scaling.py CLI [ROWS] [JOBS] [ROUNDS]
 CLI is the ivcurve-cli to time (build/cli/ivcurve-cli); ROWS defaults to
 1,000,000, JOBS to 8, ROUNDS to 3. The thread counts take turns within every
 round so that both meet the same load on the machine; each figure is the
-median of its rounds. The output of every run must be the same bytes, or the
-script stops. Beside the clock, the processor time of each run, and the
-machine's load average: on a machine that others share, the threads share its
-cores with them.
+median of its rounds. The rows go to a file; the output of every run must be
+the same bytes, or the script stops. Beside the clock, the processor time of
+each run, and the machine's load average: on a machine that others share, the
+threads share its cores with them.
 """
 
 import hashlib
@@ -25,22 +25,25 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TIME = "/usr/bin/time"  # GNU time, the Debian package time
 
 
-def timed_run(cli, batch, jobs):
-    """Seconds of clock and of processor time, peak resident kB and the digest of the output.
-    GNU time starts the run and reports its peak: a process started from this one
-    would count this interpreter's memory in its own."""
-    digest = hashlib.sha256()
-    with tempfile.TemporaryFile("w+") as report:
+def timed_run(cli, batch, jobs, output):
+    """Seconds of clock and of processor time, peak resident kB and the digest of
+    the output, which goes to a file beside the batch (read back untimed, so that
+    no reader of a pipe sets the pace). GNU time starts the run and reports its
+    peak: a process started from this one would count this interpreter's memory
+    in its own."""
+    with tempfile.TemporaryFile("w+") as report, open(output, "wb") as out:
         start = time.perf_counter()
-        process = subprocess.Popen([TIME, "-f", "%e %U %S %M", cli, "--batch", batch, "--method=exact",
-                                    f"--jobs={jobs}"], stdout=subprocess.PIPE, stderr=report)
-        for piece in iter(lambda: process.stdout.read(1 << 20), b""):
-            digest.update(piece)
-        if process.wait() != 0:
-            sys.exit(f"{cli} --jobs={jobs} failed with status {process.returncode}")
+        status = subprocess.call([TIME, "-f", "%e %U %S %M", cli, "--batch", batch, "--method=exact",
+                                  f"--jobs={jobs}"], stdout=out, stderr=report)
         clock = time.perf_counter() - start
+        if status != 0:
+            sys.exit(f"{cli} --jobs={jobs} failed with status {status}")
         report.seek(0)
         _, user, system, peak = report.read().split()[-4:]
+    digest = hashlib.sha256()
+    with open(output, "rb") as written:
+        for piece in iter(lambda: written.read(1 << 20), b""):
+            digest.update(piece)
     return clock, float(user) + float(system), int(peak), digest.hexdigest()
 
 
@@ -61,7 +64,7 @@ def main():
         digests = set()
         for _ in range(rounds):
             for count in measured:
-                clock, processor, memory, digest = timed_run(cli, batch, count)
+                clock, processor, memory, digest = timed_run(cli, batch, count, os.path.join(folder, "rows.csv"))
                 measured[count].append((clock, processor, memory))
                 digests.add(digest)
         if len(digests) != 1:
