@@ -85,6 +85,15 @@ double ReadIrradiance(std::string_view value) {
   return *number;
 }
 
+double ReadCellTemperature(std::string_view value) {
+  const std::optional<double> number = ReadDecimalNumber(value);
+  if (!number || !pvmodule::AboveAbsoluteZero(*number)) {
+    throw UsageError("--temperature takes a cell temperature in degC above absolute zero (-273.15), not " +
+                     Quoted(value));
+  }
+  return *number;
+}
+
 std::string ModuleModelNames() {
   std::string names;
   for (const pvmodule::ModuleModelRow& row : pvmodule::ModuleModelRows) {
@@ -443,7 +452,7 @@ std::vector<OptionRow> MakeOptionRows() {
        [](CommandLine& line, std::string_view value) { line.ModuleValues = ReadModuleValues(value); },
        "the module's values by pvlib's names: " + ModuleValueNames(), {}, {"module"}},
       {"temperature", OptionKind::Value, "degC",
-       [](CommandLine& line, std::string_view value) { line.CellTemperature = ReadNumberOption("temperature", value); },
+       [](CommandLine& line, std::string_view value) { line.CellTemperature = ReadCellTemperature(value); },
        "the module's cell temperature (default 25)", {}, {"module"}},
       {"hold", OptionKind::Value, "NAME=NUMBER,...",
        [](CommandLine& line, std::string_view value) { line.Held = ReadHeld(value); },
