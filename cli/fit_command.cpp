@@ -141,9 +141,8 @@ MeasuredFigures MeasuredFiguresOf(const FileCurves& file, const MeasuredCurve& c
 CheckedFit FitCurve(const FileCurves& file, const MeasuredCurve& curve, const FitRequest& request,
                     std::vector<std::string>& warnings) {
   try {
-    CheckedFit fit =
-        FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held, request.Weighting,
-                                      request.Diodes);
+    CheckedFit fit = FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held,
+                                      request.Weighting, request.Diodes);
     warnings.insert(warnings.end(), fit.Warnings.begin(), fit.Warnings.end());
     return fit;
   } catch (const EFitError& error) {

@@ -132,6 +132,8 @@ std::string SampleValue(const OptionRow& row) {
   if (row.Name == "jobs") return "2";
   if (row.Name == "columns") return "V,I";
   if (row.Name == "hold") return "n=1.3";
+  if (row.Name == "bypass") return "-0.5";
+  if (row.Name == "bypass-diode") return "1e-9,1.1";
   if (row.Name == "module-values") return "I_L_ref=9.4";
   if (row.ValueName == "V" || row.ValueName == "W/m2" || row.ValueName == "I" || row.ValueName == "degC") return "0.5";
   const std::string& shape = row.ValueName;
