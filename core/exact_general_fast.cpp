@@ -48,9 +48,7 @@ struct TermBounds {
   double InverseScale;      // 1/V
 };
 
-// Each term's rounding, in roundoffs: a diode D = I0*e^x, x = d/Vt (at most
-// g*Vt, its conductance being D/Vt, so g, the conductance evaluated, spares
-// the exponential here), errs by
+// Each term's rounding, in roundoffs: a diode D = I0*e^x, x = d/Vt, errs by
 // D*|x| from the rounding of x, by a few of D + I0 from expm1l and the
 // product; its conductance D/Vt by one more. The recombination term
 // R = Iph*D2MuTau/(NsVbi - d) carries the gap's rounding, (|NsVbi| + |d|)
@@ -60,7 +58,7 @@ struct TermBounds {
 // itself. The terms are those of JunctionAt, as a bound on its rounding
 // must be; a new term there brings its bound here. None where the breakdown
 // term's conductance is not positive, which the curvature bound assumes.
-std::optional<TermBounds> BoundsAt(const CellOf<double>& c, double d, double conductance) {
+std::optional<TermBounds> BoundsAt(const CellOf<double>& c, double d) {
   const double size = std::fabs(d);
   double sizes = c.Iph + size * c.Gsh;
   double conductanceSizes = c.Gsh;
@@ -69,7 +67,7 @@ std::optional<TermBounds> BoundsAt(const CellOf<double>& c, double d, double con
   double inverseScale = 0;
   const auto diode = [&](double I0, double Vt) {
     const double x = d / Vt;
-    const double current = conductance * Vt;
+    const double current = I0 * std::exp(x);
     sizes += current + I0;
     conductanceSizes += current / Vt;
     currentRoundoffs += current * (std::fabs(x) + 4) + 2 * I0;
@@ -184,7 +182,7 @@ std::optional<FinishedPoint> PointFrom(const CellPair& cells, const JunctionDoma
   if (!Inside(domain, d)) return std::nullopt;
   const Junction j = JunctionAt(c, d);
   const std::optional<TermBounds> bounds =
-      BoundsAt(cells.Estimate, static_cast<double>(d), static_cast<double>(j.Conductance));
+      BoundsAt(cells.Estimate, static_cast<double>(d));
   if (!bounds) return std::nullopt;
   const double Rs = static_cast<double>(c.Rs);
   const double g = static_cast<double>(j.Conductance);
@@ -208,7 +206,7 @@ std::optional<FinishedPoint> PointFrom(const CellPair& cells, const JunctionDoma
 // 2^-30 of the root leaves the next point within about K*step^2, some 2^-60
 // of it, far inside the reach of the extended step that finishes it.
 constexpr int MaxEstimateSteps = 8;
-constexpr double SettledStep = 0x1p-30;
+constexpr double SettledStep = 0x1p-24;
 
 template <typename Function>
 std::optional<double> NewtonFrom(const Function& f, double low, double high, double x) {
@@ -282,8 +280,13 @@ Bounded ResistanceFrom(Real Rs, const Bounded& g) {
 }
 
 // The drop across Rs beyond which the bracketed solver searches the maximum
-// power point along V: the fast path leaves those cells to it.
+// power point along V, where the terms of d + Rs*h(d) and of h cancel: the
+// fast path leaves those cells to it.
 constexpr double LosslessDropRatio = 0x1p8;
+// Nor does it answer where a figure's error bound exceeds this fraction of
+// it, a few units in its last place: there the noise of an evaluation, not
+// the root, limits every path, and the bracketed one decides.
+constexpr double MaxRelativeError = 0x1p-50;
 
 }  // namespace
 
@@ -359,7 +362,7 @@ std::optional<GeneralFiguresSolution> FastGeneralFigures(const Cell& c, Real are
   const double openStart = *openEstimate;
   const Junction open = JunctionAt(c, static_cast<Real>(openStart));
   const double openG = static_cast<double>(open.Conductance);
-  const std::optional<TermBounds> openBounds = BoundsAt(cells.Estimate, openStart, openG);
+  const std::optional<TermBounds> openBounds = BoundsAt(cells.Estimate, openStart);
   if (!openBounds) return std::nullopt;
   const std::optional<Bounded> voc =
       NewtonStep(openStart, open.Current, open.Conductance, openBounds->CurrentNoise, openG,
@@ -377,8 +380,14 @@ std::optional<GeneralFiguresSolution> FastGeneralFigures(const Cell& c, Real are
   // Q'' = 3*h''*(1 + 2*Rs*h') + h'''*(d + 2*Rs*h).
   const PowerSlope powerSlope{cells};
   const double scEstimate = static_cast<double>(scJunction);
-  const std::optional<double> mpEstimate =
-      EstimatedRoot(powerSlope, scEstimate, openStart, openStart, Vt);
+  // Started where a lone exponential of the slope at open circuit, Iph/g,
+  // would have its maximum power with no series resistance: the root of
+  // d = Voc - Vte*log(1 + d/Vte), two fixed-point steps from Voc.
+  const double openVte = static_cast<double>(c.Iph) / openG;
+  double mpGuess = openStart;
+  for (int i = 0; i < 2; ++i) mpGuess = openStart - openVte * std::log1p(mpGuess / openVte);
+  if (!(mpGuess > scEstimate && mpGuess < openStart)) mpGuess = openStart;
+  const std::optional<double> mpEstimate = EstimatedRoot(powerSlope, scEstimate, openStart, mpGuess, Vt);
   if (!mpEstimate) return std::nullopt;
   const double mpStart = *mpEstimate;
   const Real d0 = mpStart;
@@ -386,7 +395,7 @@ std::optional<GeneralFiguresSolution> FastGeneralFigures(const Cell& c, Real are
   const double Rs = static_cast<double>(c.Rs);
   const double h = static_cast<double>(mp0.Current);
   const double g = static_cast<double>(mp0.Conductance);
-  const std::optional<TermBounds> mpBounds = BoundsAt(cells.Estimate, mpStart, g);
+  const std::optional<TermBounds> mpBounds = BoundsAt(cells.Estimate, mpStart);
   if (!mpBounds) return std::nullopt;
   const double K = mpBounds->InverseScale;
   const Real V0 = d0 + c.Rs * mp0.Current;
@@ -418,8 +427,6 @@ std::optional<GeneralFiguresSolution> FastGeneralFigures(const Cell& c, Real are
   const Real vmpValue = mpJunction->Value + c.Rs * mpCurrent.Value;
   const double voltageNoise = Rs * currentNoise + 2 * Roundoff * std::fabs(static_cast<double>(vmpValue));
   const Bounded vmp{vmpValue, CurvatureSlack * spread * mpJunction->Error + voltageNoise};
-  // Where Rs drops far more than the cell delivers, the bracketed solver
-  // searches along V instead: left to it.
   if (Rs * std::fabs(static_cast<double>(mpCurrent.Value)) > LosslessDropRatio * std::fabs(static_cast<double>(vmp.Value)) ||
       Rs * g > LosslessDropRatio) {
     return std::nullopt;
@@ -468,6 +475,7 @@ std::optional<GeneralFiguresSolution> FastGeneralFigures(const Cell& c, Real are
                        &solution.Figures.Efficiency, &solution.Figures.Roc, &solution.Figures.Rsc,
                        &solution.Figures.Ix, &solution.Figures.Ixx};
   for (std::size_t i = 0; i < FigureCount; ++i) {
+    if (!(Relative(roundedOnes[i]) <= MaxRelativeError)) return std::nullopt;
     *rounded[i] = Narrowed(roundedOnes[i].Value);
     solution.Settled[i] = Settled(roundedOnes[i]).has_value();
   }
