@@ -90,8 +90,11 @@ std::optional<TermBounds> BoundsAt(const CellOf<double>& c, double d) {
     const double ratio = d / c.NsVbr;
     const double w = 1 - ratio;
     const double m = c.Mbr;
-    const double logW = std::log1p(-ratio);
-    const double power = std::exp(-m * logW);
+    // In forward bias w >= 1, so w^-m <= 1 and log(w) <= d/|NsVbr|: bounds
+    // that spare the logarithm and the power, here where every figure lies.
+    const bool forward = d >= 0;
+    const double logW = forward ? std::fabs(ratio) : std::log1p(-ratio);
+    const double power = forward ? 1 : std::exp(-m * logW);
     const double rise = w + m * ratio;
     if (!(rise > 0)) return std::nullopt;
     const double a = c.Abr * c.Gsh;
@@ -202,20 +205,30 @@ std::optional<FinishedPoint> PointFrom(const CellPair& cells, const JunctionDoma
 // The root estimate in double: plain Newton steps from start, which from a
 // good start (a neighbour, a bound on the side where the function bends
 // away) settle in two or three; where they leave (low, high) or do not
-// settle, RisingRoot's bracket from start, then Newton steps again. A step of
-// 2^-30 of the root leaves the next point within about K*step^2, some 2^-60
-// of it, far inside the reach of the extended step that finishes it.
+// settle, RisingRoot's bracket from start, then Newton steps again. The
+// steps end once the error left after the last one is far inside the reach
+// of the extended step that finishes the root: a step of SettledStep of the
+// root leaves about K*step^2, some 2^-48 of it; and where the steps converge
+// quadratically, the error left is about step^3/previous^2, the next step
+// foretold by the last two, without evaluating it.
 constexpr int MaxEstimateSteps = 8;
 constexpr double SettledStep = 0x1p-24;
+constexpr double ForetoldError = 0x1p-44;
+// Steps count as quadratic while each is under this fraction of the last.
+constexpr double QuadraticShrink = 0x1p-8;
 
 template <typename Function>
 std::optional<double> NewtonFrom(const Function& f, double low, double high, double x) {
+  double previous = std::numeric_limits<double>::infinity();
   for (int i = 0; i < MaxEstimateSteps; ++i) {
     const SampleOf<double> s = f(x);
     const double step = s.Value / s.Slope;
     x -= step;
     if (!(x > low && x < high)) return std::nullopt;  // also on a NaN
-    if (std::fabs(step) <= SettledStep * std::fabs(x)) return x;
+    const double size = std::fabs(step);
+    if (size <= SettledStep * std::fabs(x)) return x;
+    if (i > 0 && size <= QuadraticShrink * previous && size * size * size <= ForetoldError * std::fabs(x) * previous * previous) return x;
+    previous = size;
   }
   return std::nullopt;
 }
