@@ -27,8 +27,8 @@ constexpr double CurvatureSlack = 2;
 // recombination term: 3/2, the breakdown term: below 3).
 constexpr double ThirdDerivativeFactor = 6;
 // A computed slope errs by far less than this fraction of the sum of its
-// terms' magnitudes; it moves a step of at most 2^-30 of its point by far
-// less than the extended format's resolution.
+// terms' magnitudes (a few roundoffs, 2^-63 each, of each term); the step it
+// divides, itself a small fraction of the root, moves by that fraction.
 constexpr double SlopeRelativeError = 0x1p-40;
 // The bracketed solver ends a root within its resolution, 4 extended epsilons
 // (8 roundoffs) of the root, and the interval around a result is formed with
@@ -381,6 +381,11 @@ std::optional<GeneralFiguresSolution> FastGeneralFigures(const Cell& c, Real are
       NewtonStep(openStart, open.Current, open.Conductance, openBounds->CurrentNoise, openG,
                  CurvatureSlack * openG * openBounds->InverseScale, ReachInScales / openBounds->InverseScale);
   if (!voc || !(voc->Value > 0) || !Inside(domain, voc->Value)) return std::nullopt;
+  // A cell whose Rs*g exceeds the lossless ratio at open circuit is one
+  // whose series resistance dominates its junction: declined before any more
+  // work. g rises with d in forward bias, so every cell the ratio refuses at
+  // the maximum power point below is refused here already.
+  if (static_cast<double>(c.Rs) * openG > LosslessDropRatio) return std::nullopt;
 
   // Short circuit, started as the bracketed solver starts it.
   const std::optional<FinishedPoint> sc = FastPoint(cells, domain, 0, std::min(c.Rs * c.Iph, voc->Value));
