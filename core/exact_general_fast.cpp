@@ -399,11 +399,19 @@ std::optional<GeneralFiguresSolution> FastGeneralFigures(const Cell& c, Real are
   const PowerSlope powerSlope{cells};
   const double scEstimate = static_cast<double>(scJunction);
   // Started where a lone exponential of the slope at open circuit, Iph/g,
-  // would have its maximum power with no series resistance: the root of
-  // d = Voc - Vte*log(1 + d/Vte), two fixed-point steps from Voc.
-  const double openVte = static_cast<double>(c.Iph) / openG;
+  // would have its maximum power: with D = Iph*e^((d - Voc)/Vte), Q = 0 reads
+  // D = Iph*(1 + 2*Rs*D/Vte)/(1 + 2*Rs*D/Vte + d/Vte), whose fixed point two
+  // steps from Voc approach.
+  constexpr int GuessSteps = 2;
+  const double Iph = static_cast<double>(c.Iph);
+  const double openVte = Iph / openG;
+  const double Rs2 = 2 * static_cast<double>(c.Rs);
   double mpGuess = openStart;
-  for (int i = 0; i < 2; ++i) mpGuess = openStart - openVte * std::log1p(mpGuess / openVte);
+  for (int i = 0; i < GuessSteps; ++i) {
+    const double D = Iph * std::exp((mpGuess - openStart) / openVte);
+    const double drop = Rs2 * D / openVte;
+    mpGuess = openStart + openVte * std::log((1 + drop) / (1 + drop + mpGuess / openVte));
+  }
   if (!(mpGuess > scEstimate && mpGuess < openStart)) mpGuess = openStart;
   const std::optional<double> mpEstimate = EstimatedRoot(powerSlope, scEstimate, openStart, mpGuess, Vt);
   if (!mpEstimate) return std::nullopt;
