@@ -2,10 +2,13 @@
 // the mean over the set ("per_cell", median over repetitions) and as the median
 // cell (each cell timed on its own), for the single-diode cells and for the
 // same cells with a second diode and reverse breakdown (the general cell's
-// fast path, and its bracketed path alone beside it); and the curve of the
+// fast path, and its bracketed path alone beside it); the curve of the
 // default cell at the sweep's 1100 voltages, by the tracing call, by one call
 // per voltage, and by the bracketed solver it replaced, and that of the
-// default general cell traced and by the bracketed current at each voltage.
+// default general cell traced and by the bracketed current at each voltage;
+// and the voltages at the currents of the default cell's curve, by the
+// tracing call, by one call per current and by the bracketed junction
+// voltage alone.
 
 #include <benchmark/benchmark.h>
 
@@ -107,6 +110,31 @@ double BracketedGeneralCurrent(const CellParameters& cell, double V) {
   return exact::Narrowed(exact::GeneralCurrent(exact::ValidatedCell(cell), V));
 }
 
+const std::vector<double>& CurveCurrents() {
+  static const std::vector<double> currents = ExactCurrents(DefaultCell, SweepVoltages());
+  return currents;
+}
+
+void TracedVoltages(benchmark::State& state) {
+  const std::vector<double>& currents = CurveCurrents();
+  for (auto _ : state) {
+    TraceExactVoltages(DefaultCell, currents, [](double, double V) { benchmark::DoNotOptimize(V); });
+  }
+}
+
+double BracketedVoltage(const CellParameters& params, double I) {
+  const exact::Cell c = exact::ValidatedCell(params);
+  return exact::Narrowed(exact::JunctionVoltage(c, I) + I * c.Rs);
+}
+
+template <double (*Voltage)(const CellParameters&, double)>
+void VoltagesByCurrent(benchmark::State& state) {
+  const std::vector<double>& currents = CurveCurrents();
+  for (auto _ : state) {
+    for (const double I : currents) benchmark::DoNotOptimize(Voltage(DefaultCell, I));
+  }
+}
+
 BENCHMARK(Figures<SingleDiodeCells>)->Name("Figures/Fast")->Unit(benchmark::kMillisecond)
     ->Repetitions(Repetitions)->ReportAggregatesOnly();
 BENCHMARK(Figures<GeneralCells>)->Name("Figures/General")->Unit(benchmark::kMillisecond)
@@ -123,6 +151,9 @@ BENCHMARK(TracedCurve<DefaultCell>)->Name("Curve1100/FastTraced")->Unit(benchmar
 BENCHMARK(TracedCurve<DefaultGeneralCell>)->Name("Curve1100/GeneralTraced")->Unit(benchmark::kMicrosecond);
 BENCHMARK(CurveByVoltage<BracketedGeneralCurrent, DefaultGeneralCell>)->Name("Curve1100/GeneralBracketed")
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(VoltagesByCurrent<BracketedVoltage>)->Name("Voltages1100/Bracketed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(VoltagesByCurrent<ExactVoltage>)->Name("Voltages1100/FastEachCurrent")->Unit(benchmark::kMicrosecond);
+BENCHMARK(TracedVoltages)->Name("Voltages1100/FastTraced")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ivcurve

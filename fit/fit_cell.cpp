@@ -389,6 +389,12 @@ std::optional<FittedParameter> FindFittedParameter(std::string_view name) {
 FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, const HeldParameters& held,
                   Weights weights, int diodes) {
   if (diodes != 1 && diodes != 2) throw EFitError("the fit takes one diode or two, not " + std::to_string(diodes));
+  for (const FittedParameter second : {FittedParameter::n2, FittedParameter::Jo2}) {
+    if (diodes == 1 && held[static_cast<int>(second)]) {
+      throw EFitError("a single-diode fit has no " + FittedParameterName(second) +
+                      " to hold: fit two diodes (--diodes=2) to hold it");
+    }
+  }
   Validate(measured, S, T, weights);
   // The sums of squares depend on the order of their terms in the last digits,
   // and so may the fit of noisy points: ascending V, points of equal V in the

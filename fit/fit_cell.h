@@ -1,13 +1,14 @@
 #pragma once
 
-// The single-diode model fitted to a measured curve: Jph, Jo, Rs, Rsh and n of
-// the window's model (same q and k), for the cell area S and temperature T the
-// user gives, by least squares on the exact current.
+// The model fitted to a measured curve: Jph, Jo, Rs, Rsh and n of the window's
+// single-diode model (same q and k), or those and a second diode's n2 and Jo2,
+// for the cell area S and temperature T the user gives, by least squares on
+// the exact current.
 //
 // The residual at each measured point is the model's exact current at the
-// measured voltage (ExactCurrent, which solves the implicit equation) minus the
-// measured current; the fit minimises their sum of squares, and reports the
-// root mean square error in A.
+// measured voltage (solved in extended precision, model_current.h) minus the
+// measured current, or that over a scale of the point (residuals.h); the fit
+// minimises their sum of squares, and reports the root mean square error in A.
 //
 // The search needs no guess from the user:
 //  1. a start read off the curve (Isc, Voc, the slopes at both, the maximum
@@ -20,7 +21,7 @@
 // further starts through steps 2 and 3; the best fit found is the result.
 //
 // Each parameter comes with a 95 % confidence interval from the linearised
-// model (Student's t with N - 5 degrees of freedom). A parameter whose interval
+// model (Student's t with N - 5 degrees of freedom, N - 7 for two diodes). A parameter whose interval
 // is as wide as its value (a shunt whose current is below the noise, a series
 // resistance of zero within the noise) is marked as not determined by the data.
 

@@ -106,6 +106,21 @@ Weights WeightsOf(py::handle given) {
   throw py::value_error(std::string("weights must be ") + Expected + ", not \"" + weights + "\"");
 }
 
+// 1 or 2, as a whole number (an int, numpy's too; a bool is no count of diodes).
+int DiodesOf(py::handle given) {
+  const auto index = py::reinterpret_steal<py::object>(PyBool_Check(given.ptr()) ? nullptr : PyNumber_Index(given.ptr()));
+  if (!index) {
+    PyErr_Clear();
+    throw py::type_error("diodes must be 1 or 2, not " + TypeName(given));
+  }
+  const long long diodes = PyLong_AsLongLong(index.ptr());
+  if (diodes == -1 && PyErr_Occurred()) PyErr_Clear();
+  if (diodes != 1 && diodes != 2) {
+    throw py::value_error("diodes must be 1 or 2, not " + py::repr(given).cast<std::string>());
+  }
+  return static_cast<int>(diodes);
+}
+
 py::dict FitResultOf(const FitResult& fit) {
   const CellParameters& c = fit.Cell;
   py::dict cell;
@@ -159,7 +174,7 @@ HeldParameters HeldOf(py::handle hold) {
   HeldParameters held;
   for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(hold)) {
     if (!PyUnicode_Check(key.ptr())) {
-      throw py::type_error("hold takes the names Jph, Rs, Rsh, n and Jo, not " + TypeName(key) + " " +
+      throw py::type_error("hold takes the names Jph, Rs, Rsh, n, Jo, n2 and Jo2, not " + TypeName(key) + " " +
                            py::repr(key).cast<std::string>());
     }
     const std::string name = py::str(key);
@@ -172,9 +187,9 @@ HeldParameters HeldOf(py::handle hold) {
 
 py::dict Fit(const py::object& V, const py::object& I, const py::object& S, const py::object& T,
              const py::object& Ns, const py::object& convention, const py::object& hold, const py::object& weights,
-             int diodes) {
+             const py::object& diodes) {
   const Weights weighting = WeightsOf(weights);
-  if (diodes != 1 && diodes != 2) throw py::value_error("diodes must be 1 or 2, not " + std::to_string(diodes));
+  const int diodeCount = DiodesOf(diodes);
   const ForwardPoints read = MeasuredPoints(V, I, ConventionArgument("fit", convention));
   const std::vector<SweepSample>& points = read.Points;
   const double area = ParameterValue("S", S);
@@ -185,7 +200,7 @@ py::dict Fit(const py::object& V, const py::object& I, const py::object& S, cons
   MeasuredFigures measured;
   {
     const py::gil_scoped_release released;
-    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held, weighting, diodes);
+    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held, weighting, diodeCount);
     measured = ComputeMeasuredFigures(points, area, std::nullopt);
   }
   for (const std::string& warning : fit.Warnings) {

@@ -129,6 +129,11 @@ TEST_F(DarkSiliconCurve, RelativeAndLogWeightsFitBothDiodesOverEveryDecade) {
   }
 }
 
+TEST(TwoDiodeFit, ASingleDiodeFitRefusesToHoldASecondDiode) {
+  EXPECT_ERROR(FitCell(RtcFrance(), CellArea, CellTemperature, HoldingN2At2()), EFitError,
+               "a single-diode fit has no n2 to hold: fit two diodes (--diodes=2) to hold it");
+}
+
 TEST(WeightedFit, RefusesAZeroCurrentItCannotScale) {
   std::vector<SweepSample> points = testing::ExactCurve(testing::PlausibleCells[1], 0.1, 0.6, 20);
   points[3].I = 0;

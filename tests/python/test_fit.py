@@ -117,7 +117,7 @@ def test_two_diodes_fit_back_an_exact_two_diode_curve_and_say_so():
         assert fit["cell"][name] == pytest.approx(cell[name], rel=1e-6)
     single = ivcurve.fit(V, I, S=1.0)
     assert single["model"] == "single-diode" and "Jo2" not in single["cell"]
-    held = ivcurve.fit(V, I, S=1.0, diodes=2, hold={"n2": 2})
+    held = ivcurve.fit(V, I, S=1.0, diodes=np.int64(2), hold={"n2": 2})
     assert held["notes"]["n2"] == "held at the value given"
 
 
@@ -129,11 +129,13 @@ def test_weights_are_reported_with_their_error(weights):
     assert fit["cell"]["n"] == pytest.approx(1.5, rel=1e-9)
 
 
-@pytest.mark.parametrize("change, message", [
-    ({"weights": "square"}, 'weights must be "absolute", "relative" or "log", not "square"'),
-    ({"diodes": 3}, "diodes must be 1 or 2, not 3"),
+@pytest.mark.parametrize("change, error, message", [
+    ({"weights": "square"}, ValueError, 'weights must be "absolute", "relative" or "log", not "square"'),
+    ({"diodes": 3}, ValueError, "diodes must be 1 or 2, not 3"),
+    ({"diodes": True}, TypeError, "diodes must be 1 or 2, not bool"),
+    ({"diodes": 2.0}, TypeError, "diodes must be 1 or 2, not float"),
 ], ids=str)
-def test_a_wrong_weighting_or_model_is_named(change, message):
-    with pytest.raises(ValueError) as raised:
+def test_a_wrong_weighting_or_model_is_named(change, error, message):
+    with pytest.raises(error) as raised:
         ivcurve.fit(VOLTAGES, CURRENTS, **change)
     assert str(raised.value) == message

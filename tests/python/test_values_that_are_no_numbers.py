@@ -93,7 +93,7 @@ FIT_MISTAKES = {
     "a held bool": ({"hold": {"Rs": True}}, TypeError, 'hold["Rs"] must be a number or a field text, not bool'),
     "hold as a list": ({"hold": [("n", 1.3)]}, TypeError,
                        'hold must be a dict of fitted parameters and their values, such as {"n": 1.3}, not list'),
-    "hold by number": ({"hold": {1: 1.3}}, TypeError, "hold takes the names Jph, Rs, Rsh, n and Jo, not int 1"),
+    "hold by number": ({"hold": {1: 1.3}}, TypeError, "hold takes the names Jph, Rs, Rsh, n, Jo, n2 and Jo2, not int 1"),
     "convention as a number": ({"convention": 1}, TypeError,
                               'convention must be "auto", "forward" or "generated", not int'),
 }
