@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/exact_exp.h"
+#include "core/exact_general_fast.h"
 #include "core/exact_rounding.h"
 
 namespace ivcurve::exact {
@@ -283,6 +284,7 @@ Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
   }
   if (const std::optional<double> rounded = CertainFrom(f, V, std::nullopt, e)) return Solution{*rounded, e, true};
   if (e) return Solution{Narrowed(e->Current), e, false};
+  if (!f.SingleDiode) return Solution{RoundedGeneralCurrent(f.ExtendedCell, V).Current, std::nullopt, false};
   return Solution{Narrowed(BracketedCurrent(f.ExtendedCell, V)), std::nullopt, false};
 }
 
@@ -293,6 +295,7 @@ Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
 // start-free estimate is likely to be wanted anyway.
 void TraceCurrents(const FastCell& f, const std::vector<double>& voltages,
                    const std::function<void(double V, double I)>& sink) {
+  if (!f.SingleDiode) return TraceGeneralCurrents(f.ExtendedCell, voltages, sink);
   constexpr int Kept = 3;
   CurvePoint solved[Kept];  // the points solved last, the newest first
   int solvedCount = 0;
