@@ -17,29 +17,33 @@ constexpr Real NegligibleCoupling = std::numeric_limits<Real>::epsilon();
 
 }  // namespace
 
-void NormalEquations(const std::vector<double>& jacobian, int columns, const std::vector<double>& residuals,
-                     Matrix& curvature, Vector& gradient) {
-  curvature = Matrix(columns);
-  gradient.assign(columns, 0);
-  const std::size_t rows = residuals.size();
-  // Each sum in two halves, even and odd rows: two independent chains of
-  // additions keep the extended unit busy where one would wait on each add.
-  const auto dot = [&](const auto& entry) {
-    Real even = 0, odd = 0;
-    std::size_t i = 0;
-    for (; i + 1 < rows; i += 2) {
-      even += entry(i);
-      odd += entry(i + 1);
-    }
-    if (i < rows) even += entry(i);
-    return even + odd;
+NormalSums::NormalSums(int columns)
+    : columns_(columns),
+      even_(static_cast<std::size_t>(columns) * (columns + 3) / 2),
+      oddSums_(even_.size()) {}
+
+void NormalSums::Add(const double* row, double residual) {
+  Real* sum = (odd_ ? oddSums_ : even_).data();
+  odd_ = !odd_;
+  for (int j = 0; j < columns_; ++j) {
+    const Real entry = row[j];
+    *sum++ += entry * residual;
+    for (int k = 0; k <= j; ++k) *sum++ += entry * row[k];
+  }
+}
+
+void NormalSums::Result(Matrix& curvature, Vector& gradient) const {
+  curvature = Matrix(columns_);
+  gradient.assign(columns_, 0);
+  std::size_t at = 0;
+  const auto sum = [&] {
+    const Real total = even_[at] + oddSums_[at];
+    ++at;
+    return total;
   };
-  for (int j = 0; j < columns; ++j) {
-    gradient[j] = dot([&](std::size_t i) { return static_cast<Real>(jacobian[i * columns + j]) * residuals[i]; });
-    for (int k = 0; k <= j; ++k) {
-      curvature(j, k) = curvature(k, j) = dot(
-          [&](std::size_t i) { return static_cast<Real>(jacobian[i * columns + j]) * jacobian[i * columns + k]; });
-    }
+  for (int j = 0; j < columns_; ++j) {
+    gradient[j] = sum();
+    for (int k = 0; k <= j; ++k) curvature(j, k) = curvature(k, j) = sum();
   }
 }
 

@@ -132,24 +132,21 @@ FitVector WithHeld(FitVector x, const HeldCoordinates& held) {
 // more residual x_j - held_j of slope 1, which keeps the damped normal matrix
 // positive definite. As every start holds the value and no other residual
 // depends on x_j, its gradient, its coupling to the others and so its step are
-// exactly zero: x_j never moves, and the extra residual adds nothing to the sum.
+// exactly zero: x_j never moves, and the extra residual adds nothing to the
+// sum. So the extra residuals need no values: their rows alone are put into
+// the normal equations, in place of the held columns' own.
 ResidualFunction Holding(ResidualFunction inner, const HeldCoordinates& held) {
   if (std::none_of(held.begin(), held.end(), [](const std::optional<double>& h) { return h.has_value(); })) {
     return inner;
   }
   return [inner = std::move(inner), held](const FitVector& x, Residuals& r) {
     if (!inner(WithHeld(x, held), r)) return false;
-    const std::size_t dimension = x.size();
-    for (std::size_t i = 0; i < r.Values.size(); ++i) {
-      for (std::size_t j = 0; j < dimension; ++j) {
-        if (held[j]) r.Jacobian[i * dimension + j] = 0;
-      }
-    }
-    for (std::size_t j = 0; j < dimension; ++j) {
+    const int dimension = static_cast<int>(x.size());
+    for (int j = 0; j < dimension; ++j) {
       if (!held[j]) continue;
-      r.Values.push_back(x[j] - *held[j]);
-      r.Jacobian.resize(r.Jacobian.size() + dimension, 0);
-      r.Jacobian[r.Jacobian.size() - dimension + j] = 1;
+      for (int k = 0; k < dimension; ++k) r.Curvature(j, k) = r.Curvature(k, j) = 0;
+      r.Curvature(j, j) = 1;
+      r.Gradient[j] = x[j] - *held[j];
     }
     return true;
   };
@@ -314,13 +311,13 @@ bool RunsInWaves(const std::vector<double>& residuals, std::size_t points) {
 
 // Residuals far above the curve's own noise that run in long waves show a
 // shape the single diode does not have.
-std::string ShapeNote(const Residuals& atMinimum, std::size_t points, double rmse, double noise, double span) {
+std::string ShapeNote(const std::vector<double>& residuals, std::size_t points, double rmse, double noise, double span) {
   if (!(rmse > BadFitFactor * noise) || !(rmse > NegligibleMisfitShare * span)) return {};
-  if (!RunsInWaves(atMinimum.Values, points)) return {};
+  if (!RunsInWaves(residuals, points)) return {};
   char ratio[32];
   std::snprintf(ratio, sizeof ratio, "%.3g", rmse / noise);
   return std::string("the residuals are ") + ratio + " times the curve's noise and change sign at " +
-         std::to_string(SignChanges(atMinimum.Values, points)) + " of " + std::to_string(points) +
+         std::to_string(SignChanges(residuals, points)) + " of " + std::to_string(points) +
          " points: the single diode misses the curve's shape; a second diode (--diodes=2) may explain it";
 }
 
@@ -333,13 +330,10 @@ std::vector<bool> StoppedByDomain(const Residuals& atMinimum, const FitVector& x
                                   const HeldCoordinates& held, double variance, double t) {
   const int dimension = static_cast<int>(x.size());
   std::vector<bool> stopped(dimension, false);
-  dense::Matrix curvature;
-  dense::Vector gradient;
-  dense::NormalEquations(atMinimum.Jacobian, dimension, atMinimum.Values, curvature, gradient);
-  dense::Vector step = gradient;
+  dense::Vector step = atMinimum.Gradient;
   for (dense::Real& g : step) g = -g;
-  if (!dense::SolveCholesky(curvature, step)) return stopped;
-  const CoordinateErrors errors = StandardErrors(atMinimum, dimension, variance);
+  if (!dense::SolveCholesky(atMinimum.Curvature, step)) return stopped;
+  const CoordinateErrors errors = StandardErrors(atMinimum.Curvature, variance);
   for (int j = 0; j < dimension; ++j) {
     const bool bounded = j == PhotocurrentX || (dimension == TwoDiodeDimension && (j == IdealityX || j == SecondIdealityX));
     const bool out = (x[j] == domain.Lower[j] && step[j] < 0) || (x[j] == domain.Upper[j] && step[j] > 0);
@@ -499,10 +493,11 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   result.WeightedRmse = std::sqrt(sumOfSquares / count);
   Residuals atMinimum;
   objective.Residuals(best->X, atMinimum);
-  Residuals currents = atMinimum;
-  if (weights != Weights::Absolute) absolute.Residuals(best->X, currents);
+  Residuals atMinimumAbsolute;
+  if (weights != Weights::Absolute) absolute.Residuals(best->X, atMinimumAbsolute);
+  const std::vector<double>& currents = weights != Weights::Absolute ? atMinimumAbsolute.Values : atMinimum.Values;
   long double currentSquares = 0;
-  for (std::size_t i = 0; i < points.size(); ++i) currentSquares += static_cast<long double>(currents.Values[i]) * currents.Values[i];
+  for (std::size_t i = 0; i < points.size(); ++i) currentSquares += static_cast<long double>(currents[i]) * currents[i];
   result.Rmse = static_cast<double>(std::sqrt(currentSquares / count));
 
   int heldCount = 0;
@@ -513,16 +508,17 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   const double t = result.HasIntervals ? StudentT95(freedom) : 0;
   const std::vector<bool> stopped = StoppedByDomain(atMinimum, best->X, Problem(nullptr, diodes, heldX), heldX,
                                                     variance, t);
-  // A coordinate stopped counts as held for the others' intervals.
-  Residuals unstopped = atMinimum;
+  // A coordinate stopped counts as held for the others' intervals: its column
+  // of the Jacobian taken out.
+  dense::Matrix unstopped = atMinimum.Curvature;
   int stoppedCount = 0;
   for (int j = 0; j < dimension; ++j) {
     stoppedCount += stopped[j] ? 1 : 0;
-    for (std::size_t i = 0; stopped[j] && i < points.size(); ++i) unstopped.Jacobian[i * dimension + j] = 0;
+    for (int k = 0; stopped[j] && k < dimension; ++k) unstopped(j, k) = unstopped(k, j) = 0;
   }
   const int openFreedom = freedom + stoppedCount;
   const double openVariance = result.HasIntervals ? sumOfSquares / openFreedom : variance;
-  const CoordinateErrors errors = StandardErrors(unstopped, dimension, openVariance);
+  const CoordinateErrors errors = StandardErrors(unstopped, openVariance);
   FitVector halfWidths(dimension);
   for (int j = 0; j < dimension; ++j) {
     halfWidths[j] = result.HasIntervals ? StudentT95(openFreedom) * errors.Errors[j] : 0;
