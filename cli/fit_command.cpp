@@ -187,7 +187,7 @@ bool RunFit(const FitRequest& request, std::istream& standardInput, std::ostream
                  warnings);
     printWarnings();
     std::string text;
-    if (!request.Json) AppendCsvHeader(text, FitTableNames(true));
+    if (!request.Json) AppendCsvHeader(text, FitTableNames(true, request.Diodes));
     AppendRows(text, rows, request.Json, request.DecimalSeparator);
     out << text;
     bool fitted = true;

@@ -402,7 +402,7 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
     return Problem(Holding(std::move(residuals), heldX), modelDiodes, heldX);
   };
   const LeastSquaresProblem implicit = problem(ImplicitEquationResiduals(points, T, Weights::Absolute), 1);
-  const LeastSquaresProblem exact = problem(CurrentResiduals(points, T, Weights::Absolute), 1);
+  LeastSquaresProblem exact = problem(CurrentResiduals(points, T, Weights::Absolute), 1);
   const std::vector<SweepSample> distinct = DistinctVoltagePoints(points);
   const double count = static_cast<double>(points.size());
   const double noise = PointNoise(distinct);
@@ -422,7 +422,7 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
 
   // A weighted fit starts at the absolute one's minimum, near its own; a log
   // one by way of the relative one, whose residual the model has everywhere.
-  const LeastSquaresProblem objectiveOne = problem(CurrentResiduals(points, T, weights), 1);
+  LeastSquaresProblem objectiveOne = problem(CurrentResiduals(points, T, weights), 1);
   if (weights != Weights::Absolute) {
     std::optional<SolverSummary> weighted = MinimiseSumOfSquares(objectiveOne, best->X, {ExactIterations});
     if (!weighted && weights == Weights::Log) {
@@ -439,8 +439,12 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
     best = weighted;
   }
 
-  LeastSquaresProblem objective = objectiveOne;
-  LeastSquaresProblem absolute = exact;
+  // Each problem of the exact current keeps its last solution at every point
+  // (residuals.h): a problem done with is let go, and the absolute one is kept
+  // only to tell a weighted fit's currents.
+  LeastSquaresProblem objective = std::move(objectiveOne);
+  LeastSquaresProblem absolute = weights != Weights::Absolute ? std::move(exact) : LeastSquaresProblem{};
+  exact = {};
   if (diodes == 2) {
     // The single diode's cell with a second diode of n2 = 2 beside it, small
     // against the first at the top of the curve, and the grid's best starts.

@@ -352,8 +352,8 @@ py::array TextArray(const std::vector<std::string>& texts) {
 // and "error": numbers as arrays (NaN where a curve has none), the notes, the
 // stop reasons and the errors as arrays of texts.
 py::dict ManyColumns(const std::vector<OutputRecord>& rows, const std::vector<std::string>& conventions,
-                     const std::vector<std::string>& errors) {
-  std::vector<std::string_view> names = FitRowNames();
+                     const std::vector<std::string>& errors, int diodes) {
+  std::vector<std::string_view> names = FitRowNames(diodes);
   names.insert(names.end(), MeasuredFigureNames().begin(), MeasuredFigureNames().end());
   const auto count = static_cast<py::ssize_t>(rows.size());
   py::dict columns;
@@ -390,8 +390,9 @@ std::optional<double> Given(const char* name, const py::object& value) {
 
 py::object FitMany(const py::object& curves, const py::object& S, const py::object& T, const py::object& Ns,
                    const py::object& convention, const py::object& hold, const py::object& weights,
-                   const py::object& byGiven, const py::object& threadsGiven) {
+                   const py::object& byGiven, const py::object& threadsGiven, const py::object& diodesGiven) {
   const Weights weighting = WeightsOf(weights);
+  const int diodes = DiodesOf(diodesGiven);
   const unsigned threads = ThreadCount(threadsGiven, "one per core");
   const std::string by = TextArgument("by", byGiven, "the name of the column that tells the curves apart");
   const CellParameters defaults = DefaultCell();
@@ -417,7 +418,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
   ForEachBlock(read.size(), 1, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const ManyCurve& curve = read[i];
-      rows[i] = EmptyFitRow();
+      rows[i] = EmptyFitRow(diodes);
       errors[i] = curve.Error;
       if (!errors[i].empty()) {
         const OutputRecord measured = MeasuredFigureRow({});
@@ -426,7 +427,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
       }
       conventions[i] = ConventionName(curve.Read.Convention);
       try {
-        const CheckedFit fit = FitMeasuredCurve(curve.Read.Points, curve.S, curve.T, curve.Ns, held, weighting);
+        const CheckedFit fit = FitMeasuredCurve(curve.Read.Points, curve.S, curve.T, curve.Ns, held, weighting, diodes);
         rows[i] = FitRow(fit.Result);
         warnings[i] = fit.Warnings;
       } catch (const Exception& error) {
@@ -443,7 +444,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
       if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
     }
   }
-  py::dict columns = ManyColumns(rows, conventions, errors);
+  py::dict columns = ManyColumns(rows, conventions, errors, diodes);
   if (index.is_none()) return std::move(columns);
   return py::module_::import("pandas").attr("DataFrame")(columns, "index"_a = index);
 }
@@ -493,7 +494,7 @@ or T not positive, or for fewer than five distinct voltages.)");
 
   module.def("fit_many", &FitMany, "curves"_a, py::kw_only(), "S"_a = py::none(), "T"_a = py::none(),
              "Ns"_a = py::none(), "convention"_a = "auto", "hold"_a = py::dict(), "weights"_a = "absolute", "by"_a = "curve",
-             "threads"_a = 0,
+             "threads"_a = 0, "diodes"_a = 1,
              R"(fit() of many measured curves at once, shared among the cores.
 
 curves is a list of (V, I) pairs of arrays, one per curve, or a pandas
@@ -501,7 +502,7 @@ DataFrame of columns V, I and the column named by `by` (default "curve") whose
 value tells which curve a point belongs to; its columns S, T and Ns, where it
 has them, give each curve its own (one value per curve), and any other column
 is refused, as is a row whose `by` value is NaN or None. S, T, Ns, convention,
-hold and weights are fit()'s, the same for every curve (S, T and Ns default to
+hold, weights and diodes are fit()'s, the same for every curve (S, T and Ns default to
 fit()'s where no column gives them; a keyword and a column of one name are
 refused). The curves are fitted on `threads` threads
 (0, the default: one per core, never more than there are curves) with the GIL
@@ -510,10 +511,11 @@ released.
 Returns one row per curve, in the order given (for a DataFrame, the order in
 which each curve first appears): a dict of arrays for a list, a DataFrame
 indexed by the curve's value for a DataFrame. The columns:
-  S, Jph, Rs, Rsh, n, T, Jo, Ns: the fitted cell, as fit()'s cell;
+  S, Jph, Rs, Rsh, n, T, Jo, Ns: the fitted cell, as fit()'s cell, then Jo2
+    and n2 with diodes=2;
   RMSE: of the exact current, in A;
   Jph_ci95_low, Jph_ci95_high, ... Jo_ci95_high: the 95 % interval of each
-    fitted parameter (NaN for a held one);
+    fitted parameter (NaN for a held one), then n2's and Jo2's with diodes=2;
   notes: "Rsh: the shunt current at open circuit is below the noise; ...",
     "" when the data determine every parameter;
   stop: why the search stopped, as fit()'s;

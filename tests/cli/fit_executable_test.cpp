@@ -295,8 +295,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "--weights takes absolute, relative or log, not 'square'"},
         BadFitCase{"WeightsWithoutFit", {"--weights=log"}, "", 2, "--weights needs --fit"},
         BadFitCase{"ThreeDiodes", {"--fit", "FILE", "--diodes=3"}, "", 2, "--diodes takes 1 or 2, not '3'"},
-        BadFitCase{"TwoDiodesOfTwoFiles", {"--fit", "FILE", "FILE", "--diodes=2"}, "", 2,
-                   "--diodes=2 fits one file at a time: give --fit a single file"},
         BadFitCase{"ZeroCurrentUnderLogWeights", {"--fit", "FILE", "--weights=log"},
                    "V,I\n0.1,1e-9\n0.2,0\n0.3,1e-7\n0.4,1e-6\n0.5,1e-5\n0.6,1e-4\n", 1,
                    "the point 2 (0.2 V, 0 A) has no current, which log weights cannot scale"}),
