@@ -130,7 +130,7 @@ CheckedFit FitCurve(const FileCurves& file, const MeasuredCurve& curve, const Fi
                     std::vector<std::string>& warnings) {
   try {
     CheckedFit fit = FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held,
-                                      request.Weighting, request.Diodes);
+                                      request.Weighting, request.Diodes, request.Constants);
     warnings.insert(warnings.end(), fit.Warnings.begin(), fit.Warnings.end());
     return fit;
   } catch (const EFitError& error) {

@@ -212,6 +212,7 @@ FitRequest FitRequestOf(const CommandLine& line, const std::string& input) {
   request.Json = line.Format == OutputFormat::Json;
   request.Weighting = line.FitWeights;
   request.Diodes = line.FitDiodes;
+  request.Constants = line.Tool.Constants;
   request.By = line.By;
   request.AreaGiven = FieldGiven(line, "S");
   request.TemperatureGiven = FieldGiven(line, "T");

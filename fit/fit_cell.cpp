@@ -359,17 +359,20 @@ std::string FittedParameterName(FittedParameter parameter) {
 }
 
 // n enters the model only through the thermal voltage Ns*n*k*T/q, so a module
-// fits as one cell at Ns times its temperature, and that cell's n is the
-// module's n per cell.
+// fits as one cell at Ns times its temperature, and other constants as the
+// tool's at T*(k/q)/(k'/q'); that cell's n is the module's n per cell. With
+// the tool's constants the factor is Ns exactly.
 FitResult FitModule(const std::vector<SweepSample>& points, double S, double T, double Ns,
-                    const HeldParameters& held, Weights weights, int diodes) {
+                    const HeldParameters& held, Weights weights, int diodes, const PhysicalConstants& constants) {
   if (!IsCellsInSeries(Ns)) throw EFitError("Ns must be a whole number of cells from 1 to 2048");
-  if (Ns == 1) return FitCell(points, S, T, held, weights, diodes);
   // the error names T as given
   if (!(std::isfinite(T) && T > 0)) return FitCell(points, S, T, held, weights, diodes);
-  FitResult fit = FitCell(points, S, T * Ns, held, weights, diodes);
+  const double toolVolts = ToolConstants.Boltzmann / ToolConstants.Charge;  // V/K
+  const double volts = constants.Boltzmann / constants.Charge;              // V/K
+  FitResult fit = FitCell(points, S, T * (Ns * (volts / toolVolts)), held, weights, diodes);
   fit.Cell.T = T;
   fit.Cell.Ns = Ns;
+  fit.Cell.Constants = constants;
   return fit;
 }
 

@@ -35,8 +35,9 @@ double CurrentScale(const std::vector<SweepSample>& points, const CellParameters
 }  // namespace
 
 CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T, double Ns,
-                            const HeldParameters& held, Weights weights, int diodes) {
-  CheckedFit fit{FitModule(points, S, T, Ns, held, weights, diodes), {}};
+                            const HeldParameters& held, Weights weights, int diodes,
+                            const PhysicalConstants& constants) {
+  CheckedFit fit{FitModule(points, S, T, Ns, held, weights, diodes, constants), {}};
   const std::string noCell = std::string("no ") + fit.Result.ModelNameOf() + " cell reproduces the curve: ";
   if (weights != Weights::Absolute && !(fit.Result.WeightedRmse <= LargestSensibleRmseShare)) {
     throw EFitError(noCell + "under " + WeightsName(weights) +

@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--hold=Rsh=inf,n=1.5"}},
         ManyCase{"DecimalCommas", {"quoted_tab.txt", "ambiguous_columns.csv"}, {"--decimal-separator=,"}},
         ManyCase{"TwoDiodesAroundABadOne", {"noisy_no_shunt.csv", "BAD", "tracer_semicolon_mA.csv"}, {"--diodes=2"}},
-        ManyCase{"TwoDiodesWithN2Held", {"tracer_semicolon_mA.csv", "MISSING"}, {"--diodes=2", "--hold=n2=2"}}),
+        ManyCase{"TwoDiodesWithN2Held", {"tracer_semicolon_mA.csv", "MISSING"}, {"--diodes=2", "--hold=n2=2"}},
+        ManyCase{"CodataConstants", {"noisy_no_shunt.csv", "BAD", "quoted_tab.txt"}, {"--constants=codata"}}),
     [](const testing::TestParamInfo<ManyCase>& info) { return std::string(info.param.Name); });
 
 TEST(IvcurveCliFitManyTest, TwoThreadsPrintByteForByteWhatOneThreadPrints) {
