@@ -1,5 +1,6 @@
 #include "fit/dense_linear_algebra.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,24 +21,45 @@ constexpr Real NegligibleCoupling = std::numeric_limits<Real>::epsilon();
 NormalSums::NormalSums(int columns)
     : columns_(columns),
       even_(static_cast<std::size_t>(columns) * (columns + 3) / 2),
-      oddSums_(even_.size()) {}
+      odd_(even_.size()),
+      blockRows_(static_cast<std::size_t>(BlockRows) * columns),
+      blockResiduals_(BlockRows) {}
 
 void NormalSums::Add(const double* row, double residual) {
-  Real* sum = (odd_ ? oddSums_ : even_).data();
-  odd_ = !odd_;
-  for (int j = 0; j < columns_; ++j) {
-    const Real entry = row[j];
-    *sum++ += entry * residual;
-    for (int k = 0; k <= j; ++k) *sum++ += entry * row[k];
-  }
+  std::copy(row, row + columns_, blockRows_.begin() + static_cast<std::ptrdiff_t>(blockCount_) * columns_);
+  blockResiduals_[blockCount_] = residual;
+  if (++blockCount_ == BlockRows) AddBlock();
 }
 
-void NormalSums::Result(Matrix& curvature, Vector& gradient) const {
+void NormalSums::AddBlock() {
+  const auto add = [&](std::size_t at, const auto& entry) {
+    Real even = even_[at], odd = odd_[at];
+    int i = 0;
+    for (; i + 1 < blockCount_; i += 2) {
+      even += entry(i);
+      odd += entry(i + 1);
+    }
+    if (i < blockCount_) even += entry(i);
+    even_[at] = even;
+    odd_[at] = odd;
+  };
+  const double* rows = blockRows_.data();
+  const int n = columns_;
+  std::size_t at = 0;
+  for (int j = 0; j < n; ++j) {
+    add(at++, [&](int i) { return static_cast<Real>(rows[i * n + j]) * blockResiduals_[i]; });
+    for (int k = 0; k <= j; ++k) add(at++, [&](int i) { return static_cast<Real>(rows[i * n + j]) * rows[i * n + k]; });
+  }
+  blockCount_ = 0;
+}
+
+void NormalSums::Result(Matrix& curvature, Vector& gradient) {
+  AddBlock();
   curvature = Matrix(columns_);
   gradient.assign(columns_, 0);
   std::size_t at = 0;
   const auto sum = [&] {
-    const Real total = even_[at] + oddSums_[at];
+    const Real total = even_[at] + odd_[at];
     ++at;
     return total;
   };

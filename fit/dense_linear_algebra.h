@@ -30,20 +30,28 @@ class Matrix {
 // residuals, so that no Jacobian of as many rows as points is ever kept.
 // Each sum runs in two halves, even and odd rows: two independent chains of
 // additions keep the extended unit busy where one would wait on each add.
+// The rows wait in a block of BlockRows, which is then added entry by entry
+// with the sums in registers: summed row by row, each extended sum would go
+// through memory at every row.
 class NormalSums {
  public:
   explicit NormalSums(int columns = 0);
   int Columns() const { return columns_; }
   // The row of dr/dx_j for the next residual r, `Columns()` entries.
   void Add(const double* row, double residual);
-  // The sums so far.
-  void Result(Matrix& curvature, Vector& gradient) const;
+  // The sums of every row added.
+  void Result(Matrix& curvature, Vector& gradient);
 
  private:
+  // Even, so that each block starts on an even row.
+  static constexpr int BlockRows = 64;
+  void AddBlock();
+
   int columns_;
-  bool odd_ = false;  // the next row is an odd one
   // Per column j: its entry of J^T r, then (J^T J)(j, k) for k = 0 to j.
-  Vector even_, oddSums_;
+  Vector even_, odd_;
+  std::vector<double> blockRows_, blockResiduals_;
+  int blockCount_ = 0;
 };
 
 // Solves a x = b for the symmetric a by Cholesky, b replaced by x. False,

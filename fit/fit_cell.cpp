@@ -406,17 +406,22 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   };
   const LeastSquaresProblem implicit = problem(ImplicitEquationResiduals(points, T, Weights::Absolute), 1);
   LeastSquaresProblem exact = problem(CurrentResiduals(points, T, Weights::Absolute), 1);
-  const std::vector<SweepSample> distinct = DistinctVoltagePoints(points);
   const double count = static_cast<double>(points.size());
-  const double noise = PointNoise(distinct);
-
   const std::optional<CurveFeatures> features = FindCurveFeatures(points);
+  // What the fit needs of the curve's distinct voltages, which are let go: a
+  // copy of the points as large as the curve itself.
+  double noise, seriesCeiling;
+  {
+    const std::vector<SweepSample> distinct = DistinctVoltagePoints(points);
+    noise = PointNoise(distinct);
+    seriesCeiling = SeriesCeiling(distinct, features);
+  }
   std::optional<SolverSummary> best;
   if (features) best = FitFrom(WithHeld(StartFromFeatures(*features, T), heldX), implicit, exact);
   const bool bad = !best || !best->Converged() ||
                    std::sqrt(static_cast<double>(best->SumOfSquares) / count) > BadFitFactor * noise;
   if (bad) {
-    for (const FitVector& start : GlobalStarts(points, T, SeriesCeiling(distinct, features), FallbackStarts)) {
+    for (const FitVector& start : GlobalStarts(points, T, seriesCeiling, FallbackStarts)) {
       const std::optional<SolverSummary> found = FitFrom(WithHeld(start, heldX), implicit, exact);
       if (found && (!best || found->SumOfSquares < best->SumOfSquares)) best = found;
     }
@@ -473,7 +478,7 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
     const bool endsBadly = !bestTwo || !bestTwo->Converged() || !objective.Residuals(bestTwo->X, atBest) ||
                            RunsInWaves(atBest.Values, points.size());
     if (endsBadly) {
-      for (const FitVector& start : TwoDiodeStarts(points, scale, T, SeriesCeiling(distinct, features), TwoDiodeGridStarts)) {
+      for (const FitVector& start : TwoDiodeStarts(points, scale, T, seriesCeiling, TwoDiodeGridStarts)) {
         const std::optional<SolverSummary> found = FitFrom(WithHeld(start, heldX), implicitTwo, objective);
         if (found && (!bestTwo || found->SumOfSquares < bestTwo->SumOfSquares)) bestTwo = found;
       }
