@@ -396,10 +396,16 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   // The sums of squares depend on the order of their terms in the last digits,
   // and so may the fit of noisy points: ascending V, points of equal V in the
   // order given, makes the fit of a file's points and of the chart's (which
-  // keeps them so) the same.
-  std::vector<SweepSample> points = measured;
-  std::stable_sort(points.begin(), points.end(),
-                   [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; });
+  // keeps them so) the same. Points already in that order (a sweep from low to
+  // high) are taken as they are, without a copy.
+  const auto lower = [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; };
+  std::vector<SweepSample> sorted;
+  const bool ascending = std::is_sorted(measured.begin(), measured.end(), lower);
+  if (!ascending) {
+    sorted = measured;
+    std::stable_sort(sorted.begin(), sorted.end(), lower);
+  }
+  const std::vector<SweepSample>& points = ascending ? measured : sorted;
   const HeldCoordinates heldX = CoordinatesHeld(held, S);
   const auto problem = [&](ResidualFunction residuals, int modelDiodes) {
     return Problem(Holding(std::move(residuals), heldX), modelDiodes, heldX);
