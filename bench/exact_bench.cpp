@@ -2,9 +2,11 @@
 // the mean over the set ("per_cell", median over repetitions) and as the median
 // cell (each cell timed on its own), for the single-diode cells and for the
 // same cells with a second diode and reverse breakdown (the general cell's
-// bracketed path); and the curve of the default cell at the sweep's 1100
+// bracketed path); the curve of the default cell at the sweep's 1100
 // voltages, by the tracing call, by one call per voltage, and by the
-// bracketed solver it replaced.
+// bracketed solver it replaced; and the voltages at the currents of that
+// curve, by the tracing call, by one call per current and by the bracketed
+// junction voltage alone.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/exact_curve.h"
+#include "core/exact_root.h"
 #include "core/sweep.h"
 #include "exact_curve_reference.h"
 #include "plausible_cells.h"
@@ -92,6 +95,31 @@ void CurveByVoltage(benchmark::State& state) {
   }
 }
 
+const std::vector<double>& CurveCurrents() {
+  static const std::vector<double> currents = ExactCurrents(DefaultCell, SweepVoltages());
+  return currents;
+}
+
+void TracedVoltages(benchmark::State& state) {
+  const std::vector<double>& currents = CurveCurrents();
+  for (auto _ : state) {
+    TraceExactVoltages(DefaultCell, currents, [](double, double V) { benchmark::DoNotOptimize(V); });
+  }
+}
+
+double BracketedVoltage(const CellParameters& params, double I) {
+  const exact::Cell c = exact::ValidatedCell(params);
+  return exact::Narrowed(exact::JunctionVoltage(c, I) + I * c.Rs);
+}
+
+template <double (*Voltage)(const CellParameters&, double)>
+void VoltagesByCurrent(benchmark::State& state) {
+  const std::vector<double>& currents = CurveCurrents();
+  for (auto _ : state) {
+    for (const double I : currents) benchmark::DoNotOptimize(Voltage(DefaultCell, I));
+  }
+}
+
 BENCHMARK(Figures<SingleDiodeCells>)->Name("Figures/Fast")->Unit(benchmark::kMillisecond)
     ->Repetitions(Repetitions)->ReportAggregatesOnly();
 BENCHMARK(Figures<GeneralCells>)->Name("Figures/General")->Unit(benchmark::kMillisecond)
@@ -104,6 +132,9 @@ BENCHMARK(CurveByVoltage<bracketed::ExactCurrent>)->Name("Curve1100/Bracketed")-
 BENCHMARK(CurveByVoltage<ExactCurrent>)->Name("Curve1100/FastEachVoltage")->Unit(benchmark::kMicrosecond);
 BENCHMARK(TracedCurve<DefaultCell>)->Name("Curve1100/FastTraced")->Unit(benchmark::kMicrosecond);
 BENCHMARK(TracedCurve<DefaultGeneralCell>)->Name("Curve1100/GeneralTraced")->Unit(benchmark::kMicrosecond);
+BENCHMARK(VoltagesByCurrent<BracketedVoltage>)->Name("Voltages1100/Bracketed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(VoltagesByCurrent<ExactVoltage>)->Name("Voltages1100/FastEachCurrent")->Unit(benchmark::kMicrosecond);
+BENCHMARK(TracedVoltages)->Name("Voltages1100/FastTraced")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ivcurve

@@ -50,21 +50,32 @@ class DrawingApplication {
 }  // namespace
 
 std::string RenderChartPng(const std::vector<SweepSample>& points, int width, int height,
-                           const std::vector<SweepSample>& measured) {
+                           const std::vector<SweepSample>& measured, const PlotView& view) {
   TChart chart;
   chart.resize(width, height);
-  TPointSeries& series = chart.Series(0);
-  for (const SweepSample& point : points) series.AddXY(point.V, point.I);
+  if (view.SpanGiven) chart.SetVoltageRange({view.VoltageMinimum, view.VoltageMaximum});
+  ChartOptions options;
+  options.PowerCurve = view.PowerCurve;
+  options.MarkFigures = view.MarkFigures;
+  chart.SetOptions(options);
+  if (view.PowerCurve) {
+    // The power curve is drawn from the chart's log of runs: the points as one run.
+    chart.BeginRun(CellParameters{});
+    for (const SweepSample& point : points) chart.AddRunPoint(point);
+  } else {
+    TPointSeries& series = chart.Series(0);
+    for (const SweepSample& point : points) series.AddXY(point.V, point.I);
+  }
   TPointSeries& measuredSeries = chart.MeasuredSeries();
   for (const SweepSample& point : measured) measuredSeries.AddXY(point.V, point.I);
   return ChartPng(chart);
 }
 
 void WriteChartPng(const std::vector<SweepSample>& points, const std::string& file, int width,
-                   int height, const std::vector<SweepSample>& measured) {
+                   int height, const std::vector<SweepSample>& measured, const PlotView& view) {
   std::optional<DrawingApplication> application;
   if (QCoreApplication::instance() == nullptr) application.emplace();
-  WriteFileAtomically(file, RenderChartPng(points, width, height, measured));
+  WriteFileAtomically(file, RenderChartPng(points, width, height, measured, view));
 }
 
 void WriteFitPicturePng(const FitPicture& picture, const std::string& file, int width, int height) {

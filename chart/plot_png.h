@@ -15,13 +15,13 @@ namespace ivcurve {
 // order, and measured, when given, to its measured series, encoded as PNG.
 // Needs the application object.
 std::string RenderChartPng(const std::vector<SweepSample>& points, int width, int height,
-                           const std::vector<SweepSample>& measured = {});
+                           const std::vector<SweepSample>& measured = {}, const PlotView& view = {});
 
 // Writes RenderChartPng's picture to file, whole or not at all (raising
 // EFileWriteError). Without an application object it makes one for the time of
 // the call, on the offscreen platform unless QT_QPA_PLATFORM names another.
 void WriteChartPng(const std::vector<SweepSample>& points, const std::string& file, int width,
-                   int height, const std::vector<SweepSample>& measured = {});
+                   int height, const std::vector<SweepSample>& measured = {}, const PlotView& view = {});
 
 // Writes the picture of a fit (chart/fit_picture.h) to file as PNG, whole or
 // not at all, with an application object as WriteChartPng has.

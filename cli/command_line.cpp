@@ -85,6 +85,15 @@ double ReadIrradiance(std::string_view value) {
   return *number;
 }
 
+double ReadCellTemperature(std::string_view value) {
+  const std::optional<double> number = ReadDecimalNumber(value);
+  if (!number || !pvmodule::AboveAbsoluteZero(*number)) {
+    throw UsageError("--temperature takes a cell temperature in degC above absolute zero (-273.15), not " +
+                     Quoted(value));
+  }
+  return *number;
+}
+
 std::string ModuleModelNames() {
   std::string names;
   for (const pvmodule::ModuleModelRow& row : pvmodule::ModuleModelRows) {
@@ -166,6 +175,34 @@ HeldParameters ReadHeld(std::string_view value) {
   }
 }
 
+// "I0,n" or "I0,n,T": a Shockley bypass diode.
+array::Bypass ReadBypassDiode(std::string_view value) {
+  std::vector<double> numbers;
+  bool positive = true;
+  for (std::string_view rest = value;;) {
+    const std::size_t comma = rest.find(',');
+    const std::optional<double> number = ReadDecimalNumber(rest.substr(0, comma));
+    positive = positive && number && *number > 0;
+    numbers.push_back(number.value_or(0));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (!positive || numbers.size() < 2 || numbers.size() > 3) {
+    throw UsageError("--bypass-diode takes I0,n or I0,n,T: the saturation current in A, the ideality and the "
+                     "temperature in K, each positive, not " + Quoted(value));
+  }
+  array::Bypass bypass;
+  bypass.Kind = array::Bypass::Model::Diode;
+  bypass.Diode = {numbers[0], numbers[1], numbers.size() == 3 ? numbers[2] : array::DefaultBypassTemperature};
+  return bypass;
+}
+
+double ReadClampVoltage(std::string_view value) {
+  const std::optional<double> number = ReadDecimalNumber(value);
+  if (!number || *number > 0) throw UsageError("--bypass takes a voltage at or below 0 V, not " + Quoted(value));
+  return *number;
+}
+
 std::string FileName(std::string_view option, std::string_view value, std::string_view standardInput) {
   if (value.empty()) {
     throw UsageError("--" + std::string(option) + " needs a file name" +
@@ -201,13 +238,22 @@ std::vector<OptionRow> MakeOptionRows() {
   const std::string chartSize = std::to_string(chart.Width) + "x" + std::to_string(chart.Height);
   const std::vector<OptionRow> others = {
       {"V-start", OptionKind::Value, "V",
-       [](CommandLine& line, std::string_view value) { line.Tool.Range.Start = ReadNumberOption("V-start", value); },
+       [](CommandLine& line, std::string_view value) {
+         line.Tool.Range.Start = ReadNumberOption("V-start", value);
+         line.RangeGiven = true;
+       },
        "the sweep's first voltage (default -0.2)", {"fit"}, {}},
       {"V-stop", OptionKind::Value, "V",
-       [](CommandLine& line, std::string_view value) { line.Tool.Range.Stop = ReadNumberOption("V-stop", value); },
+       [](CommandLine& line, std::string_view value) {
+         line.Tool.Range.Stop = ReadNumberOption("V-stop", value);
+         line.RangeGiven = true;
+       },
        "the sweep goes on while the voltage is at most this (default 0.9)", {"fit"}, {}},
       {"V-step", OptionKind::Value, "V",
-       [](CommandLine& line, std::string_view value) { line.Tool.Range.Step = ReadNumberOption("V-step", value); },
+       [](CommandLine& line, std::string_view value) {
+         line.Tool.Range.Step = ReadNumberOption("V-step", value);
+         line.RangeGiven = true;
+       },
        "added to the running voltage (default 0.001); at most 10 "
        "million samples",
        {"fit"}, {}},
@@ -348,6 +394,35 @@ std::vector<OptionRow> MakeOptionRows() {
        "undefined with a note; a file of several scans gives a CSV "
        "table of a row per scan",
        {"batch", "samples", "stats", "method", "plot"}, {}},
+      {"array", OptionKind::Value, "FILE",
+       [](CommandLine& line, std::string_view value) { line.ArrayInput = FileName("array", value, "standard input"); },
+       "the exact figures of a module, string or array of cells in a "
+       "CSV file (- for standard input) with one row per cell: its "
+       "string, module and substring (whole numbers from 0), an "
+       "optional cell number, and any of the cell's fields (S to "
+       "mbr, as --help lists them), the missing ones at their defaults. "
+       "Cells of a substring, substrings and modules of a string are "
+       "in series, strings in parallel, each substring with a "
+       "bypass. Prints Isc, Voc, Pmax, Vmp, Imp and FF, every local "
+       "maximum of the power (maximum V ... Imp ... P ...), each "
+       "substring's voltage at the global maximum (bypassed where "
+       "its bypass conducts) and the hottest cell; --format=csv the "
+       "figures as CSV, --format=json all of it and every cell's "
+       "point; --samples the curve from 0 to Voc, or on --V-start, "
+       "--V-stop, --V-step",
+       {"batch", "fit", "method", "search", "stats", "Ns", "irradiance", "S", "Jph", "Rs", "Rsh", "n",
+        "T", "Jo"},
+       {}},
+      {"bypass", OptionKind::Value, "V",
+       [](CommandLine& line, std::string_view value) { line.Diodes.ClampVoltage = ReadClampVoltage(value); },
+       "the bypass of --array as an ideal clamp that holds each "
+       "substring at or above V (default -0.5)",
+       {"bypass-diode"}, {"array"}},
+      {"bypass-diode", OptionKind::Value, "I0,n[,T]",
+       [](CommandLine& line, std::string_view value) { line.Diodes = ReadBypassDiode(value); },
+       "the bypass of --array as a Shockley diode of saturation "
+       "current I0 (A), ideality n and temperature T (K, default 300)",
+       {}, {"array"}},
       {"measured-current", OptionKind::Value, "auto|forward|generated",
        [](CommandLine& line, std::string_view value) { line.MeasuredCurrent = ReadCurrentConvention(value); },
        "the sign of the file's currents: told from the curve's trend "
@@ -377,7 +452,7 @@ std::vector<OptionRow> MakeOptionRows() {
        [](CommandLine& line, std::string_view value) { line.ModuleValues = ReadModuleValues(value); },
        "the module's values by pvlib's names: " + ModuleValueNames(), {}, {"module"}},
       {"temperature", OptionKind::Value, "degC",
-       [](CommandLine& line, std::string_view value) { line.CellTemperature = ReadNumberOption("temperature", value); },
+       [](CommandLine& line, std::string_view value) { line.CellTemperature = ReadCellTemperature(value); },
        "the module's cell temperature (default 25)", {}, {"module"}},
       {"hold", OptionKind::Value, "NAME=NUMBER,...",
        [](CommandLine& line, std::string_view value) { line.Held = ReadHeld(value); },

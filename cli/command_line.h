@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "array/bypass.h"
 #include "core/errors.h"
 #include "core/sweep.h"
 #include "fit/current_sign.h"
@@ -66,6 +67,9 @@ struct CommandLine {
   std::optional<pvmodule::ModuleModel> Module;  // --module: the module road
   pvmodule::ModuleValues ModuleValues;          // --module-values
   double CellTemperature = pvmodule::ReferenceTemperature;  // --temperature, degC
+  bool RangeGiven = false;        // whether --V-start, --V-stop or --V-step was given
+  std::optional<std::string> ArrayInput;  // --array: the table of an array's cells, "-" for standard input
+  array::Bypass Diodes;                   // --bypass, --bypass-diode: the bypass of each substring
 };
 
 enum class OptionKind {

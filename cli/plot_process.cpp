@@ -183,9 +183,11 @@ void RunHelper(const std::vector<std::string>& arguments, const std::string& byt
 }  // namespace
 
 void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::vector<SweepSample>& measured,
-                           const std::string& file, int width, int height) {
-  RunHelper({file, std::to_string(width), std::to_string(height), std::to_string(points.size())},
-            EncodePlotPoints(points) + EncodePlotPoints(measured), file);
+                           const std::string& file, int width, int height, const PlotView& view) {
+  std::vector<std::string> arguments = {file, std::to_string(width), std::to_string(height),
+                                        std::to_string(points.size())};
+  for (std::string& argument : PlotViewArguments(view)) arguments.push_back(std::move(argument));
+  RunHelper(arguments, EncodePlotPoints(points) + EncodePlotPoints(measured), file);
 }
 
 void WriteFitPictureByHelper(const FitPicture& picture, const std::string& file, int width, int height) {

@@ -25,7 +25,7 @@ std::string PlotHelperPath();
 // an Exception naming the file when the picture is not written: the helper's
 // own message, or why the helper could not be run.
 void WriteChartPngByHelper(const std::vector<SweepSample>& points, const std::vector<SweepSample>& measured,
-                           const std::string& file, int width, int height);
+                           const std::string& file, int width, int height, const PlotView& view);
 
 // Has the plot helper draw the picture of a fit (chart/fit_picture.h) and
 // write it as WriteChartPngByHelper writes the chart.

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/array_command.h"
 #include "cli/command_line.h"
 #include "cli/module_command.h"
 #include "core/exact_fast_current.h"
@@ -168,7 +169,7 @@ void RunOnce(const CommandLine& line, const ToolStreams& streams, ChartPoints& c
 void RunSingle(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {
   ChartPoints chartPoints;
   const auto writeChart = [&] {
-    if (chartPoints) writeChartPng(*chartPoints, {}, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
+    if (chartPoints) writeChartPng(*chartPoints, {}, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height, {});
   };
   try {
     RunOnce(line, streams, chartPoints);
@@ -238,7 +239,7 @@ void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const Ch
     writeFitPicture(FitPictureOf(curves, line.LogCurrent), *line.PlotFile, line.PlotPixels.Width,
                     line.PlotPixels.Height);
   } else if (line.PlotFile && fitted) {
-    writeChartPng(curves.Fitted, curves.Measured, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height);
+    writeChartPng(curves.Fitted, curves.Measured, *line.PlotFile, line.PlotPixels.Width, line.PlotPixels.Height, {});
   }
   if (!fitted) throw Exception("a scan of the file could not be fitted; the error column of its row says why");
 }
@@ -276,7 +277,9 @@ void RunCommandLine(const CommandLine& line, const ToolStreams& streams, const C
     progress.Clear();
     streams.Err << function << ": " << condition << " error\n";
   });
-  if (line.MeasuredInput) {
+  if (line.ArrayInput) {
+    RunArrayCommand(line, streams, writeChartPng);
+  } else if (line.MeasuredInput) {
     RunMeasured(FitRequestOf(line, *line.MeasuredInput), streams.In, streams.Out, streams.Err);
   } else if (line.Module) {
     RunModule(line, streams.Out);

@@ -34,7 +34,8 @@ struct ToolStreams {
 // series; empty but for --fit.
 using ChartPngWriter = std::function<void(const std::vector<SweepSample>& points,
                                           const std::vector<SweepSample>& measured,
-                                          const std::string& file, int width, int height)>;
+                                          const std::string& file, int width, int height,
+                                          const PlotView& view)>;
 
 // Draws the picture of a fit (--fit --plot) and writes it to file as a PNG
 // picture; raises as ChartPngWriter does.

@@ -95,7 +95,7 @@ Sample OpenCircuitSample(const Cell& c, Real d) {
 // at either the other path adds a current of the same sign as t: the root lies
 // between 0 and the one nearer 0. Where a path cannot carry t its voltage is
 // infinite; where neither can, there is no root.
-Real JunctionVoltage(const Cell& c, double I) {
+Real JunctionVoltage(const Cell& c, Real I) {
   if (!IsSingleDiode(c)) return GeneralJunctionVoltage(c, I);
   constexpr Real Infinity = std::numeric_limits<Real>::infinity();
   const Real t = I + c.Iph;
@@ -103,7 +103,7 @@ Real JunctionVoltage(const Cell& c, double I) {
   const Real diodeVoltage = c.I0 > 0 && t > -c.I0 ? c.Vt * std::log1p(t / c.I0) : (t > 0 ? Infinity : -Infinity);
   const Real shuntVoltage = c.Gsh > 0 ? t / c.Gsh : (t > 0 ? Infinity : -Infinity);
   const Real bound = t > 0 ? std::min(diodeVoltage, shuntVoltage) : std::max(diodeVoltage, shuntVoltage);
-  Require(std::isfinite(bound), "I", I);
+  Require(std::isfinite(bound), "I", static_cast<double>(I));
   const auto carried = [&](Real d) {
     const Junction j = JunctionAt(c, d);
     return Sample{j.Current - I, j.Conductance};

@@ -208,7 +208,7 @@ Sample OpenCircuitSample(const Cell& c, Real d);
 // (exact_general.h). Raises EInvalidParameter naming I where no voltage gives
 // I: a reverse current beyond what the diodes can carry without a shunt or
 // breakdown, or any other current without diode and shunt.
-Real JunctionVoltage(const Cell& c, double I);
+Real JunctionVoltage(const Cell& c, Real I);
 
 // The cell current at terminal voltage V, by FindRoot on a bracket that
 // depends only on the cell and V (for the general cell, GeneralCurrent).

@@ -27,6 +27,23 @@ constexpr int PlotExitWritten = 0;
 constexpr int PlotExitNotWritten = 1;
 constexpr int PlotExitCalledWrongly = 2;
 
+// What a picture shows beyond its points: the voltage axis from VoltageMinimum
+// to VoltageMaximum where SpanGiven (else the window's), and the chart's
+// power curve and marks of Isc, Voc and the maximum power.
+struct PlotView {
+  bool SpanGiven = false;
+  double VoltageMinimum = 0;  // V
+  double VoltageMaximum = 0;  // V
+  bool PowerCurve = false;
+  bool MarkFigures = false;
+};
+
+// The view as the plot helper's arguments after its RUN_POINTS
+// ("--voltage=MIN,MAX", "--power", "--marks"), and back; nothing for an
+// argument it does not know.
+std::vector<std::string> PlotViewArguments(const PlotView& view);
+std::optional<PlotView> ReadPlotView(const std::vector<std::string_view>& arguments);
+
 std::string EncodePlotPoints(const std::vector<SweepSample>& points);
 
 // What the picture of a fit shows (chart/fit_picture.h). The helper takes it

@@ -9,10 +9,12 @@
 // Exit status: the PlotExit statuses of plot_points.h; wrong arguments or
 // points are a call gone wrong.
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +45,13 @@ int main(int argc, char* argv[]) {
   std::size_t runPoints = 0;
   const std::string_view kind = argc == 6 ? argv[5] : "";
   const bool fit = kind == ivcurve::FitPictureKind || kind == ivcurve::FitPictureLogKind;
-  if ((argc != 5 && !(argc == 6 && fit)) || !ReadSide(argv[2], width) || !ReadSide(argv[3], height) ||
+  // After RUN_POINTS: the fit's picture kind, or what the chart shows beyond the points.
+  const std::vector<std::string_view> viewArguments(argv + (fit ? argc : std::min(argc, 5)), argv + argc);
+  const std::optional<ivcurve::PlotView> view = ivcurve::ReadPlotView(viewArguments);
+  if (argc < 5 || !view || !ReadSide(argv[2], width) || !ReadSide(argv[3], height) ||
       !ReadNumber(argv[4], runPoints)) {
-    std::cerr << "ivcurve-plot: usage: ivcurve-plot FILE WIDTH HEIGHT RUN_POINTS [fit|fit-log], the points on "
-                 "standard input\n";
+    std::cerr << "ivcurve-plot: usage: ivcurve-plot FILE WIDTH HEIGHT RUN_POINTS [fit|fit-log | [--voltage=MIN,MAX] "
+                 "[--power] [--marks]], the points on standard input\n";
     return ivcurve::PlotExitCalledWrongly;
   }
   const std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
@@ -65,7 +70,7 @@ int main(int argc, char* argv[]) {
                                   kind == ivcurve::FitPictureLogKind};
       ivcurve::WriteFitPicturePng(picture, argv[1], width, height);
     } else {
-      ivcurve::WriteChartPng(*points, argv[1], width, height, measured);
+      ivcurve::WriteChartPng(*points, argv[1], width, height, measured, *view);
     }
   } catch (const ivcurve::Exception& failure) {
     // ivcurve-cli shows this text as it stands, in the language of the

@@ -14,6 +14,7 @@ CellParameters DefaultCell();
 void BindSweep(pybind11::module_& module);
 void BindExactCurve(pybind11::module_& module);
 void BindFit(pybind11::module_& module);
+void BindArray(pybind11::module_& module);
 void BindReadCurve(pybind11::module_& module);
 void BindPvlibSolvers(pybind11::module_& module);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <new>
 
+#include "array/array_table.h"
 #include "fit/fit_cell.h"
 #include "io/measured_curve_error.h"
 #include "module/datasheet_fit.h"
@@ -27,7 +28,7 @@ bool Is(const Exception& error) {
   return dynamic_cast<const CoreError*>(&error) != nullptr;
 }
 
-constexpr std::size_t ErrorClassCount = 16;
+constexpr std::size_t ErrorClassCount = 17;
 // The class of std::bad_alloc, which is none of the core's errors: the last row.
 constexpr std::size_t OutOfMemoryClass = ErrorClassCount - 1;
 constexpr const char* OutOfMemoryText = "out of memory; smaller arrays or a higher memory limit let the call run";
@@ -64,6 +65,8 @@ std::array<ErrorClass, ErrorClassCount> ErrorClasses() {
        "A datasheet that no physical cell matches: the message names the equation that cannot be met."},
       {"ModuleValuesError", 0, PyExc_ValueError, Is<pvmodule::EModuleValues>,
        "A module value its model does not take, or one it needs and is not given."},
+      {"ArrayTableError", 0, PyExc_ValueError, Is<array::ArrayTableError>,
+       "A table of cells that is no array: the message names the row and the column."},
       {"OutOfMemoryError", 0, PyExc_MemoryError, [](const Exception&) { return false; },
        "Memory that the call could not have."},
   }};

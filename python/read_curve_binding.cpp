@@ -1,6 +1,8 @@
 #include <pybind11/numpy.h>
 
+#include <cerrno>
 #include <fstream>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -66,9 +68,21 @@ py::object ReadCurve(const py::object& pathLike, const py::object& columns, cons
     throw py::error_already_set();
   }
   MeasuredCurves curves;
+  int readError = 0;
   {
     const py::gil_scoped_release released;
-    curves = ReadMeasuredCurves(file, request);
+    try {
+      curves = ReadMeasuredCurves(file, request);
+    } catch (const std::ios_base::failure&) {
+      // The stream says only that a read failed (a folder, a bad disk); the
+      // system's errno says why.
+      readError = errno != 0 ? errno : EIO;
+    }
+  }
+  if (readError != 0) {
+    errno = readError;
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
   }
   std::size_t count = 0;
   for (const MeasuredCurve& curve : curves.Curves) count += curve.Points.size();

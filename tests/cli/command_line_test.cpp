@@ -132,6 +132,8 @@ std::string SampleValue(const OptionRow& row) {
   if (row.Name == "jobs") return "2";
   if (row.Name == "columns") return "V,I";
   if (row.Name == "hold") return "n=1.3";
+  if (row.Name == "bypass") return "-0.5";
+  if (row.Name == "bypass-diode") return "1e-9,1.1";
   if (row.Name == "module-values") return "I_L_ref=9.4";
   if (row.ValueName == "V" || row.ValueName == "W/m2" || row.ValueName == "I" || row.ValueName == "degC") return "0.5";
   const std::string& shape = row.ValueName;
@@ -256,6 +258,12 @@ TEST(ParseCommandLineTest, MistakesRaiseUsageErrorsThatSayWhatIsWrong) {
       {{"--batch=a.csv", "--jobs=two"}, "--jobs takes a whole number from 1 to 256, not 'two'"},
       {{"--batch=a.csv", "--jobs=+2"}, "--jobs takes a whole number from 1 to 256, not '+2'"},
       {{"--jobs=2"}, "--jobs needs --batch or --fit"},
+      {{"--module=desoto", "--temperature=-300"},
+       "--temperature takes a cell temperature in degC above absolute zero (-273.15), not '-300'"},
+      {{"--module=desoto", "--temperature=-273.15"},
+       "--temperature takes a cell temperature in degC above absolute zero (-273.15), not '-273.15'"},
+      {{"--module=desoto", "--temperature=abc"},
+       "--temperature takes a cell temperature in degC above absolute zero (-273.15), not 'abc'"},
       {{"a.csv", "--Rs=1"}, "unexpected argument 'a.csv'"},
       {{"--fit", "-", "a.csv", "-"}, "--fit reads standard input (-) once"},
       {{"--fit", "a.csv", "b.csv", "--plot=fit.png"}, "--plot draws the fit of one file, not of 2"},

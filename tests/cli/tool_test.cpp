@@ -84,7 +84,7 @@ class ChartPlotTest : public RunToolTest {
   int RunPlotting(const std::vector<std::string>& arguments) {
     return RunTool(arguments, {in_, out_, err_, false},
                    [this](const std::vector<SweepSample>& points, const std::vector<SweepSample>& measured,
-                          const std::string& file, int width, int height) {
+                          const std::string& file, int width, int height, const PlotView&) {
                      drawings_.push_back({points, measured, file, width, height});
                      if (failDrawing_) throw EFileWriteError(file, "Disk full");
                    });
@@ -203,7 +203,7 @@ TEST_F(RunToolTest, FailuresOfTheSystemEndTheRunWithTheirMessageAndExitOne) {
     const int status =
         RunTool(With(QuickCell, {"--plot=iv.png"}), {in_, out_, err_, false},
                 [&c](const std::vector<SweepSample>&, const std::vector<SweepSample>&, const std::string&, int,
-                     int) { c.Raise(); });
+                     int, const PlotView&) { c.Raise(); });
     EXPECT_EQ(status, ExitRunFailed) << c.Message;
     EXPECT_EQ(err_.str(), QuickCellLag + c.Message);
   }

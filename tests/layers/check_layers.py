@@ -10,13 +10,15 @@ import pathlib
 import re
 import sys
 
-# Each layer and the project folders its files may include. fit, io and module
+# Each layer and the project folders its files may include. fit, array, io and
+# module
 # stand beside each other on the core, run on both, batch on run; cli and python stand
 # on run and never on the chart; the plot helper that draws --plot stands on
 # the chart.
 MAY_INCLUDE = {
     "core": {"core"},
     "fit": {"core", "fit"},
+    "array": {"core", "array"},
     "io": {"core", "io"},
     "module": {"core", "module"},
     "run": {"core", "fit", "io", "run"},
@@ -24,9 +26,9 @@ MAY_INCLUDE = {
     "chart": {"core", "fit", "io", "run", "chart"},
     "window": {"core", "fit", "io", "run", "chart", "window"},
     "app": {"core", "fit", "io", "run", "chart", "window", "app"},
-    "cli": {"core", "fit", "io", "module", "run", "batch", "cli"},
+    "cli": {"core", "fit", "array", "io", "module", "run", "batch", "cli"},
     "plot": {"core", "fit", "io", "run", "chart", "plot"},
-    "python": {"core", "fit", "io", "module", "run", "batch", "python"},
+    "python": {"core", "fit", "array", "io", "module", "run", "batch", "python"},
 }
 QT_LAYERS = {"chart", "window", "app", "plot"}
 

@@ -60,6 +60,12 @@ def test_a_file_that_holds_no_curve_raises_with_its_line(tmp_path, text, error, 
     assert str(raised.value) == message
 
 
+def test_a_folder_is_refused_as_python_refuses_to_open_one(tmp_path):
+    with pytest.raises(IsADirectoryError) as raised:
+        ivcurve.read_curve(tmp_path)
+    assert raised.value.filename == str(tmp_path)
+
+
 def test_what_cannot_be_asked_is_refused():
     with pytest.raises(FileNotFoundError):
         ivcurve.read_curve(DATA / "no such file.csv")

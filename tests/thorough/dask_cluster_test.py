@@ -97,3 +97,35 @@ def test_currents_over_blocks_of_voltages_and_cells_are_the_in_process_ones(clie
 
     assert same_bits(currents, expected["I"])
     assert np.isnan(currents[::997]).all()
+
+
+def shading_scenarios(count, seed):
+    """A year's worth of shade on a 96-cell module in the field's layout: each
+    hour a random handful of cells, each at its own fraction of the light."""
+    rng = np.random.default_rng(seed)
+    base = ivcurve.array_cells(substrings=3, cells_per_substring=32, S=1, Jph=6.3, Rs=0.0043, Rsh=200, n=1,
+                               T=298.15, Jo=2.3e-11, Jo2=1e-6, abr=1e-4, Vbr=-5.5).drop(columns="cell")
+    base["substring"] = np.repeat([0, 1, 2], [24, 48, 24])
+    scenarios = []
+    for _ in range(count):
+        cells = base.copy()
+        shaded = rng.choice(96, size=rng.integers(0, 6), replace=False)
+        cells.loc[shaded, "Jph"] *= rng.uniform(0.05, 1, len(shaded))
+        scenarios.append(cells)
+    return scenarios
+
+
+def test_a_study_of_shaded_arrays_on_two_workers_is_the_in_process_one(client):
+    import dask.bag as db
+
+    scenarios = shading_scenarios(400, seed=11)
+    expected = ivcurve.array_figures(scenarios)
+    figures = db.from_sequence(scenarios, npartitions=8).map(
+        lambda cells: ivcurve.array_figures(cells, threads=1)).compute()
+
+    assert len(figures) == len(expected)
+    for got, want in zip(figures, expected):
+        for name in ["Isc", "Voc", "Pmax", "Vmp", "Imp", "FF"]:
+            assert same_bits(got[name], want[name]), name
+        assert same_bits(got["maxima"]["P"], want["maxima"]["P"])
+        assert same_bits(got["cells"]["dissipated"], want["cells"]["dissipated"])
