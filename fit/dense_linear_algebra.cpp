@@ -25,6 +25,16 @@ NormalSums::NormalSums(int columns)
       blockRows_(static_cast<std::size_t>(BlockRows) * columns),
       blockResiduals_(BlockRows) {}
 
+void NormalSums::Restart(int columns) {
+  if (columns != columns_) {
+    *this = NormalSums(columns);
+    return;
+  }
+  std::fill(even_.begin(), even_.end(), 0);
+  std::fill(odd_.begin(), odd_.end(), 0);
+  blockCount_ = 0;
+}
+
 void NormalSums::Add(const double* row, double residual) {
   std::copy(row, row + columns_, blockRows_.begin() + static_cast<std::ptrdiff_t>(blockCount_) * columns_);
   blockResiduals_[blockCount_] = residual;

@@ -37,6 +37,8 @@ class NormalSums {
  public:
   explicit NormalSums(int columns = 0);
   int Columns() const { return columns_; }
+  // Starts over for rows of that many columns, keeping the storage it has.
+  void Restart(int columns);
   // The row of dr/dx_j for the next residual r, `Columns()` entries.
   void Add(const double* row, double residual);
   // The sums of every row added.

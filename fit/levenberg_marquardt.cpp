@@ -73,7 +73,7 @@ bool Negligible(const FitVector& from, const FitVector& to) {
 
 void Residuals::Start(int dimension) {
   Values.clear();
-  sums_ = dense::NormalSums(dimension);
+  sums_.Restart(dimension);
 }
 
 void Residuals::Add(double value, const double* row) {
