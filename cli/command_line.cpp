@@ -294,8 +294,8 @@ std::vector<OptionRow> MakeOptionRows() {
        "and q = 1.602e-19 C, as the window always takes them (default); "
        "codata, the exact SI values k = 1.380649e-23 J/K and "
        "q = 1.602176634e-19 C, as other cell models take them. Only "
-       "--method=exact models them",
-       {"fit"}, {}},
+       "--method=exact and --fit model them",
+       {}, {}},
       {"method", OptionKind::Value, "sweep|exact",
        [](CommandLine& line, std::string_view value) { line.Method = ReadCurveMethod(value); },
        "sweep: the window's sweep on its 1 nA search grid and its "

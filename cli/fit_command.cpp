@@ -142,7 +142,7 @@ CheckedFit FitCurve(const FileCurves& file, const MeasuredCurve& curve, const Fi
                     std::vector<std::string>& warnings) {
   try {
     CheckedFit fit = FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held,
-                                      request.Weighting, request.Diodes);
+                                      request.Weighting, request.Diodes, request.Constants);
     warnings.insert(warnings.end(), fit.Warnings.begin(), fit.Warnings.end());
     return fit;
   } catch (const EFitError& error) {
@@ -199,7 +199,7 @@ bool RunFit(const FitRequest& request, std::istream& standardInput, std::ostream
                  warnings);
     printWarnings();
     std::string text;
-    if (!request.Json) AppendCsvHeader(text, FitTableNames(true));
+    if (!request.Json) AppendCsvHeader(text, FitTableNames(true, request.Diodes));
     AppendRows(text, rows, request.Json, request.DecimalSeparator);
     out << text;
     bool fitted = true;

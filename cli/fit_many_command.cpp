@@ -41,7 +41,7 @@ void Fit(FileFit& file, const FitManySettings& settings, const CellParameters& g
     file.Notes = std::move(notes);
     rows = FileRows(file.Input, curves, request, true, style, file.Warnings);
   } catch (const Exception& failure) {
-    rows = {FailedFileRow(file.Input, ShownErrorText(failure, style), true)};
+    rows = {FailedFileRow(file.Input, ShownErrorText(failure, style), true, request.Diodes)};
   }
   for (const OutputRecord& row : rows) file.Failed = file.Failed || !std::holds_alternative<std::monostate>(row.back().Value);
   AppendRows(file.Text, rows, request.Json, request.DecimalSeparator);
@@ -64,7 +64,7 @@ std::size_t RunFitMany(const std::vector<std::string>& inputs, const FitManySett
       ParseToolCellParameters(request.Parameters, request.ToolFields, request.DecimalSeparator);
   if (!request.Json) {
     std::string header;
-    AppendCsvHeader(header, FitTableNames(true));
+    AppendCsvHeader(header, FitTableNames(true, request.Diodes));
     out << header;
   }
   std::size_t next = 0;

@@ -46,6 +46,7 @@ struct CheckedFit {
 // of a fitted Jph or n beyond LargestLikelyPhotocurrentDensity or
 // LargestLikelyIdeality, each warning with what to check.
 CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T, double Ns = 1,
-                            const HeldParameters& held = {}, Weights weights = Weights::Absolute, int diodes = 1);
+                            const HeldParameters& held = {}, Weights weights = Weights::Absolute, int diodes = 1,
+                            const PhysicalConstants& constants = ToolConstants);
 
 }  // namespace ivcurve
