@@ -202,8 +202,8 @@ class ChartPainter {
     }
     DrawExactLine(painter_, frame, preview_, PreviewCurveColour);
     if (options_.MarkFigures) DrawFigureMarks(painter_, frame, log_);
-    DrawNotes(painter_, frame, AxisLabelFont(), log_, options_, runs_.SeriesColor(),
-              fieldSeparator_);
+    DrawNotes(painter_, frame, AxisLabelFont(), log_, options_, runs_.SeriesColor(), fieldSeparator_,
+              CurvePixels(frame, log_, measured_, options_, preview_));
     painter_.restore();
   }
 

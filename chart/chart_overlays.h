@@ -2,12 +2,11 @@
 
 // What the chart's options draw over the plot once its axes are laid out: the
 // power curves, the exact curve, the marks of the last run's figures, and the
-// notes at the plot's top left (the legend, the marks' values, the exact
-// figures), each clipped to the plot, and at its bottom left the note of the
-// grid's lag. Each draws nothing when its option is off.
+// notes, each clipped to the plot. Each draws nothing when its option is off.
 
 #include <QColor>
 #include <QFont>
+#include <QPoint>
 #include <QRect>
 #include <cmath>
 #include <limits>
@@ -54,7 +53,14 @@ constexpr TColor PreviewCurveColour = 0x00009FE6;  // orange, as the seventh run
 void DrawExactLine(QPainter& painter, const PlotFrame& frame, const std::vector<SweepSample>& curve,
                    TColor colour);
 void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const TRunLog& log);
+// The pixels of every point the chart plots, which the notes keep clear of.
+std::vector<QPoint> CurvePixels(const PlotFrame& frame, const TRunLog& log, const TPointSeries& measured,
+                                const ChartOptions& options, const std::vector<SweepSample>& preview);
+// The notes (the legend, the marks' values, the exact figures, the grid's
+// lag) in one column in the plot's corner that hides the fewest of
+// curvePixels, each clipped to its own box.
 void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
-               const ChartOptions& options, TColor seriesColour, char separator);
+               const ChartOptions& options, TColor seriesColour, char separator,
+               const std::vector<QPoint>& curvePixels);
 
 }  // namespace ivcurve
