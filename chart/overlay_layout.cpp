@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <tuple>
 #include <utility>
 
 namespace ivcurve {
@@ -47,7 +48,8 @@ class PointCounts {
 
 struct Column {
   std::vector<OverlayPlace> Places;
-  int Tagged = 0;  // tagged or left out
+  int LeftOut = 0;
+  int Tagged = 0;
   int Hidden = 0;  // points under the notes
 };
 
@@ -67,7 +69,8 @@ Column StackFrom(QPoint topLeft, const QRect& inner, const std::vector<OverlaySi
     } else if (fits(tag)) {
       place = {tag, true};
     }
-    if (place.Tagged || place.Box.isEmpty()) ++column.Tagged;
+    if (place.Box.isEmpty()) ++column.LeftOut;
+    if (place.Tagged) ++column.Tagged;
     if (!place.Box.isEmpty()) {
       column.Hidden += counts.In(place.Box);
       top = place.Box.bottom() + 1 + OverlayInsetPx;
@@ -99,8 +102,8 @@ std::vector<OverlayPlace> LayOutOverlays(const QRect& room, const std::vector<Ov
   for (int top : tops) {
     for (int left : lefts) {
       Column column = StackFrom({left, top}, inner, notes, counts, budget);
-      const bool better = column.Tagged < best.Tagged ||
-                          (column.Tagged == best.Tagged && column.Hidden < best.Hidden);
+      const bool better = std::tie(column.LeftOut, column.Tagged, column.Hidden) <
+                          std::tie(best.LeftOut, best.Tagged, best.Hidden);
       if (first || better) best = std::move(column);
       first = false;
     }

@@ -32,7 +32,7 @@ constexpr int OverlayInsetPx = 2;
 
 // The notes in their order from the column's top, placed inside room (each
 // box within it, none overlapping another), given the curves' points' pixels.
-// Fewest notes tagged first, then fewest points hidden, then nearest the
+// Fewest notes left out first, then fewest tagged, then fewest points hidden, then nearest the
 // room's top, then its left.
 std::vector<OverlayPlace> LayOutOverlays(const QRect& room, const std::vector<OverlaySize>& notes,
                                          const std::vector<QPoint>& points);
