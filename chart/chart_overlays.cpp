@@ -19,7 +19,6 @@ namespace {
 
 constexpr int ExactCurveWidthPx = 2;
 constexpr TColor NoteBackground = 0x00E1FFFF;  // pale yellow, as the window's panels
-constexpr int NoteInsetPx = 2;    // from the plot's edge, and between two notes
 constexpr int NotePaddingPx = 3;  // inside a note's frame
 constexpr int SwatchSizePx = 8;
 constexpr int ColumnGapPx = 4;
@@ -58,21 +57,6 @@ QRect TagBox(const QRect& square, const QSize& text, const QRect& plot) {
   if (box.right() > plot.right()) box.moveRight(square.left() - TagGapPx);
   if (box.top() < plot.top()) box.moveTop(square.bottom() + TagGapPx);
   return box;
-}
-
-void DrawMark(QPainter& painter, QPointF at, const QString& tag, const QRect& plot) {
-  if (!std::isfinite(at.x()) || !std::isfinite(at.y())) return;
-  const QRect square(at.toPoint() - QPoint(MarkHalfSizePx, MarkHalfSizePx),
-                     QSize(2 * MarkHalfSizePx + 1, 2 * MarkHalfSizePx + 1));
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(Qt::black, 0));
-  painter.drawRect(square.adjusted(0, 0, -1, -1));
-  painter.setPen(QPen(Qt::white, 0));
-  painter.drawRect(square.adjusted(1, 1, -2, -2));
-  painter.setPen(Qt::black);
-  const QFontMetrics metrics(painter.font());
-  const QSize text(metrics.horizontalAdvance(tag), metrics.height());
-  painter.drawText(TagBox(square, text, plot), Qt::AlignLeft | Qt::AlignVCenter, tag);
 }
 
 // One note: a framed pale box of rows, each row a swatch (or none) and
@@ -308,23 +292,39 @@ void DrawExactLine(QPainter& painter, const PlotFrame& frame, const std::vector<
   painter.restore();
 }
 
-void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const TRunLog& log) {
+std::vector<MarkPlace> FigureMarkPlaces(const PlotFrame& frame, const TRunLog& log, const QFontMetrics& metrics) {
   const ChartRun* run = LastCompletedRun(log);
-  if (run == nullptr) return;
+  if (run == nullptr) return {};
+  std::vector<MarkPlace> marks;
+  const auto mark = [&](QPointF at, const char* tag) {
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y())) return;
+    const QRect square(at.toPoint() - QPoint(MarkHalfSizePx, MarkHalfSizePx),
+                       QSize(2 * MarkHalfSizePx + 1, 2 * MarkHalfSizePx + 1));
+    const QString text = QString::fromLatin1(tag);
+    marks.push_back({square, TagBox(square, QSize(metrics.horizontalAdvance(text), metrics.height()), frame.Plot),
+                     text});
+  };
   const FiguresOfMerit& figures = *run->Figures;
+  mark({frame.Voltage.ToPixel(0), frame.CurrentPixel(-figures.Isc)}, "Isc");
+  mark({frame.Voltage.ToPixel(figures.Voc), frame.CurrentPixel(0)}, "Voc");
+  if (const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points)) {
+    mark({frame.Voltage.ToPixel(mpp->V), frame.CurrentPixel(mpp->I)}, "MPP");
+    if (frame.Power) mark({frame.Voltage.ToPixel(mpp->V), frame.Power->ToPixel(figures.Pmax)}, "Pmax");
+  }
+  return marks;
+}
+
+void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const std::vector<MarkPlace>& marks) {
   painter.save();
   painter.setClipRect(frame.Plot);
-  DrawMark(painter, {frame.Voltage.ToPixel(0), frame.CurrentPixel(-figures.Isc)},
-           QStringLiteral("Isc"), frame.Plot);
-  DrawMark(painter, {frame.Voltage.ToPixel(figures.Voc), frame.CurrentPixel(0)},
-           QStringLiteral("Voc"), frame.Plot);
-  if (const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points)) {
-    DrawMark(painter, {frame.Voltage.ToPixel(mpp->V), frame.CurrentPixel(mpp->I)},
-             QStringLiteral("MPP"), frame.Plot);
-    if (frame.Power) {
-      DrawMark(painter, {frame.Voltage.ToPixel(mpp->V), frame.Power->ToPixel(figures.Pmax)},
-               QStringLiteral("Pmax"), frame.Plot);
-    }
+  painter.setBrush(Qt::NoBrush);
+  for (const MarkPlace& mark : marks) {
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(mark.Square.adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(Qt::white, 0));
+    painter.drawRect(mark.Square.adjusted(1, 1, -2, -2));
+    painter.setPen(Qt::black);
+    painter.drawText(mark.Tag, Qt::AlignLeft | Qt::AlignVCenter, mark.Text);
   }
   painter.restore();
 }
@@ -358,7 +358,7 @@ std::vector<QPoint> CurvePixels(const PlotFrame& frame, const TRunLog& log, cons
 
 void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
                const ChartOptions& options, TColor seriesColour, char separator,
-               const std::vector<QPoint>& curvePixels) {
+               const std::vector<QPoint>& curvePixels, const std::vector<MarkPlace>& marks) {
   const QFontMetrics metrics(font);
   const int room = frame.Plot.width() - 2 * OverlayInsetPx;
   std::vector<std::vector<NoteRow>> notes;
@@ -382,7 +382,9 @@ void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, con
   for (const std::vector<NoteRow>& note : notes) {
     sizes.push_back({NoteSize(metrics, note), NoteSize(metrics, TagRows(note))});
   }
-  const std::vector<OverlayPlace> places = LayOutOverlays(frame.Plot, sizes, curvePixels);
+  std::vector<QRect> keepClear;
+  for (const MarkPlace& mark : marks) keepClear.insert(keepClear.end(), {mark.Square, mark.Tag});
+  const std::vector<OverlayPlace> places = LayOutOverlays(frame.Plot, sizes, curvePixels, keepClear);
   painter.save();
   painter.setFont(font);
   for (std::size_t i = 0; i < notes.size(); ++i) {

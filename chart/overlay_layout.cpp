@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <tuple>
-#include <utility>
 
 namespace ivcurve {
 
@@ -11,7 +10,10 @@ namespace {
 
 // Steps of the column's candidate places, in px: fine enough to find a gap
 // between curves, coarse enough to try them all on each paint.
-constexpr int PlaceStepPx = 4;
+constexpr int PlaceStepPx = 8;
+// The notes whose whole or tagged sizes are all tried together (2^n
+// choices); later ones are whole where they fit. The chart has four.
+constexpr std::size_t MaxChoosableNotes = 6;
 
 // The count of points in any box in constant time: sums over the room's
 // pixels from its top left, one row and column of zeros first.
@@ -53,18 +55,28 @@ struct Column {
   int Hidden = 0;  // points under the notes
 };
 
-// The notes stacked downwards from topLeft; each takes its whole size while
-// it fits in the room left and keeps the hidden points within budget.
-Column StackFrom(QPoint topLeft, const QRect& inner, const std::vector<OverlaySize>& notes,
-                 const PointCounts& counts, int budget) {
-  Column column;
+// The notes stacked downwards from topLeft; each note that mayBeWhole allows
+// takes its whole size while it fits in the room left and keeps the hidden
+// points within budget, the others their tags.
+// Fills column, whose places keep their room from one call to the next.
+void StackFrom(QPoint topLeft, const QRect& inner, const std::vector<OverlaySize>& notes,
+               unsigned mayBeWhole, const PointCounts& counts, int budget,
+               const std::vector<QRect>& keepClear, Column& column) {
+  column.Places.clear();
+  column.LeftOut = column.Tagged = column.Hidden = 0;
   int top = topLeft.y();
-  const auto fits = [&](const QRect& box) { return !box.isEmpty() && inner.contains(box); };
-  for (const OverlaySize& note : notes) {
+  const auto fits = [&](const QRect& box) {
+    return !box.isEmpty() && inner.contains(box) &&
+           std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect& clear) { return box.intersects(clear); });
+  };
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const OverlaySize& note = notes[i];
     OverlayPlace place;
     const QRect whole(QPoint(topLeft.x(), top), note.Whole);
-    const QRect tag(QPoint(topLeft.x(), top), note.Tag);
-    if (fits(whole) && column.Hidden + counts.In(whole) <= budget) {
+    // A tag wider than the room is cut to the room's width.
+    const QRect tag(QPoint(topLeft.x(), top), QSize(std::min(note.Tag.width(), inner.width()), note.Tag.height()));
+    const bool chosenWhole = i >= MaxChoosableNotes || (mayBeWhole >> i & 1U) != 0;
+    if (chosenWhole && fits(whole) && column.Hidden + counts.In(whole) <= budget) {
       place.Box = whole;
     } else if (fits(tag)) {
       place = {tag, true};
@@ -77,19 +89,20 @@ Column StackFrom(QPoint topLeft, const QRect& inner, const std::vector<OverlaySi
     }
     column.Places.push_back(place);
   }
-  return column;
 }
 
 }  // namespace
 
 std::vector<OverlayPlace> LayOutOverlays(const QRect& room, const std::vector<OverlaySize>& notes,
-                                         const std::vector<QPoint>& points) {
+                                         const std::vector<QPoint>& points,
+                                         const std::vector<QRect>& keepClear) {
   const QRect inner = room.adjusted(OverlayInsetPx, OverlayInsetPx, -OverlayInsetPx, -OverlayInsetPx);
   if (inner.isEmpty()) return std::vector<OverlayPlace>(notes.size());
   const PointCounts counts(inner, points);
   const int budget = static_cast<int>(MaxHiddenPointShare * static_cast<double>(points.size()));
-  // Every column's left edge and top on the step's grid, and flush with the
-  // room's right and bottom edges; the first best wins, nearest the top left.
+  // Every column's left edge and top on the step's grid, and the left edge
+  // that sets the widest note flush with the room's right; the first best
+  // wins, nearest the top left.
   std::vector<int> lefts;
   std::vector<int> tops;
   for (int x = inner.left(); x <= inner.right(); x += PlaceStepPx) lefts.push_back(x);
@@ -97,15 +110,25 @@ std::vector<OverlayPlace> LayOutOverlays(const QRect& room, const std::vector<Ov
   int widest = 0;
   for (const OverlaySize& note : notes) widest = std::max(widest, note.Whole.width());
   lefts.push_back(std::max(inner.left(), inner.right() + 1 - widest));
+  // Every choice of the notes that may be whole: tagging an early note can
+  // leave room for a later one.
+  const std::size_t choosable = std::min(notes.size(), MaxChoosableNotes);
+  const unsigned everyChoice = 1U << choosable;
   Column best;
+  Column column;
   bool first = true;
   for (int top : tops) {
     for (int left : lefts) {
-      Column column = StackFrom({left, top}, inner, notes, counts, budget);
-      const bool better = std::tie(column.LeftOut, column.Tagged, column.Hidden) <
-                          std::tie(best.LeftOut, best.Tagged, best.Hidden);
-      if (first || better) best = std::move(column);
-      first = false;
+      // All whole first; the other choices only when that tags or leaves out a note.
+      for (unsigned mayBeWhole = everyChoice; mayBeWhole-- > 0;) {
+        StackFrom({left, top}, inner, notes, mayBeWhole, counts, budget, keepClear, column);
+        const bool allWhole = column.LeftOut == 0 && column.Tagged == 0;
+        const bool better = std::tie(column.LeftOut, column.Tagged, column.Hidden) <
+                            std::tie(best.LeftOut, best.Tagged, best.Hidden);
+        if (first || better) best = column;
+        first = false;
+        if (allWhole) break;
+      }
     }
   }
   return best.Places;

@@ -3,7 +3,8 @@
 // Where the chart's notes go over the plot: one column of notes, stacked
 // downwards, at the place that hides the fewest of the curves' points. A note
 // that would hide too many points, or that has no room left, shrinks to its
-// one-line tag; a tag with no room is left out. Pure arithmetic on boxes.
+// one-line tag, cut to the room's width when wider; a tag with no room below
+// the notes above it is left out. Pure arithmetic on boxes.
 
 #include <QPoint>
 #include <QRect>
@@ -34,7 +35,9 @@ constexpr int OverlayInsetPx = 2;
 // box within it, none overlapping another), given the curves' points' pixels.
 // Fewest notes left out first, then fewest tagged, then fewest points hidden, then nearest the
 // room's top, then its left.
+// No note overlaps a box of keepClear (the marks and their tags).
 std::vector<OverlayPlace> LayOutOverlays(const QRect& room, const std::vector<OverlaySize>& notes,
-                                         const std::vector<QPoint>& points);
+                                         const std::vector<QPoint>& points,
+                                         const std::vector<QRect>& keepClear = {});
 
 }  // namespace ivcurve

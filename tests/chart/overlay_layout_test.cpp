@@ -1,11 +1,12 @@
-// Where the notes go: inside the room, none over another, the column where
-// the points are fewest, a note tagged or left out when it has no room or
+// Where the notes go: inside the room, none over another nor over a mark,
+// the column where the points are fewest, a note tagged or left out when it has no room or
 // would hide too many points.
 
 #include "chart/overlay_layout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct LayoutCase {
   std::vector<QPoint> Points;
   std::vector<Expected> Places;
   QRect Within;  // every shown box lies in it
+  std::vector<QRect> KeepClear = {};
 };
 
 std::vector<LayoutCase> Cases() {
@@ -63,6 +65,11 @@ std::vector<LayoutCase> Cases() {
       {"wider than the room: its tag", Room, {TooWide}, {}, {{true, true}}, Room},
       {"points everywhere: tags, which hide the fewest", Room, {Legend, Table}, Fill(Room),
        {{true, true}, {true, true}}, Room},
+      {"a mark across the top sends the column below it", Room, {Legend}, {}, {{true, false}},
+       QRect(Room.left(), Room.top() + 30, Room.width(), Room.height() - 30),
+       {QRect(Room.left() + 20, Room.top() + 10, 260, 20)}},
+      {"a tag wider than the room is cut to it", QRect(0, 0, 70, 30), {Table}, {}, {{true, true}},
+       QRect(0, 0, 70, 30)},
       {"a room smaller than its insets shows nothing", QRect(0, 0, 3, 3), {Legend}, {}, {{false, false}},
        QRect()},
   };
@@ -71,7 +78,7 @@ std::vector<LayoutCase> Cases() {
 TEST(OverlayLayout, PlacesEachCaseInsideItsRoomWithoutOverlap) {
   for (const LayoutCase& c : Cases()) {
     SCOPED_TRACE(c.Name);
-    const std::vector<OverlayPlace> places = LayOutOverlays(c.Room, c.Notes, c.Points);
+    const std::vector<OverlayPlace> places = LayOutOverlays(c.Room, c.Notes, c.Points, c.KeepClear);
     ASSERT_EQ(places.size(), c.Notes.size());
     const QRect inner =
         c.Room.adjusted(OverlayInsetPx, OverlayInsetPx, -OverlayInsetPx, -OverlayInsetPx);
@@ -80,9 +87,12 @@ TEST(OverlayLayout, PlacesEachCaseInsideItsRoomWithoutOverlap) {
       EXPECT_EQ(!places[i].Box.isEmpty(), c.Places[i].Shown);
       EXPECT_EQ(places[i].Tagged, c.Places[i].Tagged);
       if (places[i].Box.isEmpty()) continue;
-      EXPECT_EQ(places[i].Box.size(), places[i].Tagged ? c.Notes[i].Tag : c.Notes[i].Whole);
+      const QSize size = places[i].Tagged ? c.Notes[i].Tag : c.Notes[i].Whole;
+      EXPECT_EQ(places[i].Box.height(), size.height());
+      EXPECT_EQ(places[i].Box.width(), std::min(size.width(), inner.width()));
       EXPECT_TRUE(inner.contains(places[i].Box));
       EXPECT_TRUE(c.Within.contains(places[i].Box)) << places[i].Box.x() << "," << places[i].Box.y();
+      for (const QRect& clear : c.KeepClear) EXPECT_FALSE(places[i].Box.intersects(clear));
       for (std::size_t j = 0; j < i; ++j) {
         EXPECT_FALSE(places[i].Box.adjusted(0, -OverlayInsetPx, 0, 0).intersects(places[j].Box)) << j;
       }
