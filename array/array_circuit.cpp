@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/catalogue.h"
+#include "core/exact_junction_voltage.h"
 
 namespace ivcurve::array {
 namespace {
@@ -129,6 +130,7 @@ ArrayCircuit::ArrayCircuit(const ArrayTable& table, const Bypass& bypass) : bypa
   strings_ = Tally(arrayMembers);
   for (const ArrayCell& cell : table.Cells) rowString_.push_back(placedString[cell.String]);
 
+  lastJunctions_.assign(cells_.size(), std::nullopt);
   kneeCellCurrent_.assign(substrings_.size(), std::numeric_limits<Real>::quiet_NaN());
   lastInversions_.assign(stringSubstrings_.size(), {std::numeric_limits<Real>::quiet_NaN(), 0, 0});
 }
@@ -172,7 +174,11 @@ Curved ArrayCircuit::CellVoltage(int index, Real I) const {
     if (beyondPhotocurrent <= -c.I0) return {-Infinity, 0, 0};
     if (c.I0 == 0 && beyondPhotocurrent > 0) return {Infinity, 0, 0};
   }
-  const Real d = exact::JunctionVoltage(c, I);
+  // The general cell starts from its last solution, a few Newton steps away
+  // along the string's current; the single diode keeps its bracket.
+  const Real d = exact::IsSingleDiode(c) ? exact::JunctionVoltage(c, I)
+                                         : exact::GeneralJunctionVoltageNear(c, I, lastJunctions_[index]);
+  lastJunctions_[index] = d;
   const exact::Junction j = exact::JunctionAt(c, d);
   // d is the inverse of the junction current h: d' = 1/h', d'' = -h''/h'^3.
   const Real slope = 1 / j.Conductance;
