@@ -50,17 +50,20 @@ double JunctionStart(const CellOf<double>& c, double I) {
     double alone = shunt;
     if (c.I0 > 0) alone = std::min(alone, c.Vt * std::log1p(t / c.I0));
     if (SecondDiodeOn(c)) alone = std::min(alone, c.Vt2 * std::log1p(t / c.I02));
-    if (RecombinationOn(c)) alone = std::min(alone, c.NsVbi / 2);
+    // The recombination pole bounds the root too: start halfway to it.
+    if (RecombinationOn(c) && !(alone < c.NsVbi)) alone = c.NsVbi / 2;
     return std::isfinite(alone) ? alone : 0;
   }
   if (!BreakdownOn(c)) return std::isfinite(shunt) ? shunt : 0;
-  // Near NsVbr the breakdown term a*d*w^-m carries what the shunt's d*Gsh
-  // does not: w = (a*NsVbr/(t - NsVbr*Gsh))^(1/m).
-  const double beyondShunt = t - c.NsVbr * c.Gsh;
-  if (shunt > c.NsVbr && !(beyondShunt < 0)) return shunt;
-  const double w = std::pow(c.Abr * c.Gsh * c.NsVbr / beyondShunt, 1 / c.Mbr);
+  // Above NsVbr the breakdown term only adds reverse current: the root lies
+  // above the shunt's voltage, and h is concave there, so the steps rise to
+  // it. Beyond NsVbr the term a*d*w^-m (a = Abr*Gsh) carries near NsVbr what
+  // the shunt's d*Gsh does not: w = (a*NsVbr/(t - NsVbr*Gsh))^(1/m).
+  if (shunt > c.NsVbr) return shunt;
+  const double w = std::pow(c.Abr * c.Gsh * c.NsVbr / (t - c.NsVbr * c.Gsh), 1 / c.Mbr);
   const double asymptote = c.NsVbr * (1 - std::min(w, 1.0));
-  return asymptote > c.NsVbr ? std::max(asymptote, shunt) : c.NsVbr / 2;
+  // A current so large that w vanishes in double: halfway, for the steps.
+  return asymptote > c.NsVbr ? asymptote : c.NsVbr / 2;
 }
 
 Real GeneralJunctionVoltageNear(const Cell& c, Real I, std::optional<Real> start) {
