@@ -15,18 +15,27 @@
 
 namespace ivcurve::exact {
 
-// Where the junction alone would carry I, a start for Newton's steps: in
-// forward bias the least of the voltages at which one diode or the shunt
-// alone carries I + Iph (each other path adds current there, so the root
-// lies below, and h is convex: the steps fall to it from above); in reverse
-// bias the shunt's voltage, or where it lies beyond the breakdown voltage,
-// the breakdown asymptote d = NsVbr*(1 - w) with w^-Mbr*Abr*Gsh*NsVbr carrying
-// the rest of I + Iph. The result lies inside DomainOf(c).
-double JunctionStart(const CellOf<double>& c, double I);
+// Where the root of h(d) = I lies and where Newton's steps start without a
+// neighbour. Without recombination every term of h carries current of the
+// sign of d: in forward bias (I + Iph > 0) the root lies between 0 and the
+// least of the voltages at which one diode or the shunt alone carries
+// I + Iph, where the steps start (h is convex there: they fall to the root
+// from above); in reverse bias between the shunt's voltage and 0, started at
+// the shunt's voltage (h is concave there: they rise to it), or where that
+// lies beyond the breakdown voltage, at the breakdown asymptote
+// d = NsVbr*(1 - w), w^-Mbr*Abr*Gsh*NsVbr carrying what the shunt does not.
+// With recombination, whose current is positive throughout, the range is the
+// domain. Low < Start < High inside DomainOf(c) or Start at a finite end.
+struct JunctionSearch {
+  double Low;
+  double High;
+  double Start;
+};
+JunctionSearch JunctionSearchOf(const CellOf<double>& c, double I);
 
 // The junction voltage d at which the general cell carries I, h(d) = I,
-// started from start when it lies inside DomainOf(c), else from
-// JunctionStart. Raises EInvalidParameter naming I where no voltage gives I.
+// started from start when it lies inside JunctionSearchOf's range, else from
+// its start. Raises EInvalidParameter naming I where no voltage gives I.
 Real GeneralJunctionVoltageNear(const Cell& c, Real I, std::optional<Real> start = std::nullopt);
 
 }  // namespace ivcurve::exact

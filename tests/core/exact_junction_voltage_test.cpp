@@ -22,6 +22,8 @@ using exact::Real;
 // 2^-61 relative; the absolute term serves the root at 0.
 constexpr Real RelativeTolerance = 0x1p-58L;
 constexpr Real AbsoluteTolerance = 1e-30L;
+// A few roundings of a double, relative.
+constexpr Real DoubleRounding = 1e-15L;
 
 // PVMismatch's cell at a quarter sun in the equation's terms, and the same
 // without breakdown, as the reference script gives them.
@@ -94,13 +96,22 @@ TEST(GeneralJunctionVoltageNear, AgreesWithTheBracketedSearchAlongASweep) {
   }
 }
 
-TEST(JunctionStart, LiesInsideTheDomainForAnyCurrent) {
-  const exact::CellOf<double> cell = exact::EstimatedCell(ShadedCell(true));
-  for (const double I : {1e300, 1e6, 1.0, 0.0, -1.5770720194929704, -2.0, -1e3, -1e12, -1e300}) {
-    SCOPED_TRACE(I);
-    const double start = exact::JunctionStart(cell, I);
-    EXPECT_GT(start, cell.NsVbr);
-    EXPECT_TRUE(std::isfinite(start));
+TEST(JunctionSearch, StartsInsideTheDomainAndBracketsTheRoot) {
+  for (const bool breakdown : {true, false}) {
+    const exact::Cell cell = ShadedCell(breakdown);
+    const exact::CellOf<double> estimated = exact::EstimatedCell(cell);
+    for (const double I : {1e300, 1e6, 1.0, 0.0, -1.5770720194929704, -2.0, -1e3, -1e12, -1e300}) {
+      SCOPED_TRACE(::testing::Message() << (breakdown ? "breakdown" : "no breakdown") << " I " << I);
+      const exact::JunctionSearch search = exact::JunctionSearchOf(estimated, I);
+      EXPECT_TRUE(std::isfinite(search.Start));
+      EXPECT_GE(search.Start, search.Low);
+      EXPECT_LE(search.Start, search.High);
+      if (breakdown) EXPECT_GT(search.Start, cell.NsVbr);
+      // The range is formed in double: its ends may round past the root.
+      const Real d = exact::GeneralJunctionVoltage(cell, I);
+      EXPECT_GE(d, search.Low - DoubleRounding * std::fabs(search.Low));
+      EXPECT_LE(d, search.High + DoubleRounding * std::fabs(search.High));
+    }
   }
 }
 
