@@ -275,13 +275,20 @@ Curved ArrayCircuit::StringCurrent(int s, Real V) const {
     return exact::Sample{v.Value - V, v.Slope};
   };
   // From where the string's last solve predicts the current (a Newton step
-  // from there), a few steps away along a curve; else from 0.
+  // from there), a few steps away along a curve; at or below short circuit
+  // from its photocurrent, where the curve is nearly straight and Newton's
+  // steps close in (from 0 they meet the bend of the open circuit and the
+  // knees); else bracketed from 0.
   const LastInversion& last = lastInversions_[s];
   std::optional<Real> root;
   if (std::isfinite(last.V) && last.Slope > 0) {
     const Real step = (V - last.V) / last.Slope;
     const Real scale = std::max(std::fabs(step) * PredictionMargin, exact::Resolution(last.I));
     root = exact::RisingRoot(above, -Infinity, Infinity, last.I + step, scale);
+  } else if (V <= 0) {
+    const Real photocurrent = stringPhotocurrent_[s];
+    root = exact::RisingRoot(above, -Infinity, Infinity, -photocurrent,
+                             std::max(photocurrent, MinCurrentScale) * PredictionMargin);
   }
   if (!root) {
     const Bracket b = SignChangeFrom0(above, stringPhotocurrent_[s], "V", static_cast<double>(V));
