@@ -3,25 +3,49 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
+#include "batch/kept_reports.h"
 #include "batch/ordered_work.h"
-#include "core/math_error_report.h"
+#include "batch/record_blocks.h"
 #include "io/csv.h"
 
 namespace ivcurve {
 
 namespace {
 
+// A set's row in its chunk's text, from Start to the next row's start.
+struct ChunkRow {
+  std::size_t Start;
+  int Line;       // on which the set's record starts
+  bool CutShort;  // the set failed on a last line without a line end
+  KeptMathErrorReports Reports;  // of its run, made just before the row is written
+};
+
+// A block of records, and once run, the text of its rows. The worker frees
+// the records it ran, as freeing memory on the thread that took it costs
+// least.
 struct Chunk {
-  std::vector<CsvRecord> Records;
-  std::vector<BatchRow> Rows;
+  RecordBlock Block;
+  std::string Text;
+  std::vector<ChunkRow> Rows;
   std::exception_ptr Failure;  // what stopped the thread that ran it, if anything
 };
 
 void RunChunk(Chunk& chunk, const BatchHeader& header, const BatchSettings& settings) {
   try {
-    for (const CsvRecord& record : chunk.Records) chunk.Rows.push_back(RunBatchSet(record, header, settings));
+    RecordBlock& block = chunk.Block;
+    if (!block.Text.empty()) block.Parsed = ReadCsvRecords(block.Text, LayoutFrom(block.FirstLine));
+    chunk.Rows.reserve(block.Parsed.size());
+    for (const CsvRecord& record : block.Parsed) {
+      ChunkRow& row = chunk.Rows.emplace_back(ChunkRow{chunk.Text.size(), record.Line, false, {}});
+      const ScopedMathErrorReport keeping = row.Reports.Keep();
+      const bool failed = AppendBatchRow(record, header, settings, chunk.Text);
+      row.CutShort = failed && record.End == RecordEnd::InputEnd;
+    }
+    block.Parsed = {};
+    block.Text = {};
   } catch (...) {
     chunk.Failure = std::current_exception();
   }
@@ -37,51 +61,49 @@ struct BatchPlace {
   std::string Where(int line) const { return SourceName + ":" + std::to_string(line) + ": "; }
 };
 
-// The next chunk of the input's records; nullptr at its end. An input that
-// cannot be read further, or a record past every bound, ends the chunks there.
-std::unique_ptr<Chunk> ReadChunk(CsvReader& reader, BatchPlace& place) {
+// The next chunk of the input's records; nullptr at its end, which comes
+// right after an input that cannot be read further or a record past every
+// bound (RecordBlock::ReadFailure, Stopped).
+std::unique_ptr<Chunk> ReadChunk(RecordBlockReader& blocks) {
+  std::optional<RecordBlock> block = blocks.Next();
+  if (!block) return nullptr;
   auto chunk = std::make_unique<Chunk>();
-  while (chunk->Records.size() < SetsPerChunk && !place.Stop) {
-    std::optional<CsvRecord> record;
-    try {
-      record = reader.Next();
-    } catch (const Exception&) {
-      place.Stop = std::current_exception();
-      break;
-    }
-    if (!record) break;
-    if (record->End == RecordEnd::Stopped) {
-      place.Stop = std::make_exception_ptr(BatchFileError(place.Where(record->Line) + record->Problem));
-      break;
-    }
-    chunk->Records.push_back(std::move(*record));
-  }
-  if (chunk->Records.empty()) return nullptr;
+  chunk->Block = std::move(*block);
   return chunk;
+}
+
+// What ends the input after the chunk's records, if anything.
+std::exception_ptr StopAfter(const RecordBlock& block, const BatchPlace& place) {
+  if (block.ReadFailure) return block.ReadFailure;
+  if (block.Stopped) {
+    return std::make_exception_ptr(BatchFileError(place.Where(block.Stopped->Line) + block.Stopped->Problem));
+  }
+  return nullptr;
 }
 
 // Writes the chunk's rows with their reports; false once out has failed. A
 // last set whose line has no line end and that failed ends the batch: its
 // file was likely cut short, and what reads as a set may be half of one.
 bool WriteChunk(const Chunk& chunk, BatchPlace& place, std::ostream& out, ProgressLine& progress) {
-  place.NextLine = chunk.Records.front().Line;
+  place.NextLine = chunk.Rows.empty() ? chunk.Block.FirstLine : chunk.Rows.front().Line;
   if (chunk.Failure) std::rethrow_exception(chunk.Failure);
   for (std::size_t i = 0; i < chunk.Rows.size(); ++i) {
-    const BatchRow& row = chunk.Rows[i];
-    const CsvRecord& record = chunk.Records[i];
-    place.NextLine = record.Line;
-    for (const MathErrorCall& report : row.Reports) CallMathErrorReport(report.Function, report.Condition);
+    const ChunkRow& row = chunk.Rows[i];
+    const std::size_t end = i + 1 < chunk.Rows.size() ? chunk.Rows[i + 1].Start : chunk.Text.size();
+    place.NextLine = row.Line;
+    row.Reports.Replay();
     progress.Clear();
-    out << row.Text;
+    out.write(chunk.Text.data() + row.Start, static_cast<std::streamsize>(end - row.Start));
     ++place.SetsDone;
-    if (row.Failed && record.End == RecordEnd::InputEnd) {
+    if (row.CutShort) {
       place.Stop = std::make_exception_ptr(BatchFileError(
-          place.Where(record.Line) +
+          place.Where(row.Line) +
           "the last line has no line end and its set failed, as in a file cut short; check that the file is whole"));
     }
   }
   out.flush();
   progress.Report(place.SetsDone);
+  if (const std::exception_ptr stop = StopAfter(chunk.Block, place)) place.Stop = stop;
   return static_cast<bool>(out);
 }
 
@@ -104,11 +126,13 @@ void RunBatch(std::streambuf& input, const std::string& sourceName, const BatchS
     AppendCsvHeader(line, BatchRowNames(header, settings.Method));
     out << line << std::flush;
   }
+  RecordBlockReader blocks(input, reader.Line(),
+                           settings.Method == CurveMethod::Exact ? ExactSetsPerBlock : SweepSetsPerBlock);
   BatchPlace place{sourceName};
   try {
     RunInOrder(
         settings.Jobs, ChunksInFlightPerJob * static_cast<std::size_t>(settings.Jobs),
-        [&] { return ReadChunk(reader, place); }, [&](Chunk& chunk) { RunChunk(chunk, header, settings); },
+        [&] { return ReadChunk(blocks); }, [&](Chunk& chunk) { RunChunk(chunk, header, settings); },
         [&](const Chunk& chunk) { return WriteChunk(chunk, place, out, progress); });
   } catch (const Exception&) {
     throw;

@@ -15,18 +15,21 @@
 
 namespace ivcurve {
 
-// Sets handed to a thread at once: enough that handing them over costs
-// little against running them, few enough that slow sets spread over the
-// threads.
-constexpr std::size_t SetsPerChunk = 16;
-// Chunks read ahead per thread, so that no thread waits for the reader while
+// Sets in a block of records (record_blocks.h), which a thread parses, runs
+// and formats at once: enough that handing a block over (waking a thread
+// costs microseconds) costs little against running it, few enough that slow
+// sets spread over the threads. An exact set costs microseconds, a sweep
+// milliseconds.
+constexpr std::size_t ExactSetsPerBlock = 256;
+constexpr std::size_t SweepSetsPerBlock = 16;
+// Blocks read ahead per thread, so that no thread waits for the reader while
 // the row at the head of the output is still running.
 constexpr std::size_t ChunksInFlightPerJob = 8;
 
-// Reads the sets from input one at a time and runs them on settings.Jobs
-// threads, writing the rows in the order of the file (see RunBatchSet), each
-// set's math-library reports made on the calling thread just before its row.
-// CSV starts with the table header; JSON has one object per line. Memory stays
+// Reads the sets from input in blocks and parses and runs them on
+// settings.Jobs threads, writing the rows in the order of the file (see
+// AppendBatchRow), each set's math-library reports made on the calling thread
+// just before its row. CSV starts with the table header; JSON has one object per line. Memory stays
 // bounded whatever the file's length: a window of sets is in flight at once.
 // Raises BatchFileError, before writing anything, when the header is missing
 // or malformed; after the rows read before it, when the input cannot be read

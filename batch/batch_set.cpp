@@ -117,11 +117,8 @@ std::vector<std::string_view> BatchRowNames(const BatchHeader& header, CurveMeth
   return names;
 }
 
-BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const BatchSettings& settings) {
-  BatchRow row;
-  const ScopedMathErrorReport keepReports([&row](std::string_view function, std::string_view condition) {
-    row.Reports.push_back({std::string(function), std::string(condition)});
-  });
+bool AppendBatchRow(const CsvRecord& record, const BatchHeader& header, const BatchSettings& settings,
+                    std::string& text) {
   std::vector<double> figures;
   const MessageStyle style{settings.Language, settings.DecimalSeparator};
   const std::string problem = RecordProblem(record, header);
@@ -155,13 +152,12 @@ BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const B
     output.push_back({names[figure], figures.empty() ? OutputValue() : figures[figure - header.Names.size()]});
   }
   output.push_back({names.back(), error.empty() ? OutputValue() : error});
-  row.Failed = !error.empty();
   if (settings.Format == OutputFormat::Json) {
-    AppendJsonLine(row.Text, output);
+    AppendJsonLine(text, output);
   } else {
-    AppendCsvLine(row.Text, output, {settings.Method == CurveMethod::Exact, settings.DecimalSeparator});
+    AppendCsvLine(text, output, {settings.Method == CurveMethod::Exact, settings.DecimalSeparator});
   }
-  return row;
+  return !error.empty();
 }
 
 }  // namespace ivcurve

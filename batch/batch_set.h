@@ -51,23 +51,14 @@ BatchHeader ReadBatchHeader(const std::optional<CsvRecord>& first, const std::st
 // The names of a row's fields: the header's in RowOrder, the method's figures, "error".
 std::vector<std::string_view> BatchRowNames(const BatchHeader& header, CurveMethod method);
 
-// A report of the math library that a set's run made, kept until its row is written.
-struct MathErrorCall {
-  std::string Function;
-  std::string Condition;
-};
-
-struct BatchRow {
-  std::string Text;  // the row in the output format, with its line end
-  bool Failed = false;  // the set did not run: its error column says why
-  std::vector<MathErrorCall> Reports;
-};
-
-// Runs one set and writes its row: the labels and the parameter texts as the
-// record gives them, the figures, and the error, which is empty (null) for a set that ran
-// and holds the message for one that failed, its figures then empty. A
-// malformed record is such a failed set too. The math library's reports of
-// the run are kept in the row, not shown, so that any thread can run sets.
-BatchRow RunBatchSet(const CsvRecord& record, const BatchHeader& header, const BatchSettings& settings);
+// Runs one set and appends its row to text: the labels and the parameter
+// texts as the record gives them, the figures, and the error, which is empty
+// (null) for a set that ran and holds the message for one that failed, its
+// figures then empty. A malformed record is such a failed set too. Returns
+// whether the set failed. The math library's reports of the run go to the
+// calling thread's installed report; a worker thread keeps them
+// (KeptMathErrorReports) for the thread that writes the rows.
+bool AppendBatchRow(const CsvRecord& record, const BatchHeader& header, const BatchSettings& settings,
+                    std::string& text);
 
 }  // namespace ivcurve

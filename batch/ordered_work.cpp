@@ -12,7 +12,7 @@ Workers::Workers(int jobs) {
     for (int job = 0; job < jobs; ++job) threads_.emplace_back([this] { Work(); });
   } catch (const std::system_error& failure) {
     Stop();
-    throw Exception("cannot start thread " + std::to_string(threads_.size() + 1) + " of " + std::to_string(jobs) +
+    throw ThreadStartError("cannot start thread " + std::to_string(threads_.size() + 1) + " of " + std::to_string(jobs) +
                     " (" + failure.code().message() +
                     "); fewer threads (--jobs), or a higher limit of processes (ulimit -u) or of memory (ulimit -v), lets it run");
   }

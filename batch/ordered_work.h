@@ -1,9 +1,9 @@
 #pragma once
 
 // Pieces of work made one at a time, run on several threads and taken back in
-// the order they were made: the rows of a batch, the fits of many files. At
-// most a window of pieces is in flight, so memory stays bounded however many
-// pieces there are.
+// the order they were made: the blocks of a batch, the fits of many files,
+// the blocks of cells of a Python call. At most a window of pieces is in
+// flight, so memory stays bounded however many pieces there are.
 
 #include <condition_variable>
 #include <cstddef>
@@ -15,7 +15,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace ivcurve {
+
+// The system would not start a thread; no thread is left running. Its
+// message says what lets the run go: fewer threads or a higher limit.
+class ThreadStartError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // Threads that run the tasks handed to them, each once, in the order handed.
 class Workers {
@@ -26,7 +35,7 @@ class Workers {
     bool Done = false;  // guarded by the workers
   };
 
-  // Raises an Exception, with no thread left running, when the system
+  // Raises ThreadStartError, with no thread left running, when the system
   // cannot start them all.
   explicit Workers(int jobs);
   // Stops the threads once their running tasks end; tasks not yet taken are

@@ -2,9 +2,13 @@
 // the mean over the set ("per_cell", median over repetitions) and as the median
 // cell (each cell timed on its own), for the single-diode cells and for the
 // same cells with a second diode and reverse breakdown (the general cell's
-// bracketed path); and the curve of the default cell at the sweep's 1100
-// voltages, by the tracing call, by one call per voltage, and by the
-// bracketed solver it replaced.
+// fast path, and its bracketed path alone beside it); the curve of the
+// default cell at the sweep's 1100 voltages, by the tracing call, by one call
+// per voltage, and by the bracketed solver it replaced, and that of the
+// default general cell traced and by the bracketed current at each voltage;
+// and the voltages at the currents of the default cell's curve, by the
+// tracing call, by one call per current and by the bracketed junction
+// voltage alone.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +18,8 @@
 #include <vector>
 
 #include "core/exact_curve.h"
+#include "core/exact_general.h"
+#include "core/exact_root.h"
 #include "core/sweep.h"
 #include "exact_curve_reference.h"
 #include "plausible_cells.h"
@@ -45,11 +51,18 @@ std::vector<CellParameters> GeneralCells() {
   return cells;
 }
 
-template <std::vector<CellParameters> (*Cells)()>
+// The general cell's figures by the bracketed path alone, as they were
+// computed before the fast path.
+ExactFigures BracketedFigures(const CellParameters& cell) {
+  return exact::BracketedGeneralFigures(exact::ValidatedCell(cell), static_cast<exact::Real>(cell.S) * cell.Ns,
+                                        DefaultIrradiance);
+}
+
+template <std::vector<CellParameters> (*Cells)(), ExactFigures (*FiguresOf)(const CellParameters&) = ComputeExactFigures>
 void Figures(benchmark::State& state) {
   const std::vector<CellParameters> cells = Cells();
   for (auto _ : state) {
-    for (const CellParameters& cell : cells) benchmark::DoNotOptimize(ComputeExactFigures(cell));
+    for (const CellParameters& cell : cells) benchmark::DoNotOptimize(FiguresOf(cell));
   }
   state.SetItemsProcessed(state.iterations() * CellCount);
   state.counters["per_cell"] = benchmark::Counter(static_cast<double>(state.iterations() * CellCount),
@@ -84,17 +97,49 @@ void TracedCurve(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ExactCurrents(Cell, voltages).data());
 }
 
-template <double (*Current)(const CellParameters&, double)>
+template <double (*Current)(const CellParameters&, double), const CellParameters& Cell = DefaultCell>
 void CurveByVoltage(benchmark::State& state) {
   const std::vector<double> voltages = SweepVoltages();
   for (auto _ : state) {
-    for (const double V : voltages) benchmark::DoNotOptimize(Current(DefaultCell, V));
+    for (const double V : voltages) benchmark::DoNotOptimize(Current(Cell, V));
+  }
+}
+
+// The general cell's current by the bracketed path alone.
+double BracketedGeneralCurrent(const CellParameters& cell, double V) {
+  return exact::Narrowed(exact::GeneralCurrent(exact::ValidatedCell(cell), V));
+}
+
+const std::vector<double>& CurveCurrents() {
+  static const std::vector<double> currents = ExactCurrents(DefaultCell, SweepVoltages());
+  return currents;
+}
+
+void TracedVoltages(benchmark::State& state) {
+  const std::vector<double>& currents = CurveCurrents();
+  for (auto _ : state) {
+    TraceExactVoltages(DefaultCell, currents, [](double, double V) { benchmark::DoNotOptimize(V); });
+  }
+}
+
+double BracketedVoltage(const CellParameters& params, double I) {
+  const exact::Cell c = exact::ValidatedCell(params);
+  return exact::Narrowed(exact::JunctionVoltage(c, I) + I * c.Rs);
+}
+
+template <double (*Voltage)(const CellParameters&, double)>
+void VoltagesByCurrent(benchmark::State& state) {
+  const std::vector<double>& currents = CurveCurrents();
+  for (auto _ : state) {
+    for (const double I : currents) benchmark::DoNotOptimize(Voltage(DefaultCell, I));
   }
 }
 
 BENCHMARK(Figures<SingleDiodeCells>)->Name("Figures/Fast")->Unit(benchmark::kMillisecond)
     ->Repetitions(Repetitions)->ReportAggregatesOnly();
 BENCHMARK(Figures<GeneralCells>)->Name("Figures/General")->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)->ReportAggregatesOnly();
+BENCHMARK(Figures<GeneralCells, BracketedFigures>)->Name("Figures/GeneralBracketed")->Unit(benchmark::kMillisecond)
     ->Repetitions(Repetitions)->ReportAggregatesOnly();
 BENCHMARK(MedianCellFigures<SingleDiodeCells>)->Name("FiguresMedianCell/Fast")
     ->UseManualTime()->Iterations(MedianCellIterations)->Unit(benchmark::kMicrosecond);
@@ -104,6 +149,11 @@ BENCHMARK(CurveByVoltage<bracketed::ExactCurrent>)->Name("Curve1100/Bracketed")-
 BENCHMARK(CurveByVoltage<ExactCurrent>)->Name("Curve1100/FastEachVoltage")->Unit(benchmark::kMicrosecond);
 BENCHMARK(TracedCurve<DefaultCell>)->Name("Curve1100/FastTraced")->Unit(benchmark::kMicrosecond);
 BENCHMARK(TracedCurve<DefaultGeneralCell>)->Name("Curve1100/GeneralTraced")->Unit(benchmark::kMicrosecond);
+BENCHMARK(CurveByVoltage<BracketedGeneralCurrent, DefaultGeneralCell>)->Name("Curve1100/GeneralBracketed")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(VoltagesByCurrent<BracketedVoltage>)->Name("Voltages1100/Bracketed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(VoltagesByCurrent<ExactVoltage>)->Name("Voltages1100/FastEachCurrent")->Unit(benchmark::kMicrosecond);
+BENCHMARK(TracedVoltages)->Name("Voltages1100/FastTraced")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ivcurve

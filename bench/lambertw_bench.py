@@ -2,8 +2,11 @@
 """ivcurve's exact curve against the explicit Lambert-W solution as Python code
 usually computes it with numpy and scipy, side by side in one run: the figures
 of 100,000 random plausible cells on one and on two threads, one curve of the
-sweep's 1,100 voltages, and one call on a single voltage; and how far the
-Lambert-W figures and curve are from ivcurve's correctly rounded ones.
+sweep's 1,100 voltages, one call on a single voltage, 1,000 curves of 100
+voltages in one call, and the voltages at currents: 1,100 along one curve and
+100 along each of 1,000 curves; and how far the Lambert-W figures and curve are
+from ivcurve's correctly rounded ones. Every ivcurve call runs on one thread
+but for the figures' two-thread column.
 
 Usage: PYTHONPATH=build/python python3 bench/lambertw_bench.py [CELLS] [ROUNDS]
 Each time is the median of ROUNDS rounds (default 5), all contenders taking
@@ -36,6 +39,8 @@ from python_bench import SEED, plausible_cells
 ELEMENTARY_CHARGE = 1.602e-19  # C, the model's
 BOLTZMANN_CONSTANT = 1.381e-23  # J/K, the model's
 GOLDEN_SECTION_TOLERANCE = 1e-8  # V
+MANY_CURVES = 1000
+POINTS_PER_CURVE = 100
 
 
 def lambert_w_of_exp(log_argument):
@@ -155,6 +160,14 @@ def main():
     V = ivcurve.sweep()["V"]
     lambert_default = LambertCells(**{k: np.float64(v) for k, v in default_cell.items()})
     calls, curves = 2000, 100
+    # 1,000 curves of 100 points: each of the first 1,000 plausible cells along
+    # a row, its voltages across the sweep's range and its generated currents
+    # from short circuit to a tenth of it.
+    many_cells = {name: values[:MANY_CURVES, None] for name, values in cells.items()}
+    many_V = np.linspace(-0.2, 0.9, POINTS_PER_CURVE)
+    lambert_many = LambertCells(**many_cells)
+    many_I = lambert_many.current(0.0) * np.linspace(1, 0.1, POINTS_PER_CURVE)
+    curve_I = lambert_default.current(V)
 
     def repeated(call, times):
         return lambda: [call() for _ in range(times)][0]
@@ -168,6 +181,13 @@ def main():
         "lambertw curve": repeated(lambda: lambert_default.current(V), curves),
         "ivcurve call": repeated(lambda: ivcurve.exact_current(0.5), calls),
         "lambertw call": repeated(lambda: lambert_default.current(0.5), calls),
+        "ivcurve curves": lambda: ivcurve.exact_current(many_V, **many_cells, threads=1),
+        "lambertw curves": lambda: lambert_many.current(many_V),
+        "ivcurve voltage": repeated(
+            lambda: ivcurve.exact_voltage(curve_I, convention="generated", threads=1), curves),
+        "lambertw voltage": repeated(lambda: lambert_default.voltage(curve_I), curves),
+        "ivcurve voltages": lambda: ivcurve.exact_voltage(many_I, **many_cells, convention="generated", threads=1),
+        "lambertw voltages": lambda: lambert_many.voltage(many_I),
     }
     times, results = median_times(contenders, rounds)
 
@@ -194,6 +214,14 @@ def main():
     for label, key in (("ivcurve", "ivcurve"), ("Lambert-W", "lambertw")):
         print(f"| {label:<8} | {per_second(key + ' 1')} | {per_second(key + ' 2')} "
               f"| {microseconds(key + ' curve', curves)} | {microseconds(key + ' call', calls)} |")
+    print("| road, one thread | ivcurve, CPU us | Lambert-W, CPU us | ivcurve's lead |")
+    print("|---|---|---|---|")
+    for label, key, per in (("exact figures per cell", " 1", count), ("one curve of 1,100 voltages", " curve", curves),
+                            (f"{MANY_CURVES:,} curves of {POINTS_PER_CURVE} voltages", " curves", 1),
+                            ("voltages at 1,100 currents", " voltage", curves),
+                            (f"voltages at {POINTS_PER_CURVE} currents of {MANY_CURVES:,} curves", " voltages", 1)):
+        ours, theirs = times["ivcurve" + key][1], times["lambertw" + key][1]
+        print(f"| {label} | {ours / per * 1e6:,.3f} | {theirs / per * 1e6:,.3f} | {theirs / ours:.2f}x |")
     print("Lambert-W against ivcurve, largest relative error over the cells and the curve:")
     print(f"  Isc {max_relative_error(Isc, exact['Isc']):.2e}  Voc {max_relative_error(Voc, exact['Voc']):.2e}"
           f"  Pmax {max_relative_error(Pmax, exact['Pmax']):.2e}"

@@ -125,12 +125,10 @@ std::vector<double> CurveVoltages(const CommandLine& line, double voc) {
   return voltages;
 }
 
-}  // namespace
-
-array::ArrayTable ReadArrayCsv(std::streambuf& buffer, const std::string& sourceName) {
+array::ArrayTable ReadArrayRows(std::streambuf& buffer) {
   CsvReader reader(buffer);
   const std::optional<CsvRecord> header = reader.Next();
-  if (!header) throw array::ArrayTableError(sourceName + " is empty: it needs a header of column names");
+  if (!header) throw array::ArrayTableError("the table is empty: it needs a header of column names");
   if (!header->Problem.empty()) {
     throw array::ArrayTableError("line " + std::to_string(header->Line) + ": " + header->Problem);
   }
@@ -155,6 +153,17 @@ array::ArrayTable ReadArrayCsv(std::streambuf& buffer, const std::string& source
     rowNames.push_back(row);
   }
   return array::ReadArrayTable(header->Fields, values, rowNames);
+}
+
+}  // namespace
+
+// A mistake in the table is named with its file, as a fit's or a batch's is.
+array::ArrayTable ReadArrayCsv(std::streambuf& buffer, const std::string& sourceName) {
+  try {
+    return ReadArrayRows(buffer);
+  } catch (const array::ArrayTableError& error) {
+    throw array::ArrayTableError(sourceName + ": " + error.Details().Reason);
+  }
 }
 
 void RunArrayCommand(const CommandLine& line, const ToolStreams& streams, const ChartPngWriter& writeChartPng) {

@@ -85,6 +85,15 @@ double ReadIrradiance(std::string_view value) {
   return *number;
 }
 
+double ReadCellTemperature(std::string_view value) {
+  const std::optional<double> number = ReadDecimalNumber(value);
+  if (!number || !pvmodule::AboveAbsoluteZero(*number)) {
+    throw UsageError("--temperature takes a cell temperature in degC above absolute zero (-273.15), not " +
+                     Quoted(value));
+  }
+  return *number;
+}
+
 std::string ModuleModelNames() {
   std::string names;
   for (const pvmodule::ModuleModelRow& row : pvmodule::ModuleModelRows) {
@@ -285,8 +294,8 @@ std::vector<OptionRow> MakeOptionRows() {
        "and q = 1.602e-19 C, as the window always takes them (default); "
        "codata, the exact SI values k = 1.380649e-23 J/K and "
        "q = 1.602176634e-19 C, as other cell models take them. Only "
-       "--method=exact models them",
-       {"fit"}, {}},
+       "--method=exact and --fit model them",
+       {}, {}},
       {"method", OptionKind::Value, "sweep|exact",
        [](CommandLine& line, std::string_view value) { line.Method = ReadCurveMethod(value); },
        "sweep: the window's sweep on its 1 nA search grid and its "
@@ -384,7 +393,7 @@ std::vector<OptionRow> MakeOptionRows() {
        "irradiance are known; a figure the curve does not reach is "
        "undefined with a note; a file of several scans gives a CSV "
        "table of a row per scan",
-       {"batch", "samples", "stats", "method", "plot"}, {}},
+       {"batch", "samples", "stats", "method", "plot", "format=csv"}, {}},
       {"array", OptionKind::Value, "FILE",
        [](CommandLine& line, std::string_view value) { line.ArrayInput = FileName("array", value, "standard input"); },
        "the exact figures of a module, string or array of cells in a "
@@ -443,7 +452,7 @@ std::vector<OptionRow> MakeOptionRows() {
        [](CommandLine& line, std::string_view value) { line.ModuleValues = ReadModuleValues(value); },
        "the module's values by pvlib's names: " + ModuleValueNames(), {}, {"module"}},
       {"temperature", OptionKind::Value, "degC",
-       [](CommandLine& line, std::string_view value) { line.CellTemperature = ReadNumberOption("temperature", value); },
+       [](CommandLine& line, std::string_view value) { line.CellTemperature = ReadCellTemperature(value); },
        "the module's cell temperature (default 25)", {}, {"module"}},
       {"hold", OptionKind::Value, "NAME=NUMBER,...",
        [](CommandLine& line, std::string_view value) { line.Held = ReadHeld(value); },

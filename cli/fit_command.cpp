@@ -1,10 +1,12 @@
 #include "cli/fit_command.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <variant>
 
 #include "batch/batch_input.h"
+#include "cli/command_line.h"
 #include "cli/fit_rows.h"
 #include "core/exact_curve.h"
 #include "core/field_text.h"
@@ -91,6 +93,16 @@ FileCurves ReadAndReport(const FitRequest& request, const CellParameters& given,
 
 FileCurves ReadFitFile(const FitRequest& request, const CellParameters& given, std::istream& standardInput,
                        std::vector<std::string>& warnings, std::vector<std::string>& notes) {
+  // A sweep takes any area and temperature the window does; a measured curve
+  // has a real cell's, and a negative area would turn its current's sign.
+  if (request.AreaGiven && !(std::isfinite(given.S) && given.S > 0)) {
+    throw UsageError("--S takes the measured cell's area, a positive number of cm2, not " +
+                     Quoted(FormatFieldNumber(given.S, request.DecimalSeparator)));
+  }
+  if (request.TemperatureGiven && !(std::isfinite(given.T) && given.T > 0)) {
+    throw UsageError("--T takes the measured cell's temperature, a positive number of K, not " +
+                     Quoted(FormatFieldNumber(given.T, request.DecimalSeparator)));
+  }
   BatchInput input(request.Input, standardInput);
   MeasuredCurveRequest read{{request.Columns, {}, request.By}, request.Current};
   if (request.AreaGiven) read.File.S = given.S;
@@ -130,7 +142,7 @@ CheckedFit FitCurve(const FileCurves& file, const MeasuredCurve& curve, const Fi
                     std::vector<std::string>& warnings) {
   try {
     CheckedFit fit = FitMeasuredCurve(curve.Points, file.Given.S, file.Given.T, file.Given.Ns, request.Held,
-                                      request.Weighting, request.Diodes);
+                                      request.Weighting, request.Diodes, request.Constants);
     warnings.insert(warnings.end(), fit.Warnings.begin(), fit.Warnings.end());
     return fit;
   } catch (const EFitError& error) {
@@ -187,7 +199,7 @@ bool RunFit(const FitRequest& request, std::istream& standardInput, std::ostream
                  warnings);
     printWarnings();
     std::string text;
-    if (!request.Json) AppendCsvHeader(text, FitTableNames(true));
+    if (!request.Json) AppendCsvHeader(text, FitTableNames(true, request.Diodes));
     AppendRows(text, rows, request.Json, request.DecimalSeparator);
     out << text;
     bool fitted = true;

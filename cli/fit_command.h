@@ -40,6 +40,7 @@ struct FitRequest {
   bool Json = false;  // one JSON object instead of "name text" lines
   Weights Weighting = Weights::Absolute;  // --weights
   int Diodes = 1;                         // --diodes: the model fitted
+  PhysicalConstants Constants = ToolConstants;  // --constants: k and q of the thermal voltage
   std::optional<std::string> By;  // the column of scans, by default one named Scan, Direction or Sweep
   // Whether S and T were given; where not, the file's area and temperature
   // take their place.

@@ -7,6 +7,7 @@
 
 #include "batch/batch_input.h"
 #include "batch/batch_set.h"
+#include "batch/kept_reports.h"
 #include "batch/ordered_work.h"
 #include "core/errors.h"
 #include "core/math_error_report.h"
@@ -23,15 +24,13 @@ struct FileFit {
   std::string Text;  // the row in the output format, with its line end
   std::vector<std::string> Warnings;
   std::vector<std::string> Notes;
-  std::vector<MathErrorCall> Reports;
+  KeptMathErrorReports Reports;
   bool Failed = false;          // a row holds an error
   std::exception_ptr Stopped;   // what no row can hold (memory ran out), raised when the row's turn comes
 };
 
 void Fit(FileFit& file, const FitManySettings& settings, const CellParameters& given, std::istream& standardInput) {
-  const ScopedMathErrorReport keepReports([&file](std::string_view function, std::string_view condition) {
-    file.Reports.push_back({std::string(function), std::string(condition)});
-  });
+  const ScopedMathErrorReport keepReports = file.Reports.Keep();
   FitRequest request = settings.Request;
   request.Input = file.Input;
   const MessageStyle style{settings.Language, request.DecimalSeparator};
@@ -42,7 +41,7 @@ void Fit(FileFit& file, const FitManySettings& settings, const CellParameters& g
     file.Notes = std::move(notes);
     rows = FileRows(file.Input, curves, request, true, style, file.Warnings);
   } catch (const Exception& failure) {
-    rows = {FailedFileRow(file.Input, ShownErrorText(failure, style), true)};
+    rows = {FailedFileRow(file.Input, ShownErrorText(failure, style), true, request.Diodes)};
   }
   for (const OutputRecord& row : rows) file.Failed = file.Failed || !std::holds_alternative<std::monostate>(row.back().Value);
   AppendRows(file.Text, rows, request.Json, request.DecimalSeparator);
@@ -65,7 +64,7 @@ std::size_t RunFitMany(const std::vector<std::string>& inputs, const FitManySett
       ParseToolCellParameters(request.Parameters, request.ToolFields, request.DecimalSeparator);
   if (!request.Json) {
     std::string header;
-    AppendCsvHeader(header, FitTableNames(true));
+    AppendCsvHeader(header, FitTableNames(true, request.Diodes));
     out << header;
   }
   std::size_t next = 0;
@@ -91,7 +90,7 @@ std::size_t RunFitMany(const std::vector<std::string>& inputs, const FitManySett
         [&](const FileFit& file) {
           turn = file.Input;
           if (file.Stopped) std::rethrow_exception(file.Stopped);
-          for (const MathErrorCall& report : file.Reports) CallMathErrorReport(report.Function, report.Condition);
+          file.Reports.Replay();
           progress.Clear();
           for (const std::string& warning : file.Warnings) {
             err << BatchSourceName(file.Input) << ": warning: " << warning << '\n';

@@ -15,9 +15,9 @@ constexpr std::string_view HysteresisColumn = "hysteresis";
 constexpr std::string_view CurrentColumn = "current";
 constexpr std::string_view ErrorColumn = "error";
 
-std::vector<std::string_view> MakeNames(bool withFit) {
+std::vector<std::string_view> MakeNames(bool withFit, int diodes) {
   std::vector<std::string_view> names = {FileColumn, ScanColumn};
-  if (withFit) names.insert(names.end(), FitRowNames().begin(), FitRowNames().end());
+  if (withFit) names.insert(names.end(), FitRowNames(diodes).begin(), FitRowNames(diodes).end());
   names.insert(names.end(), MeasuredFigureNames().begin(), MeasuredFigureNames().end());
   names.insert(names.end(), {HysteresisColumn, CurrentColumn, ErrorColumn});
   return names;
@@ -47,10 +47,10 @@ OutputValue Hysteresis(const std::vector<MeasuredCurve>& curves, const std::vect
 
 }  // namespace
 
-const std::vector<std::string_view>& FitTableNames(bool withFit) {
-  static const std::vector<std::string_view> fitted = MakeNames(true);
-  static const std::vector<std::string_view> measured = MakeNames(false);
-  return withFit ? fitted : measured;
+const std::vector<std::string_view>& FitTableNames(bool withFit, int diodes) {
+  static const std::vector<std::string_view> fitted[] = {MakeNames(true, 1), MakeNames(true, 2)};
+  static const std::vector<std::string_view> measured = MakeNames(false, 1);
+  return withFit ? fitted[diodes == 2 ? 1 : 0] : measured;
 }
 
 std::vector<OutputRecord> FileRows(const std::string& input, const FileCurves& file, const FitRequest& request,
@@ -67,7 +67,7 @@ std::vector<OutputRecord> FileRows(const std::string& input, const FileCurves& f
       try {
         Append(row, FitRow(FitCurve(file, curves[i], request, warnings).Result));
       } catch (const Exception& failure) {
-        Append(row, EmptyFitRow());
+        Append(row, EmptyFitRow(request.Diodes));
         error = ShownErrorText(failure, style);
       }
     }
@@ -80,9 +80,9 @@ std::vector<OutputRecord> FileRows(const std::string& input, const FileCurves& f
   return rows;
 }
 
-OutputRecord FailedFileRow(const std::string& input, const std::string& error, bool withFit) {
+OutputRecord FailedFileRow(const std::string& input, const std::string& error, bool withFit, int diodes) {
   OutputRecord row = {{FileColumn, input}, {ScanColumn, {}}};
-  if (withFit) Append(row, EmptyFitRow());
+  if (withFit) Append(row, EmptyFitRow(diodes));
   Append(row, EmptyMeasuredRow());
   row.push_back({HysteresisColumn, {}});
   row.push_back({CurrentColumn, {}});

@@ -18,8 +18,9 @@
 
 namespace ivcurve::cli {
 
-// The columns, in order; they live as long as the program.
-const std::vector<std::string_view>& FitTableNames(bool withFit);
+// The columns, in order, with those of a fit of that many diodes
+// (run/fit_row.h); they live as long as the program.
+const std::vector<std::string_view>& FitTableNames(bool withFit, int diodes = 1);
 
 // The rows of a file's curves, each fitted when withFit (a curve that fails
 // gets its error, in style's words, in its row), warnings added in order.
@@ -27,7 +28,7 @@ std::vector<OutputRecord> FileRows(const std::string& input, const FileCurves& f
                                    bool withFit, const MessageStyle& style, std::vector<std::string>& warnings);
 
 // The row of a file that could not be read.
-OutputRecord FailedFileRow(const std::string& input, const std::string& error, bool withFit);
+OutputRecord FailedFileRow(const std::string& input, const std::string& error, bool withFit, int diodes = 1);
 
 // The rows as CSV lines (after the header, when asked) or JSON lines.
 void AppendRows(std::string& text, const std::vector<OutputRecord>& rows, bool json, char separator);

@@ -213,6 +213,7 @@ FitRequest FitRequestOf(const CommandLine& line, const std::string& input) {
   request.Json = line.Format == OutputFormat::Json;
   request.Weighting = line.FitWeights;
   request.Diodes = line.FitDiodes;
+  request.Constants = line.Tool.Constants;
   request.By = line.By;
   request.AreaGiven = FieldGiven(line, "S");
   request.TemperatureGiven = FieldGiven(line, "T");
@@ -224,7 +225,6 @@ void RunFitCommand(const CommandLine& line, const ToolStreams& streams, const Ch
                    const FitPictureWriter& writeFitPicture, ProgressLine& progress) {
   const FitRequest request = FitRequestOf(line, line.FitInputs.front());
   if (line.FitInputs.size() > 1) {
-    if (request.Diodes != 1) throw UsageError("--diodes=2 fits one file at a time: give --fit a single file");
     const FitManySettings settings{request, line.Jobs.value_or(DefaultJobs()), streams.Language};
     const std::size_t failed = RunFitMany(line.FitInputs, settings, streams.In, streams.Out, streams.Err, progress);
     if (failed > 0) {

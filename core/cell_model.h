@@ -62,6 +62,9 @@ std::string_view ExactOnlyField(const CellParameters& params);
 // enough that n*Ns is exact in extended precision (11 bits beside n's 53).
 constexpr double MaxCellsInSeries = 2048;
 
+// What Ns may be, in the words of the error that refuses another value.
+inline constexpr const char* CellsInSeriesDomain = "a whole number of cells from 1 to 2048";
+
 // Whether Ns is a whole number of cells from 1 to MaxCellsInSeries.
 constexpr bool IsCellsInSeries(double Ns) {
   return Ns >= 1 && Ns <= MaxCellsInSeries && Ns == static_cast<double>(static_cast<long long>(Ns));

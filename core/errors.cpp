@@ -17,7 +17,8 @@ std::string EnglishWords(const ErrorDetails& error, char decimalSeparator) {
       return "the current search does not converge (V = " +
              FormatFieldNumber(error.Voltage, decimalSeparator) + " V)";
     case ErrorKind::InvalidParameter:
-      return "parameter outside the exact solution's domain (" + error.Name + " = " + error.Text + ")";
+      return "parameter outside the exact solution's domain (" + error.Name + " = " + error.Text + ")" +
+             (error.Reason.empty() ? "" : ": " + error.Reason);
     case ErrorKind::NoOpenCircuit: return "the open-circuit voltage is not within the sweep range";
     case ErrorKind::NoOpenCircuitVoltage: return "the cell's current is zero at no voltage";
     case ErrorKind::VoltageRangeNotFinite: return "the sweep's voltage range is not made of finite numbers";

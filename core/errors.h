@@ -115,9 +115,14 @@ class ESearchDiverged : public Exception {
 // as a negative series resistance; the message names the field and its value.
 class EInvalidParameter : public Exception {
  public:
-  EInvalidParameter(std::string field, std::string valueText) : Exception(ErrorKind::InvalidParameter) {
+  // domain, where given, says which values the field takes:
+  //   EInvalidParameter("Ns", "2.5", "a whole number of cells from 1 to 2048")
+  //   -> "parameter outside the exact solution's domain (Ns = 2.5): a whole number of cells from 1 to 2048"
+  EInvalidParameter(std::string field, std::string valueText, std::string domain = {})
+      : Exception(ErrorKind::InvalidParameter) {
     Data().Name = std::move(field);
     Data().Text = std::move(valueText);
+    Data().Reason = std::move(domain);
   }
 };
 

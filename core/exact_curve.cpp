@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/exact_fast_current.h"
+#include "core/exact_fast_voltage.h"
 #include "core/exact_general.h"
 #include "core/exact_polish.h"
 #include "core/exact_root.h"
@@ -141,9 +142,12 @@ double ExactVoltage(const exact::Cell& cell, double I) { return ExactVoltage(Fas
 
 double ExactVoltage(const exact::FastCell& fast, double I) {
   exact::Require(std::isfinite(I), "I", I);
-  const Cell& c = fast.ExtendedCell;
-  const std::optional<Real> polished = PolishedJunctionVoltage(fast, I);
-  return exact::Narrowed((polished ? *polished : exact::JunctionVoltage(c, I)) + I * c.Rs);
+  return exact::SolvedVoltage(fast, I, nullptr).Voltage;
+}
+
+void TraceExactVoltages(const CellParameters& params, const std::vector<double>& currents,
+                        const std::function<void(double I, double V)>& sink) {
+  exact::TraceVoltages(FastCell(exact::ValidatedCell(params)), currents, sink);
 }
 
 void TraceExactCurve(const CellParameters& params, const std::vector<double>& voltages,

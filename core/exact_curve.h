@@ -91,8 +91,13 @@ double ExactCurrent(const exact::Cell& cell, double V);
 
 // The terminal voltage at which the cell carries current I (forward positive),
 // V = d + I*Rs with h(d) = I solved in extended precision and rounded once:
-// within a unit in the last place of the true voltage wherever d and I*Rs do
-// not cancel to far below either (the cell at short circuit with Rs > 0).
+// the double nearest the true voltage (of the equation with the cell's
+// coefficients in extended precision) wherever the error bound of the
+// extended solution settles the rounding, which is everywhere but within a few
+// units of extended precision of a rounding boundary, where d and I*Rs cancel
+// (the cell at short circuit with Rs > 0) and for a cell with a further term
+// of the circuit on; there within a unit in the last place wherever d and
+// I*Rs do not cancel to far below either.
 // Raises EInvalidParameter naming I for a current no voltage gives (reverse
 // beyond the diode's saturation current without a shunt) and EOverflow for a
 // voltage beyond the double range.
@@ -103,6 +108,12 @@ double ExactVoltage(const CellParameters& params, double I);
 // (exact_fast_current.h), for many currents of one cell.
 double ExactVoltage(const exact::Cell& cell, double I);
 double ExactVoltage(const exact::FastCell& cell, double I);
+
+// ExactVoltage at each current in turn, bit for bit, handed to sink as (I, V)
+// before the next is computed; faster along a curve, as each current starts
+// from its neighbour's solution. An error ends the trace where it arises.
+void TraceExactVoltages(const CellParameters& params, const std::vector<double>& currents,
+                        const std::function<void(double I, double V)>& sink);
 
 // ExactCurrent at each voltage in turn, bit for bit, handed to sink as (V, I)
 // before the next is computed; faster along a curve, as each voltage starts

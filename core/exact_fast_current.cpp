@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "core/exact_exp.h"
+#include "core/exact_general_fast.h"
+#include "core/exact_rounding.h"
 
 namespace ivcurve::exact {
 namespace {
@@ -176,30 +176,6 @@ std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<St
 
 namespace {
 
-// The distances from a normal double to its neighbours below and above: one
-// unit in its last place, or half of it toward zero from a power of two.
-struct Gaps {
-  double Below;
-  double Above;
-};
-
-// The unit is 2^(exponent - 1075), built from its bits: a normal double
-// above exponent 52, else the subnormal with the one bit exponent - 1.
-[[gnu::always_inline]] inline Gaps GapsAround(double q) {
-  constexpr int SignificandBits = 52;
-  std::uint64_t bits;
-  std::memcpy(&bits, &q, sizeof bits);
-  const int exponent = static_cast<int>((bits >> SignificandBits) & 0x7ff);
-  const std::uint64_t unitBits = exponent > SignificandBits
-                                     ? static_cast<std::uint64_t>(exponent - SignificandBits) << SignificandBits
-                                     : std::uint64_t{1} << (exponent - 1);
-  double unit;
-  std::memcpy(&unit, &unitBits, sizeof unit);
-  const bool powerOfTwo = (bits & ((std::uint64_t{1} << SignificandBits) - 1)) == 0;
-  const double towardZero = powerOfTwo ? unit / 2 : unit;
-  return q > 0 ? Gaps{towardZero, unit} : Gaps{unit, towardZero};
-}
-
 // Whether the root lies above the rounding boundary: the sign of the residual
 // there. Rarely wanted, so kept out of the inlined path.
 [[gnu::noinline]] bool RootAbove(const FastCell& f, Real V, Real boundary) {
@@ -308,6 +284,7 @@ Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
   }
   if (const std::optional<double> rounded = CertainFrom(f, V, std::nullopt, e)) return Solution{*rounded, e, true};
   if (e) return Solution{Narrowed(e->Current), e, false};
+  if (!f.SingleDiode) return Solution{RoundedGeneralCurrent(f.ExtendedCell, V).Current, std::nullopt, false};
   return Solution{Narrowed(BracketedCurrent(f.ExtendedCell, V)), std::nullopt, false};
 }
 
@@ -318,6 +295,7 @@ Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
 // start-free estimate is likely to be wanted anyway.
 void TraceCurrents(const FastCell& f, const std::vector<double>& voltages,
                    const std::function<void(double V, double I)>& sink) {
+  if (!f.SingleDiode) return TraceGeneralCurrents(f.ExtendedCell, voltages, sink);
   constexpr int Kept = 3;
   CurvePoint solved[Kept];  // the points solved last, the newest first
   int solvedCount = 0;

@@ -6,81 +6,14 @@
 #include <type_traits>
 
 #include "core/errors.h"
+#include "core/exact_general_fast.h"
+#include "core/exact_general_samples.h"
 #include "core/figures_of_merit.h"
 
 namespace ivcurve::exact {
 namespace {
 
 constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
-
-bool Inside(const JunctionDomain& domain, Real d) { return d > domain.Low && d < domain.High; }
-
-// The cell in both arithmetics: the estimates' steps read doubles directly.
-struct CellPair {
-  const Cell& Extended;
-  CellOf<double> Estimate;
-  explicit CellPair(const Cell& c) : Extended(c), Estimate(EstimatedCell(c)) {}
-  template <typename Number>
-  const CellOf<Number>& In() const {
-    if constexpr (std::is_same_v<Number, double>) {
-      return Estimate;
-    } else {
-      return Extended;
-    }
-  }
-};
-
-// The rising root of the function that sample(d) gives in the arithmetic of
-// d's type: estimated in double, where each step costs a fraction of an
-// extended one, then finished by Newton steps in extended precision; where
-// they do not settle, RisingRoot in extended precision from start.
-template <typename SampleAt>
-std::optional<Real> RisingRootFrom(const SampleAt& sample, const JunctionDomain& domain, Real start, Real scale) {
-  const auto extended = [&](Real d) { return sample(d); };
-  const auto estimate = [&](double d) { return sample(d); };
-  const std::optional<double> rough =
-      RisingRoot(estimate, static_cast<double>(domain.Low), static_cast<double>(domain.High),
-                 static_cast<double>(start), static_cast<double>(scale));
-  if (rough) {
-    if (const std::optional<Real> root = FinishedRoot(extended, *rough, domain.Low, domain.High)) return root;
-  }
-  return RisingRoot(extended, domain.Low, domain.High, start, scale);
-}
-
-// What rises with d toward a target: the junction's current h(d) (a current
-// asked for) or the terminal voltage d + Rs*h(d) (a voltage asked for).
-enum class Along { Current, Voltage };
-
-// The excess over the target, with its slope.
-struct Excess {
-  const CellPair& Cells;
-  Along Quantity;
-  Real Target;
-  template <typename Number>
-  SampleOf<Number> operator()(Number d) const {
-    const CellOf<Number>& c = Cells.In<Number>();
-    const JunctionOf<Number> j = JunctionAt(c, d);
-    const Number target = static_cast<Number>(Target);
-    if (Quantity == Along::Current) return SampleOf<Number>{j.Current - target, j.Conductance};
-    return SampleOf<Number>{d + c.Rs * j.Current - target, 1 + c.Rs * j.Conductance};
-  }
-};
-
-// The power -V*h along d: its slope is -Q with Q = h*(1 + Rs*h') + h'*V,
-// Q' = 2*h'*(1 + Rs*h') + h''*(V + Rs*h), negative at short circuit
-// (h < 0, V = 0) and positive at open circuit (h = 0, h'*Voc > 0).
-struct PowerSlope {
-  const CellPair& Cells;
-  template <typename Number>
-  SampleOf<Number> operator()(Number d) const {
-    const CellOf<Number>& c = Cells.In<Number>();
-    const JunctionOf<Number> j = JunctionAt(c, d);
-    const Number V = d + c.Rs * j.Current;
-    const Number spread = 1 + c.Rs * j.Conductance;
-    return SampleOf<Number>{j.Current * spread + j.Conductance * V,
-                            2 * j.Conductance * spread + j.ConductanceSlope * (V + c.Rs * j.Current)};
-  }
-};
 
 // -dP/dV = I + V*I' along the terminal voltage, I' = g/(1 + Rs*g), with its
 // slope 2*I' + V*I'', I'' = g'/(1 + Rs*g)^3: rising through zero at the
@@ -114,13 +47,8 @@ CurvePoint GeneralPointAt(const Cell& c, Real V, std::optional<Real> start) {
   }
   // V(d) = d + Rs*h(d) rises from -infinity to +infinity across the domain
   // (d itself at an infinite end, the pole of h at a finite one), so the
-  // root always exists. Started where the cell would carry -Iph, the root
-  // wherever the photocurrent dominates.
-  const Real photoJunction = V + c.Rs * c.Iph;
-  const Real from = start && Inside(domain, *start) ? *start
-                    : Inside(domain, photoJunction) ? photoJunction
-                    : Inside(domain, V)             ? V
-                                                    : 0;
+  // root always exists.
+  const Real from = PointStart(c, domain, V, start);
   const CellPair cells(c);
   const std::optional<Real> d = RisingRootFrom(Excess{cells, Along::Voltage, V}, domain, from, c.Vt);
   Require(d.has_value(), "V", static_cast<double>(V));
@@ -148,7 +76,7 @@ Real GeneralJunctionVoltage(const Cell& c, Real I) {
   return *d;
 }
 
-ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
+ExactFigures BracketedGeneralFigures(const Cell& c, Real area, double irradiance) {
   if (c.Iph == 0) {
     // The dark cell rests at the origin, as the single-diode one does.
     const double Rsc = Narrowed(c.Rs + 1 / JunctionAt(c, Real{0}).Conductance);
@@ -156,15 +84,9 @@ ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
   }
   if (!(c.Iph > 0)) throw ENoOpenCircuitVoltage();
   const CellPair cells(c);
-  // Started at the lowest voltage at which a diode or the shunt alone would
-  // carry the photocurrent: every other term adds current there, so the root
-  // lies below, near it while that path dominates at open circuit.
   const JunctionDomain domain = DomainOf(c);
-  Real alone = c.Gsh > 0 ? c.Iph / c.Gsh : std::numeric_limits<Real>::infinity();
-  if (c.I0 > 0) alone = std::min(alone, c.Vt * std::log1p(c.Iph / c.I0));
-  if (SecondDiodeOn(c)) alone = std::min(alone, c.Vt2 * std::log1p(c.Iph / c.I02));
   const std::optional<Real> openJunction =
-      RisingRootFrom(Excess{cells, Along::Current, 0}, domain, Inside(domain, alone) ? alone : 0, c.Vt);
+      RisingRootFrom(Excess{cells, Along::Current, 0}, domain, OpenCircuitStart(c, domain), c.Vt);
   if (!openJunction) throw ENoOpenCircuitVoltage();
   const Real voc = *openJunction;
   // At short circuit the junction voltage lies between 0 and Voc.
@@ -215,6 +137,13 @@ ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
   f.Ix = Narrowed(-GeneralPointAt(c, vx, between(vx, 0, sc.Junction, vmp, mpD)).Current);
   f.Ixx = Narrowed(-GeneralPointAt(c, vxx, between(vxx, vmp, mpD, voc, voc)).Current);
   return f;
+}
+
+ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance) {
+  if (c.Iph > 0) {
+    if (const std::optional<GeneralFiguresSolution> f = FastGeneralFigures(c, area, irradiance)) return f->Figures;
+  }
+  return BracketedGeneralFigures(c, area, irradiance);
 }
 
 }  // namespace ivcurve::exact

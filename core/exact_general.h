@@ -39,7 +39,12 @@ Real GeneralCurrent(const Cell& c, Real V);
 Real GeneralJunctionVoltage(const Cell& c, Real I);
 
 // The figures of the general cell's curve, the efficiency against the light
-// on area (cm^2) at irradiance (W/m^2); errors as ComputeExactFigures.
+// on area (cm^2) at irradiance (W/m^2); errors as ComputeExactFigures. From
+// the fast path (exact_general_fast.h) where its bounds settle every
+// rounding, else BracketedGeneralFigures: the same results either way.
 ExactFigures GeneralFigures(const Cell& c, Real area, double irradiance);
+
+// The figures by the bracketed roots alone.
+ExactFigures BracketedGeneralFigures(const Cell& c, Real area, double irradiance);
 
 }  // namespace ivcurve::exact

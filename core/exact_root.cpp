@@ -1,6 +1,6 @@
 #include "core/exact_root.h"
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 #include "core/checked_float.h"
@@ -15,10 +15,13 @@ namespace {
 // multiple of the most it can, so that the cap lies clearly past the root.
 constexpr Real DiodeCapMargin = 2;
 
+// printf's %.15g, whatever the C library's locale: a Python user's
+// setlocale must not turn the value into "-1,5".
 std::string ValueText(double value) {
+  constexpr int Digits = 15;
   char text[32];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, Digits);
+  return std::string(text, written.ptr);
 }
 
 }  // namespace
@@ -36,7 +39,7 @@ Cell ValidatedCell(const CellParameters& p) {
   Require(std::isfinite(p.n) && p.n > 0, "n", p.n);
   Require(std::isfinite(p.T) && p.T > 0, "T", p.T);
   Require(std::isfinite(p.Jo) && p.Jo >= 0, "Jo", p.Jo);
-  Require(IsCellsInSeries(p.Ns), "Ns", p.Ns);
+  if (!IsCellsInSeries(p.Ns)) throw EInvalidParameter("Ns", ValueText(p.Ns), CellsInSeriesDomain);
   Require(std::isfinite(p.Jo2) && p.Jo2 >= 0, "Jo2", p.Jo2);
   Require(std::isfinite(p.n2) && p.n2 > 0, "n2", p.n2);
   Require(std::isfinite(p.d2mutau) && p.d2mutau >= 0, "d2mutau", p.d2mutau);

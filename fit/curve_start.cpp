@@ -1,5 +1,6 @@
 #include "fit/curve_start.h"
 
+#include "core/junction.h"
 #include "fit/fit_coordinates.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ std::optional<CurveFeatures> FindCurveFeatures(const std::vector<SweepSample>& m
 }
 
 FitVector StartFromFeatures(const CurveFeatures& f, double T) {
-  const double thermalVoltage = BoltzmannConstant * T / ElementaryCharge;
+  const double thermalVoltage = static_cast<double>(exact::ThermalVoltage(1, 1, T, ToolConstants));
   const double shunt = f.ShortCircuitSlope > 0 ? 1 / f.ShortCircuitSlope : std::numeric_limits<double>::infinity();
   const double openCircuitResistance = f.OpenCircuitSlope > 0 ? 1 / f.OpenCircuitSlope : 0;
   const double litAtVoc = f.Isc - f.Voc / shunt;

@@ -1,5 +1,6 @@
 #include "fit/dense_linear_algebra.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,29 +18,64 @@ constexpr Real NegligibleCoupling = std::numeric_limits<Real>::epsilon();
 
 }  // namespace
 
-void NormalEquations(const std::vector<double>& jacobian, int columns, const std::vector<double>& residuals,
-                     Matrix& curvature, Vector& gradient) {
-  curvature = Matrix(columns);
-  gradient.assign(columns, 0);
-  const std::size_t rows = residuals.size();
-  // Each sum in two halves, even and odd rows: two independent chains of
-  // additions keep the extended unit busy where one would wait on each add.
-  const auto dot = [&](const auto& entry) {
-    Real even = 0, odd = 0;
-    std::size_t i = 0;
-    for (; i + 1 < rows; i += 2) {
+NormalSums::NormalSums(int columns)
+    : columns_(columns),
+      even_(static_cast<std::size_t>(columns) * (columns + 3) / 2),
+      odd_(even_.size()),
+      blockRows_(static_cast<std::size_t>(BlockRows) * columns),
+      blockResiduals_(BlockRows) {}
+
+void NormalSums::Restart(int columns) {
+  if (columns != columns_) {
+    *this = NormalSums(columns);
+    return;
+  }
+  std::fill(even_.begin(), even_.end(), 0);
+  std::fill(odd_.begin(), odd_.end(), 0);
+  blockCount_ = 0;
+}
+
+void NormalSums::Add(const double* row, double residual) {
+  std::copy(row, row + columns_, blockRows_.begin() + static_cast<std::ptrdiff_t>(blockCount_) * columns_);
+  blockResiduals_[blockCount_] = residual;
+  if (++blockCount_ == BlockRows) AddBlock();
+}
+
+void NormalSums::AddBlock() {
+  const auto add = [&](std::size_t at, const auto& entry) {
+    Real even = even_[at], odd = odd_[at];
+    int i = 0;
+    for (; i + 1 < blockCount_; i += 2) {
       even += entry(i);
       odd += entry(i + 1);
     }
-    if (i < rows) even += entry(i);
-    return even + odd;
+    if (i < blockCount_) even += entry(i);
+    even_[at] = even;
+    odd_[at] = odd;
   };
-  for (int j = 0; j < columns; ++j) {
-    gradient[j] = dot([&](std::size_t i) { return static_cast<Real>(jacobian[i * columns + j]) * residuals[i]; });
-    for (int k = 0; k <= j; ++k) {
-      curvature(j, k) = curvature(k, j) = dot(
-          [&](std::size_t i) { return static_cast<Real>(jacobian[i * columns + j]) * jacobian[i * columns + k]; });
-    }
+  const double* rows = blockRows_.data();
+  const int n = columns_;
+  std::size_t at = 0;
+  for (int j = 0; j < n; ++j) {
+    add(at++, [&](int i) { return static_cast<Real>(rows[i * n + j]) * blockResiduals_[i]; });
+    for (int k = 0; k <= j; ++k) add(at++, [&](int i) { return static_cast<Real>(rows[i * n + j]) * rows[i * n + k]; });
+  }
+  blockCount_ = 0;
+}
+
+void NormalSums::Result(Matrix& curvature, Vector& gradient) {
+  AddBlock();
+  curvature = Matrix(columns_);
+  gradient.assign(columns_, 0);
+  std::size_t at = 0;
+  const auto sum = [&] {
+    const Real total = even_[at] + odd_[at];
+    ++at;
+    return total;
+  };
+  for (int j = 0; j < columns_; ++j) {
+    gradient[j] = sum();
+    for (int k = 0; k <= j; ++k) curvature(j, k) = curvature(k, j) = sum();
   }
 }
 

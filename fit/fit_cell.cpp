@@ -132,24 +132,21 @@ FitVector WithHeld(FitVector x, const HeldCoordinates& held) {
 // more residual x_j - held_j of slope 1, which keeps the damped normal matrix
 // positive definite. As every start holds the value and no other residual
 // depends on x_j, its gradient, its coupling to the others and so its step are
-// exactly zero: x_j never moves, and the extra residual adds nothing to the sum.
+// exactly zero: x_j never moves, and the extra residual adds nothing to the
+// sum. So the extra residuals need no values: their rows alone are put into
+// the normal equations, in place of the held columns' own.
 ResidualFunction Holding(ResidualFunction inner, const HeldCoordinates& held) {
   if (std::none_of(held.begin(), held.end(), [](const std::optional<double>& h) { return h.has_value(); })) {
     return inner;
   }
   return [inner = std::move(inner), held](const FitVector& x, Residuals& r) {
     if (!inner(WithHeld(x, held), r)) return false;
-    const std::size_t dimension = x.size();
-    for (std::size_t i = 0; i < r.Values.size(); ++i) {
-      for (std::size_t j = 0; j < dimension; ++j) {
-        if (held[j]) r.Jacobian[i * dimension + j] = 0;
-      }
-    }
-    for (std::size_t j = 0; j < dimension; ++j) {
+    const int dimension = static_cast<int>(x.size());
+    for (int j = 0; j < dimension; ++j) {
       if (!held[j]) continue;
-      r.Values.push_back(x[j] - *held[j]);
-      r.Jacobian.resize(r.Jacobian.size() + dimension, 0);
-      r.Jacobian[r.Jacobian.size() - dimension + j] = 1;
+      for (int k = 0; k < dimension; ++k) r.Curvature(j, k) = r.Curvature(k, j) = 0;
+      r.Curvature(j, j) = 1;
+      r.Gradient[j] = x[j] - *held[j];
     }
     return true;
   };
@@ -314,13 +311,13 @@ bool RunsInWaves(const std::vector<double>& residuals, std::size_t points) {
 
 // Residuals far above the curve's own noise that run in long waves show a
 // shape the single diode does not have.
-std::string ShapeNote(const Residuals& atMinimum, std::size_t points, double rmse, double noise, double span) {
+std::string ShapeNote(const std::vector<double>& residuals, std::size_t points, double rmse, double noise, double span) {
   if (!(rmse > BadFitFactor * noise) || !(rmse > NegligibleMisfitShare * span)) return {};
-  if (!RunsInWaves(atMinimum.Values, points)) return {};
+  if (!RunsInWaves(residuals, points)) return {};
   char ratio[32];
   std::snprintf(ratio, sizeof ratio, "%.3g", rmse / noise);
   return std::string("the residuals are ") + ratio + " times the curve's noise and change sign at " +
-         std::to_string(SignChanges(atMinimum.Values, points)) + " of " + std::to_string(points) +
+         std::to_string(SignChanges(residuals, points)) + " of " + std::to_string(points) +
          " points: the single diode misses the curve's shape; a second diode (--diodes=2) may explain it";
 }
 
@@ -333,13 +330,10 @@ std::vector<bool> StoppedByDomain(const Residuals& atMinimum, const FitVector& x
                                   const HeldCoordinates& held, double variance, double t) {
   const int dimension = static_cast<int>(x.size());
   std::vector<bool> stopped(dimension, false);
-  dense::Matrix curvature;
-  dense::Vector gradient;
-  dense::NormalEquations(atMinimum.Jacobian, dimension, atMinimum.Values, curvature, gradient);
-  dense::Vector step = gradient;
+  dense::Vector step = atMinimum.Gradient;
   for (dense::Real& g : step) g = -g;
-  if (!dense::SolveCholesky(curvature, step)) return stopped;
-  const CoordinateErrors errors = StandardErrors(atMinimum, dimension, variance);
+  if (!dense::SolveCholesky(atMinimum.Curvature, step)) return stopped;
+  const CoordinateErrors errors = StandardErrors(atMinimum.Curvature, variance);
   for (int j = 0; j < dimension; ++j) {
     const bool bounded = j == PhotocurrentX || (dimension == TwoDiodeDimension && (j == IdealityX || j == SecondIdealityX));
     const bool out = (x[j] == domain.Lower[j] && step[j] < 0) || (x[j] == domain.Upper[j] && step[j] > 0);
@@ -365,17 +359,20 @@ std::string FittedParameterName(FittedParameter parameter) {
 }
 
 // n enters the model only through the thermal voltage Ns*n*k*T/q, so a module
-// fits as one cell at Ns times its temperature, and that cell's n is the
-// module's n per cell.
+// fits as one cell at Ns times its temperature, and other constants as the
+// tool's at T*(k/q)/(k'/q'); that cell's n is the module's n per cell. With
+// the tool's constants the factor is Ns exactly.
 FitResult FitModule(const std::vector<SweepSample>& points, double S, double T, double Ns,
-                    const HeldParameters& held, Weights weights, int diodes) {
+                    const HeldParameters& held, Weights weights, int diodes, const PhysicalConstants& constants) {
   if (!IsCellsInSeries(Ns)) throw EFitError("Ns must be a whole number of cells from 1 to 2048");
-  if (Ns == 1) return FitCell(points, S, T, held, weights, diodes);
   // the error names T as given
   if (!(std::isfinite(T) && T > 0)) return FitCell(points, S, T, held, weights, diodes);
-  FitResult fit = FitCell(points, S, T * Ns, held, weights, diodes);
+  const double toolVolts = ToolConstants.Boltzmann / ToolConstants.Charge;  // V/K
+  const double volts = constants.Boltzmann / constants.Charge;              // V/K
+  FitResult fit = FitCell(points, S, T * (Ns * (volts / toolVolts)), held, weights, diodes);
   fit.Cell.T = T;
   fit.Cell.Ns = Ns;
+  fit.Cell.Constants = constants;
   return fit;
 }
 
@@ -399,27 +396,38 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   // The sums of squares depend on the order of their terms in the last digits,
   // and so may the fit of noisy points: ascending V, points of equal V in the
   // order given, makes the fit of a file's points and of the chart's (which
-  // keeps them so) the same.
-  std::vector<SweepSample> points = measured;
-  std::stable_sort(points.begin(), points.end(),
-                   [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; });
+  // keeps them so) the same. Points already in that order (a sweep from low to
+  // high) are taken as they are, without a copy.
+  const auto lower = [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; };
+  std::vector<SweepSample> sorted;
+  const bool ascending = std::is_sorted(measured.begin(), measured.end(), lower);
+  if (!ascending) {
+    sorted = measured;
+    std::stable_sort(sorted.begin(), sorted.end(), lower);
+  }
+  const std::vector<SweepSample>& points = ascending ? measured : sorted;
   const HeldCoordinates heldX = CoordinatesHeld(held, S);
   const auto problem = [&](ResidualFunction residuals, int modelDiodes) {
     return Problem(Holding(std::move(residuals), heldX), modelDiodes, heldX);
   };
   const LeastSquaresProblem implicit = problem(ImplicitEquationResiduals(points, T, Weights::Absolute), 1);
-  const LeastSquaresProblem exact = problem(CurrentResiduals(points, T, Weights::Absolute), 1);
-  const std::vector<SweepSample> distinct = DistinctVoltagePoints(points);
+  LeastSquaresProblem exact = problem(CurrentResiduals(points, T, Weights::Absolute), 1);
   const double count = static_cast<double>(points.size());
-  const double noise = PointNoise(distinct);
-
   const std::optional<CurveFeatures> features = FindCurveFeatures(points);
+  // What the fit needs of the curve's distinct voltages, which are let go: a
+  // copy of the points as large as the curve itself.
+  double noise, seriesCeiling;
+  {
+    const std::vector<SweepSample> distinct = DistinctVoltagePoints(points);
+    noise = PointNoise(distinct);
+    seriesCeiling = SeriesCeiling(distinct, features);
+  }
   std::optional<SolverSummary> best;
   if (features) best = FitFrom(WithHeld(StartFromFeatures(*features, T), heldX), implicit, exact);
   const bool bad = !best || !best->Converged() ||
                    std::sqrt(static_cast<double>(best->SumOfSquares) / count) > BadFitFactor * noise;
   if (bad) {
-    for (const FitVector& start : GlobalStarts(points, T, SeriesCeiling(distinct, features), FallbackStarts)) {
+    for (const FitVector& start : GlobalStarts(points, T, seriesCeiling, FallbackStarts)) {
       const std::optional<SolverSummary> found = FitFrom(WithHeld(start, heldX), implicit, exact);
       if (found && (!best || found->SumOfSquares < best->SumOfSquares)) best = found;
     }
@@ -428,7 +436,7 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
 
   // A weighted fit starts at the absolute one's minimum, near its own; a log
   // one by way of the relative one, whose residual the model has everywhere.
-  const LeastSquaresProblem objectiveOne = problem(CurrentResiduals(points, T, weights), 1);
+  LeastSquaresProblem objectiveOne = problem(CurrentResiduals(points, T, weights), 1);
   if (weights != Weights::Absolute) {
     std::optional<SolverSummary> weighted = MinimiseSumOfSquares(objectiveOne, best->X, {ExactIterations});
     if (!weighted && weights == Weights::Log) {
@@ -445,8 +453,12 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
     best = weighted;
   }
 
-  LeastSquaresProblem objective = objectiveOne;
-  LeastSquaresProblem absolute = exact;
+  // Each problem of the exact current keeps its last solution at every point
+  // (residuals.h): a problem done with is let go, and the absolute one is kept
+  // only to tell a weighted fit's currents.
+  LeastSquaresProblem objective = std::move(objectiveOne);
+  LeastSquaresProblem absolute = weights != Weights::Absolute ? std::move(exact) : LeastSquaresProblem{};
+  exact = {};
   if (diodes == 2) {
     // The single diode's cell with a second diode of n2 = 2 beside it, small
     // against the first at the top of the curve, and the grid's best starts.
@@ -472,7 +484,7 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
     const bool endsBadly = !bestTwo || !bestTwo->Converged() || !objective.Residuals(bestTwo->X, atBest) ||
                            RunsInWaves(atBest.Values, points.size());
     if (endsBadly) {
-      for (const FitVector& start : TwoDiodeStarts(points, scale, T, SeriesCeiling(distinct, features), TwoDiodeGridStarts)) {
+      for (const FitVector& start : TwoDiodeStarts(points, scale, T, seriesCeiling, TwoDiodeGridStarts)) {
         const std::optional<SolverSummary> found = FitFrom(WithHeld(start, heldX), implicitTwo, objective);
         if (found && (!bestTwo || found->SumOfSquares < bestTwo->SumOfSquares)) bestTwo = found;
       }
@@ -499,10 +511,11 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   result.WeightedRmse = std::sqrt(sumOfSquares / count);
   Residuals atMinimum;
   objective.Residuals(best->X, atMinimum);
-  Residuals currents = atMinimum;
-  if (weights != Weights::Absolute) absolute.Residuals(best->X, currents);
+  Residuals atMinimumAbsolute;
+  if (weights != Weights::Absolute) absolute.Residuals(best->X, atMinimumAbsolute);
+  const std::vector<double>& currents = weights != Weights::Absolute ? atMinimumAbsolute.Values : atMinimum.Values;
   long double currentSquares = 0;
-  for (std::size_t i = 0; i < points.size(); ++i) currentSquares += static_cast<long double>(currents.Values[i]) * currents.Values[i];
+  for (std::size_t i = 0; i < points.size(); ++i) currentSquares += static_cast<long double>(currents[i]) * currents[i];
   result.Rmse = static_cast<double>(std::sqrt(currentSquares / count));
 
   int heldCount = 0;
@@ -513,16 +526,17 @@ FitResult FitCell(const std::vector<SweepSample>& measured, double S, double T, 
   const double t = result.HasIntervals ? StudentT95(freedom) : 0;
   const std::vector<bool> stopped = StoppedByDomain(atMinimum, best->X, Problem(nullptr, diodes, heldX), heldX,
                                                     variance, t);
-  // A coordinate stopped counts as held for the others' intervals.
-  Residuals unstopped = atMinimum;
+  // A coordinate stopped counts as held for the others' intervals: its column
+  // of the Jacobian taken out.
+  dense::Matrix unstopped = atMinimum.Curvature;
   int stoppedCount = 0;
   for (int j = 0; j < dimension; ++j) {
     stoppedCount += stopped[j] ? 1 : 0;
-    for (std::size_t i = 0; stopped[j] && i < points.size(); ++i) unstopped.Jacobian[i * dimension + j] = 0;
+    for (int k = 0; stopped[j] && k < dimension; ++k) unstopped(j, k) = unstopped(k, j) = 0;
   }
   const int openFreedom = freedom + stoppedCount;
   const double openVariance = result.HasIntervals ? sumOfSquares / openFreedom : variance;
-  const CoordinateErrors errors = StandardErrors(unstopped, dimension, openVariance);
+  const CoordinateErrors errors = StandardErrors(unstopped, openVariance);
   FitVector halfWidths(dimension);
   for (int j = 0; j < dimension; ++j) {
     halfWidths[j] = result.HasIntervals ? StudentT95(openFreedom) * errors.Errors[j] : 0;

@@ -141,8 +141,11 @@ FitResult FitCell(const std::vector<SweepSample>& points, double S, double T, co
 constexpr double LargestFitValue = 1e100;
 
 // The best fit for a module of Ns cells in series, each of area S, n per
-// cell; EFitError for Ns not a whole number from 1 to MaxCellsInSeries.
+// cell, its thermal voltage formed with the constants given (the result's
+// Cell carries them); EFitError for Ns not a whole number from 1 to
+// MaxCellsInSeries.
 FitResult FitModule(const std::vector<SweepSample>& points, double S, double T, double Ns,
-                    const HeldParameters& held = {}, Weights weights = Weights::Absolute, int diodes = 1);
+                    const HeldParameters& held = {}, Weights weights = Weights::Absolute, int diodes = 1,
+                    const PhysicalConstants& constants = ToolConstants);
 
 }  // namespace ivcurve

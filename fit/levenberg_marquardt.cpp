@@ -71,6 +71,18 @@ bool Negligible(const FitVector& from, const FitVector& to) {
 
 }  // namespace
 
+void Residuals::Start(int dimension) {
+  Values.clear();
+  sums_.Restart(dimension);
+}
+
+void Residuals::Add(double value, const double* row) {
+  Values.push_back(value);
+  sums_.Add(row, value);
+}
+
+void Residuals::Finish() { sums_.Result(Curvature, Gradient); }
+
 std::string StopReasonName(StopReason reason) {
   switch (reason) {
     case StopReason::ExactFit: return "exact-fit";
@@ -93,9 +105,8 @@ std::optional<SolverSummary> MinimiseSumOfSquares(const LeastSquaresProblem& pro
   SolverSummary found{start, 0, StopReason::IterationLimit, 0, 1};
   if (!problem.Residuals(start, current)) return std::nullopt;
   found.SumOfSquares = SumOfSquares(current);
-  Matrix curvature;
-  Vector gradient;
-  dense::NormalEquations(current.Jacobian, dimension, current.Values, curvature, gradient);
+  Matrix curvature = current.Curvature;
+  Vector gradient = current.Gradient;
   Vector scale(dimension, 0);
   Real damping = options.InitialDamping;
   Real growth = 2;
@@ -144,7 +155,8 @@ std::optional<SolverSummary> MinimiseSumOfSquares(const LeastSquaresProblem& pro
         found.X = next;
         found.SumOfSquares = SumOfSquares(trial);
         std::swap(current, trial);
-        dense::NormalEquations(current.Jacobian, dimension, current.Values, curvature, gradient);
+        curvature = current.Curvature;
+        gradient = current.Gradient;
         continue;
       }
     }

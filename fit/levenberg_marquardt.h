@@ -15,14 +15,30 @@
 #include <string>
 #include <vector>
 
+#include "fit/dense_linear_algebra.h"
+
 namespace ivcurve {
 
 // A point in the problem's coordinates.
 using FitVector = std::vector<double>;
 
+// The residuals at a point of the coordinates, and the normal equations of
+// their Jacobian J (J_ij = dr_i/dx_j), summed as each row comes: a problem of
+// millions of residuals keeps their values, never J.
 struct Residuals {
-  std::vector<double> Values;    // r_i
-  std::vector<double> Jacobian;  // dr_i/dx_j, row i after row i - 1, one entry per coordinate
+  std::vector<double> Values;  // r_i
+  dense::Matrix Curvature;     // J^T J
+  dense::Vector Gradient;      // J^T r
+
+  // Starts over for a problem of that many coordinates.
+  void Start(int dimension);
+  // The next residual and its row of J, one entry per coordinate.
+  void Add(double value, const double* row);
+  // Fills Curvature and Gradient once every residual is in.
+  void Finish();
+
+ private:
+  dense::NormalSums sums_;
 };
 
 // Fills the residuals at x and returns true, or returns false where the model

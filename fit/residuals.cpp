@@ -45,8 +45,8 @@ ResidualFunction ImplicitEquationResiduals(const std::vector<SweepSample>& point
   return [&points, T, weights](const FitVector& x, Residuals& r) {
     const exact::Cell cell = SolverCellFromFit(x, T);
     const std::size_t dimension = x.size();
-    r.Values.resize(points.size());
-    r.Jacobian.assign(points.size() * dimension, 0);
+    r.Start(static_cast<int>(dimension));
+    double row[TwoDiodeDimension];
     for (std::size_t i = 0; i < points.size(); ++i) {
       const Real I = points[i].I;
       const Real d = points[i].V - I * cell.Rs;
@@ -54,11 +54,11 @@ ResidualFunction ImplicitEquationResiduals(const std::vector<SweepSample>& point
       const Real weight = WeightOf(I, weights);
       const Real F = (terms.Current - I) * weight;
       if (!std::isfinite(F) || !std::isfinite(terms.Conductance)) return false;
-      r.Values[i] = static_cast<double>(F);
-      double* row = &r.Jacobian[i * dimension];
       EquationGradient(x, cell, d, I, terms, row);
       for (std::size_t j = 0; j < dimension; ++j) row[j] = static_cast<double>(row[j] * weight);
+      r.Add(static_cast<double>(F), row);
     }
+    r.Finish();
     return true;
   };
 }
@@ -67,9 +67,12 @@ namespace {
 
 // What the last evaluation of the current residuals left for the next one to
 // start from: its coordinates, and at each point the junction voltage and the
-// current's slopes along the coordinates.
+// current's slopes along the coordinates. Each evaluation reads a point's
+// entries just before it writes them, so one copy serves both; an evaluation
+// that fails part way leaves entries of two coordinates, and the next one
+// starts cold.
 struct LastSolution {
-  FitVector X;
+  FitVector X;  // empty when there is nothing to start from
   std::vector<Real> D;
   std::vector<double> Slopes;  // dI/dx_j, row after row
 };
@@ -86,8 +89,7 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
       return false;
     }
     const std::size_t dimension = x.size();
-    r.Values.resize(points.size());
-    r.Jacobian.assign(points.size() * dimension, 0);
+    r.Start(static_cast<int>(dimension));
     // Newton starts from the last solution moved to first order along the step
     // from its coordinates to x, which leaves it a second-order error: one
     // step, as a rule, lands on the root. The first evaluation starts each
@@ -95,16 +97,20 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
     const bool warm = last->X.size() == dimension;
     FitVector step(dimension, 0);
     for (std::size_t j = 0; warm && j < dimension; ++j) step[j] = x[j] - last->X[j];
-    LastSolution next{x, std::vector<Real>(points.size()), std::vector<double>(points.size() * dimension)};
+    const Real lastRs = warm ? last->X[SeriesResistanceX] : 0;
+    last->X.clear();
+    last->D.resize(points.size());
+    last->Slopes.resize(points.size() * dimension);
+    double row[TwoDiodeDimension];
     Real neighbourCurrent = -cell.Iph;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const Real V = points[i].V;
+      double* slopes = &last->Slopes[i * dimension];
       Real guess = V - neighbourCurrent * cell.Rs;
       if (warm) {
-        const Real lastRs = last->X[SeriesResistanceX];
         Real lastCurrent = lastRs > 0 ? (V - last->D[i]) / lastRs : std::numeric_limits<Real>::quiet_NaN();
         if (std::isfinite(lastCurrent)) {
-          for (std::size_t j = 0; j < dimension; ++j) lastCurrent += last->Slopes[i * dimension + j] * step[j];
+          for (std::size_t j = 0; j < dimension; ++j) lastCurrent += slopes[j] * step[j];
           guess = V - lastCurrent * cell.Rs;
         }
       }
@@ -125,23 +131,25 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
       const Real current = static_cast<double>(I);
       const Real measured = points[i].I;
       const Real spread = 1 + cell.Rs * solved.Terms.Conductance;
-      double* row = &r.Jacobian[i * dimension];
       EquationGradient(x, cell, solved.D, I, solved.Terms, row);
-      for (std::size_t j = 0; j < dimension; ++j) next.Slopes[i * dimension + j] = static_cast<double>(row[j] / spread);
-      next.D[i] = solved.D;
+      for (std::size_t j = 0; j < dimension; ++j) slopes[j] = static_cast<double>(row[j] / spread);
+      last->D[i] = solved.D;
       Real slopeWeight;
+      double value;
       if (weights == Weights::Log) {
         if (!(current / measured > 0)) return false;
-        r.Values[i] = static_cast<double>(std::log(current / measured));
+        value = static_cast<double>(std::log(current / measured));
         slopeWeight = 1 / (I * spread);
       } else {
         const Real weight = WeightOf(measured, weights);
-        r.Values[i] = static_cast<double>((current - measured) * weight);
+        value = static_cast<double>((current - measured) * weight);
         slopeWeight = weight / spread;
       }
       for (std::size_t j = 0; j < dimension; ++j) row[j] = static_cast<double>(row[j] * slopeWeight);
+      r.Add(value, row);
     }
-    *last = std::move(next);
+    last->X = x;
+    r.Finish();
     return true;
   };
 }

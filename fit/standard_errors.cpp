@@ -19,11 +19,9 @@ constexpr Real NegligibleComponent = 1e-6L;
 
 }  // namespace
 
-CoordinateErrors StandardErrors(const Residuals& residuals, int dimension, double variance) {
+CoordinateErrors StandardErrors(dense::Matrix normal, double variance) {
   constexpr double Undetermined = std::numeric_limits<double>::infinity();
-  dense::Matrix normal;
-  dense::Vector unused;
-  dense::NormalEquations(residuals.Jacobian, dimension, residuals.Values, normal, unused);
+  const int dimension = normal.Size();
   dense::Vector scale(dimension);
   for (int j = 0; j < dimension; ++j) scale[j] = std::sqrt(normal(j, j));
   for (int j = 0; j < dimension; ++j) {

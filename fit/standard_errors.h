@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "fit/levenberg_marquardt.h"
+#include "fit/dense_linear_algebra.h"
 
 namespace ivcurve {
 
@@ -25,6 +25,7 @@ struct CoordinateErrors {
   std::vector<std::vector<int>> TradesWith;
 };
 
-CoordinateErrors StandardErrors(const Residuals& residuals, int dimension, double variance);
+// normal: J^T J at the minimum.
+CoordinateErrors StandardErrors(dense::Matrix normal, double variance);
 
 }  // namespace ivcurve

@@ -1,6 +1,6 @@
 #include "io/csv.h"
 
-#include <sstream>
+#include <streambuf>
 
 namespace ivcurve {
 
@@ -16,6 +16,7 @@ constexpr char BlankRuns = ' ';
 
 CsvReader::CsvReader(std::streambuf& input, TextLayout layout)
     : input_(input), layout_(layout), line_(layout.FirstLine) {
+  if (layout.FirstLine != 1) return;
   for (std::size_t i = 0; i < ByteOrderMark.size(); ++i) {
     if (Peek(i) != static_cast<unsigned char>(ByteOrderMark[i])) return;
   }
@@ -172,8 +173,21 @@ std::string CsvReader::ReadQuotedField(CsvRecord& record) {
   return field;
 }
 
+namespace {
+
+// The bytes of a text read in place.
+class TextBuffer : public std::streambuf {
+ public:
+  explicit TextBuffer(std::string_view text) {
+    char* const start = const_cast<char*>(text.data());  // only ever read
+    setg(start, start, start + text.size());
+  }
+};
+
+}  // namespace
+
 std::vector<CsvRecord> ReadCsvRecords(std::string_view text, TextLayout layout) {
-  std::stringbuf buffer{std::string(text)};
+  TextBuffer buffer(text);
   CsvReader reader(buffer, layout);
   std::vector<CsvRecord> records;
   while (std::optional<CsvRecord> record = reader.Next()) records.push_back(std::move(*record));

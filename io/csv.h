@@ -23,7 +23,9 @@ struct TextLayout {
   char Delimiter = ',';
   // Whether lines that start with "#", "%" or "//" are comments, holding no record.
   bool CommentLines = false;
-  // The number of the text's first line, for a text read on from a line of a file.
+  // The number of the text's first line, for a text read on from a line of a
+  // file; only a text from line 1, a file's start, may begin with a byte
+  // order mark.
   int FirstLine = 1;
 };
 
@@ -55,7 +57,8 @@ constexpr std::size_t MaxCsvSkippedBytes = 1024 * 1024;
 
 // Reads records one at a time from a stream of bytes, so that a file of any
 // length is read in constant memory. Empty lines (and with blank delimiters,
-// lines of blanks) hold no record; a UTF-8 byte order mark at the start is skipped. An error of the stream's buffer (an
+// lines of blanks) hold no record; a UTF-8 byte order mark at the start of a
+// file (a text from line 1) is skipped. An error of the stream's buffer (an
 // exception from its underflow) goes through to the caller.
 class CsvReader {
  public:
@@ -64,6 +67,11 @@ class CsvReader {
   // The next record, or nothing at the end of the input and after a record
   // that ended Stopped.
   std::optional<CsvRecord> Next();
+
+  // The line of the next byte. Between records the reader holds no byte of
+  // its input back (a record's lookahead ends with its line end), so that
+  // another reader may go on from there, with this as its FirstLine.
+  int Line() const { return line_; }
 
  private:
   // The next bytes, inline where no lookahead is pending, as for almost every byte.

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/field_text.h"
+#include "io/utf8_text.h"
 
 namespace ivcurve {
 namespace {
@@ -60,7 +61,9 @@ std::string_view WithoutChannel(std::string_view name) {
 
 }  // namespace
 
-std::string Normalised(std::string_view text) {
+std::string Normalised(std::string_view raw) {
+  const std::string utf8 = Latin1WhereNotUtf8(raw);
+  const std::string_view text(utf8);
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::string_view rest = text.substr(i);

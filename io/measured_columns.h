@@ -35,7 +35,8 @@ struct MeasuredUnit {
 constexpr std::string_view KnownMeasuredUnits = "V, mV; A, mA, uA, nA; A/cm2, mA/cm2, uA/cm2";
 
 // Lower case without the characters people put between words; micro signs as
-// "u", a superscript or "^" two as "2".
+// "u", a superscript or "^" two as "2"; bytes that are no UTF-8 read as
+// Latin-1, so "Fl\xE4che" and "\xB5A" match as "Fläche" and "µA" do.
 std::string Normalised(std::string_view text);
 
 // A header field split into its name and its unit: "Current (mA)" and

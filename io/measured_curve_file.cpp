@@ -20,6 +20,12 @@ namespace {
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view Blanks = " \t";
 constexpr char BlankRuns = ' ';
+constexpr std::string_view NoText =
+    "the file holds NUL bytes, so it is UTF-16 text or binary, not the UTF-8 or ASCII text read here; save it as "
+    "UTF-8 text (a spreadsheet's \"CSV UTF-8\")";
+constexpr std::string_view DecimalCommaAmbiguous =
+    ": in a file whose fields commas separate, a decimal comma cannot be told from a thousands separator; save it "
+    "with semicolons between the fields, or with decimal points";
 constexpr std::string_view PickColumns = "pick them with --columns=V_NAME,I_NAME or --columns=1,2";
 // Lines the warnings and notes name before "and N more".
 constexpr std::size_t NamedLines = 3;
@@ -247,6 +253,11 @@ Columns ResolveColumns(const Layout& layout, const std::vector<std::string>& row
   if (request.Columns) {
     const std::size_t v = ChosenColumn(layout.Header, request.Columns->Voltage, layout.HeaderLine);
     const std::size_t i = ChosenColumn(layout.Header, request.Columns->Current, layout.HeaderLine);
+    if (v == i) {
+      throw EMeasuredCurveError(Where(layout.HeaderLine) + "--columns names column " + std::to_string(v + 1) +
+                                " for both the voltage and the current; give two columns, as in " +
+                                "--columns=V_NAME,I_NAME or --columns=1,2");
+    }
     columns.Voltage = UnitColumn(layout.Header[v], v, Quantity::Voltage, layout.Header[v].UnitText, layout.HeaderLine);
     columns.Current = UnitColumn(layout.Header[i], i, Quantity::Current, layout.Header[i].UnitText, layout.HeaderLine);
   } else {
@@ -318,6 +329,8 @@ class FileReader {
       std::string raw;
       if (!ReadLine(raw)) break;
       std::string_view line(raw);
+      // No text line holds a NUL; UTF-16 puts one beside every ASCII letter.
+      if (line.find('\0') != std::string_view::npos) throw EMeasuredCurveError(Where(number) + std::string(NoText));
       if (number == 1 && line.substr(0, ByteOrderMark.size()) == ByteOrderMark) line.remove_prefix(ByteOrderMark.size());
       const std::string_view trimmed = Trimmed(line, Blanks);
       if (trimmed.empty()) continue;
@@ -395,6 +408,9 @@ class FileReader {
     const std::string_view first = Trimmed(record.Fields.front(), Blanks);
     if (IsComment(first) && number_(first).Kind != Cell::Missing) return;
     if (!record.Problem.empty()) Refuse(Where(record.Line) + record.Problem);
+    for (const std::string& field : record.Fields) {
+      if (field.find('\0') != std::string::npos) Refuse(Where(record.Line) + std::string(NoText));
+    }
     const std::size_t count = record.Fields.size();
     if (count != layout_.Header.size()) {
       const bool text = HasText(record.Fields, number_);
@@ -416,8 +432,12 @@ class FileReader {
     const ReadCell v = number_(record.Fields[columns_->Voltage.Index]);
     const ReadCell i = number_(record.Fields[columns_->Current.Index]);
     const auto notANumber = [&](const Column& column) {
-      return Where(record.Line) + Quoted(Trimmed(record.Fields[column.Index], Blanks)) + " in column " + column.Name +
-             " is not a finite number";
+      const std::string_view field = Trimmed(record.Fields[column.Index], Blanks);
+      std::string message = Where(record.Line) + Quoted(field) + " in column " + column.Name + " is not a finite number";
+      // A comma inside a comma-separated field was quoted: "0,5" may be a
+      // decimal comma or a thousands separator, and the reader does not guess.
+      if (!number_.DecimalComma && NumberReader{true}(field).Kind == Cell::Number) message += DecimalCommaAmbiguous;
+      return message;
     };
     if (v.Kind == Cell::Text) {
       Trailing(record, notANumber(columns_->Voltage));
@@ -491,6 +511,9 @@ class FileReader {
                                " dropped, their voltage or current being blank, NaN, #N/A, infinite or an overflow "
                                "reading (1e30 or more): line " + LineList(dropped_.First, dropped_.Count));
     }
+    // Text right below the header, with no point before it, is no summary
+    // after the data: it is the data, unreadable.
+    if (trailing_.Count > 0 && points_ == 0) Refuse(trailingMessage_);
     if (trailing_.Count > 0) {
       file_.Notes.push_back("the data end at line " + std::to_string(file_.LastLine) + "; " +
                             std::to_string(trailing_.Count) + (trailing_.Count == 1 ? " line" : " lines") +

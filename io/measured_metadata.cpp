@@ -1,12 +1,13 @@
 #include "io/measured_metadata.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/field_text.h"
+#include "io/decimal_number.h"
 #include "io/measured_columns.h"
+#include "io/utf8_text.h"
 
 namespace ivcurve {
 namespace {
@@ -113,6 +114,25 @@ std::optional<KeyValue> SplitKeyValue(std::string_view line) {
   return std::nullopt;
 }
 
+struct NumberAndUnit {
+  double Number;
+  std::string_view Unit;
+};
+
+// The decimal number that starts text and the unit after it: "0.5 cm2",
+// "1e3suns". Read in the file's one syntax, not the C library's, whose
+// locale may take "," for the point.
+std::optional<NumberAndUnit> SplitNumber(std::string_view text) {
+  std::size_t length = text.find_first_not_of("0123456789.+-eE");
+  if (length == std::string_view::npos) length = text.size();
+  for (; length > 0; --length) {
+    if (const std::optional<double> number = ReadDecimalNumber(text.substr(0, length))) {
+      return NumberAndUnit{*number, Trimmed(text.substr(length), Blanks)};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void ReadMetadataLine(std::string_view line, int number, MeasuredMetadata& metadata) {
@@ -123,10 +143,10 @@ void ReadMetadataLine(std::string_view line, int number, MeasuredMetadata& metad
   const Key kind = KeyOf(key.Name);
   if (kind == Key::None) return;
   const std::string& value = split->Value;
-  char* end = nullptr;
-  const double read = std::strtod(value.c_str(), &end);
-  if (end == value.c_str() || !std::isfinite(read)) return;
-  const std::string_view unitText = Trimmed(std::string_view(end), Blanks);
+  const std::optional<NumberAndUnit> reading = SplitNumber(value);
+  if (!reading) return;
+  const double read = reading->Number;
+  const std::string_view unitText = reading->Unit;
   const std::string_view unitGiven = !unitText.empty() ? unitText : std::string_view(key.UnitText);
   const UnitFactor* unit = unitGiven.empty() ? nullptr : UnitOf(unitGiven, kind);
   if (!unitGiven.empty() && !unit) return;
@@ -140,7 +160,7 @@ void ReadMetadataLine(std::string_view line, int number, MeasuredMetadata& metad
   std::optional<MetadataValue>& slot = kind == Key::Area          ? metadata.Area
                                        : kind == Key::Temperature ? metadata.Temperature
                                                                   : metadata.Irradiance;
-  if (!slot) slot = MetadataValue{scaled, number, std::string(text)};
+  if (!slot) slot = MetadataValue{scaled, number, Latin1WhereNotUtf8(text)};
 }
 
 }  // namespace ivcurve

@@ -22,7 +22,7 @@ namespace ivcurve {
 struct MetadataValue {
   double Value = 0;
   int Line = 0;
-  std::string Text;  // the line as written, trimmed
+  std::string Text;  // the line as written, trimmed, in UTF-8 (Latin-1 bytes turned)
 };
 
 struct MeasuredMetadata {

@@ -74,7 +74,10 @@ py::handle CellArguments::Own(std::string_view name) const {
 
 PhysicalConstants RequestedConstants(const CellArguments& arguments) {
   const py::handle given = arguments.Own(ConstantsKeyword.Name);
-  if (!given) return ToolConstants;
+  return given ? ConstantsOf(given) : ToolConstants;
+}
+
+PhysicalConstants ConstantsOf(py::handle given) {
   if (!PyUnicode_Check(given.ptr())) {
     throw py::type_error("constants must be a text, " + ConstantsNames("'") + ", not " +
                          py::str(py::type::handle_of(given).attr("__name__")).cast<std::string>());

@@ -70,6 +70,9 @@ unsigned RequestedThreads(const CellArguments& arguments);
 // it gives none. Raises ValueError for another name, TypeError for no text.
 PhysicalConstants RequestedConstants(const CellArguments& arguments);
 
+// A `constants` argument: 'tool' or 'codata', with RequestedConstants' errors.
+PhysicalConstants ConstantsOf(pybind11::handle given);
+
 // The first lines of a function's docstring: the signature in the form from
 // which Python's inspect.signature and help() read it, with the fields after
 // `leading` and before the own keywords, e.g.

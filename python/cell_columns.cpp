@@ -1,5 +1,7 @@
 #include "python/cell_columns.h"
 
+#include <cstring>
+
 #include "core/catalogue.h"
 #include "python/cell_arguments.h"
 #include "python/value_kinds.h"
@@ -119,9 +121,12 @@ CellColumns::CellColumns(const std::vector<NamedArgument>& arguments, const Phys
   }
 }
 
-bool CellColumns::SingleFrom(std::size_t first) const {
+bool CellColumns::SameFrom(std::size_t first, std::size_t i, std::size_t j) const {
   for (std::size_t a = first; a < steps_.size(); ++a) {
-    if (steps_[a] != 0) return false;
+    if (steps_[a] == 0) continue;
+    const double x = Value(a, i);
+    const double y = Value(a, j);
+    if (std::memcmp(&x, &y, sizeof x) != 0) return false;
   }
   return true;
 }

@@ -38,9 +38,9 @@ class CellColumns {
     return data_[argument][i * steps_[argument]];
   }
 
-  // Whether the arguments from `first` on are single values, the same for
-  // every element.
-  bool SingleFrom(std::size_t first) const;
+  // Whether elements i and j have the same values, bit for bit, in every
+  // argument from `first` on: the same cell, which gives the same results.
+  bool SameFrom(std::size_t first, std::size_t i, std::size_t j) const;
 
   // The cell of element i from the fields' arguments, which start at `first`
   // in the order of CellFieldRows.

@@ -1,4 +1,5 @@
 #include <array>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,11 +19,11 @@ namespace {
 
 constexpr double NoAnswer = std::numeric_limits<double>::quiet_NaN();
 
-// Currents that a thread computes at a time. A current costs 0.1 to 0.3 us, so
+// Points that a thread computes at a time. A point costs 0.1 to 0.3 us, so
 // a block costs about a millisecond, far more than starting a thread (some
-// 50 us): a curve of a few thousand voltages stays on one thread. A block of
-// one cell's voltages traces them from nothing, which costs about one voltage.
-constexpr std::size_t CurrentsPerBlock = 4096;
+// 50 us): a curve of a few thousand points stays on one thread. A block of
+// one cell's points traces them from nothing, which costs about one point.
+constexpr std::size_t PointsPerBlock = 4096;
 
 // The fields' arguments after `leading` ones (V), in the order of CellFieldRows,
 // then `trailing` ones.
@@ -83,61 +84,88 @@ py::object ExactFiguresOf(const py::args& extra, const py::kwargs& kwargs) {
   return cells.Shaped(named, errors);
 }
 
-// The current of element i on its own, or its error.
-void CurrentOfElement(const CellColumns& cells, std::size_t i, double* out,
-                      std::vector<std::string>& errors) {
+// One quantity of the curve at each element: the current at a voltage or the
+// voltage at a current. Alone solves one element; Trace solves a cell's
+// arguments in order, handing each result to a sink, bit for bit what Alone
+// gives each (TraceExactCurve, TraceExactVoltages). The argument of element i
+// is sign times cells.Value(0, i).
+struct CurveQuantity {
+  double (*Alone)(const CellParameters& cell, double argument);
+  void (*Trace)(const CellParameters& cell, const std::vector<double>& arguments,
+                const std::function<void(double, double)>& sink);
+  double Sign;
+};
+
+// The quantity of element i on its own, or its error.
+void OfElement(const CurveQuantity& q, const CellColumns& cells, std::size_t i, double* out,
+               std::vector<std::string>& errors) {
   try {
-    out[i] = ExactCurrent(cells.Cell(1, i), cells.Value(0, i));
+    out[i] = q.Alone(cells.Cell(1, i), q.Sign * cells.Value(0, i));
   } catch (const Exception& error) {
     out[i] = NoAnswer;
     errors[i] = ShownMessage(error);
   }
 }
 
-// The currents of elements [begin, end) of one cell, traced along their
-// voltages, which gives each element ExactCurrent's result bit for bit. An
-// error ends a trace at its element, which gets the error, and the next trace
-// starts after it; where an error ends a trace at its first element, the cell
-// is likely to fail everywhere, and the rest go one by one.
-void CurrentsAlongCurve(const CellColumns& cells, std::size_t begin, std::size_t end, double* out,
-                        std::vector<std::string>& errors) {
-  const CellParameters cell = cells.Cell(1, 0);
-  std::vector<double> voltages;
+// The quantity at elements [begin, end), which share one cell, traced along
+// their arguments. An error ends a trace at its element, which gets the
+// error, and the next trace starts after it; where an error ends a trace at
+// its first element, the cell is likely to fail everywhere, and the rest go
+// one by one.
+void AlongCurve(const CurveQuantity& q, const CellColumns& cells, std::size_t begin, std::size_t end, double* out,
+                std::vector<std::string>& errors) {
+  const CellParameters cell = cells.Cell(1, begin);
+  std::vector<double> arguments;
   std::size_t next = begin;
   while (next < end) {
     const std::size_t start = next;
-    voltages.clear();
-    for (std::size_t i = start; i < end; ++i) voltages.push_back(cells.Value(0, i));
+    arguments.clear();
+    for (std::size_t i = start; i < end; ++i) arguments.push_back(q.Sign * cells.Value(0, i));
     try {
-      TraceExactCurve(cell, voltages, [&](double, double current) { out[next++] = current; });
+      q.Trace(cell, arguments, [&](double, double result) { out[next++] = result; });
     } catch (const Exception& error) {
       out[next] = NoAnswer;
       errors[next] = ShownMessage(error);
       if (++next - 1 == start) {
-        for (; next < end; ++next) CurrentOfElement(cells, next, out, errors);
+        for (; next < end; ++next) OfElement(q, cells, next, out, errors);
       }
     }
   }
 }
 
+// The quantity at every element, on the threads: each run of neighbouring
+// elements of one cell (one cell's arguments along a row of the broadcast
+// shape) traced along its curve, a lone element solved alone.
+py::array_t<double> OfEveryElement(const CurveQuantity& q, const CellColumns& cells, const CellArguments& arguments,
+                                   std::vector<std::string>& errors) {
+  py::array_t<double> results = cells.NewResult();
+  double* out = results.mutable_data();
+  const unsigned workers = WorkerCount(RequestedThreads(arguments), cells.Count(), PointsPerBlock);
+  ForEachBlock(cells.Count(), PointsPerBlock, workers, [&](std::size_t begin, std::size_t end) {
+    std::size_t runEnd;
+    for (std::size_t run = begin; run < end; run = runEnd) {
+      runEnd = run + 1;
+      while (runEnd < end && cells.SameFrom(1, run, runEnd)) ++runEnd;
+      if (runEnd - run == 1) {
+        OfElement(q, cells, run, out, errors);
+      } else {
+        AlongCurve(q, cells, run, runEnd, out, errors);
+      }
+    }
+  });
+  return results;
+}
+
+double CurrentAlone(const CellParameters& cell, double V) { return ExactCurrent(cell, V); }
+
 py::object ExactCurrentOf(const py::object& V, const py::args& extra, const py::kwargs& kwargs) {
   const CellArguments arguments("exact_current", extra, kwargs, CurveKeywords);
   const double sign = CurrentSign(arguments);
   const CellColumns cells(Arguments(arguments, {{"V", V}}), RequestedConstants(arguments));
-  py::array_t<double> currents = cells.NewResult();
-  double* out = currents.mutable_data();
   std::vector<std::string> errors(cells.Count());
-  const bool oneCell = cells.SingleFrom(1);
-  const unsigned workers =
-      WorkerCount(RequestedThreads(arguments), cells.Count(), CurrentsPerBlock);
-  ForEachBlock(cells.Count(), CurrentsPerBlock, workers, [&](std::size_t begin, std::size_t end) {
-    if (oneCell) {
-      CurrentsAlongCurve(cells, begin, end, out, errors);
-    } else {
-      for (std::size_t i = begin; i < end; ++i) CurrentOfElement(cells, i, out, errors);
-    }
-  });
+  py::array_t<double> currents = OfEveryElement({CurrentAlone, TraceExactCurve, 1}, cells, arguments, errors);
   if (sign != 1) {
+    double* out = currents.mutable_data();
     for (py::ssize_t i = 0; i < currents.size(); ++i) out[i] = -out[i];
   }
   return cells.Shaped({{"I", currents}}, errors);
@@ -147,20 +175,8 @@ py::object ExactVoltageOf(const py::object& I, const py::args& extra, const py::
   const CellArguments arguments("exact_voltage", extra, kwargs, CurveKeywords);
   const double sign = CurrentSign(arguments);
   const CellColumns cells(Arguments(arguments, {{"I", I}}), RequestedConstants(arguments));
-  py::array_t<double> voltages = cells.NewResult();
-  double* out = voltages.mutable_data();
   std::vector<std::string> errors(cells.Count());
-  const unsigned workers = WorkerCount(RequestedThreads(arguments), cells.Count(), CurrentsPerBlock);
-  ForEachBlock(cells.Count(), CurrentsPerBlock, workers, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      try {
-        out[i] = ExactVoltage(cells.Cell(1, i), sign * cells.Value(0, i));
-      } catch (const Exception& error) {
-        out[i] = NoAnswer;
-        errors[i] = ShownMessage(error);
-      }
-    }
-  });
+  const py::array_t<double> voltages = OfEveryElement({ExactVoltage, TraceExactVoltages, sign}, cells, arguments, errors);
   return cells.Shaped({{"V", voltages}}, errors);
 }
 
@@ -195,8 +211,9 @@ broadcast together as in exact_figures:
 Returns I (A, to full double precision: the forward current, negative for a lit
 cell, or with convention='generated' the generated current -I) and error ("" or the
 message of the element's error, its I NaN), as a dict of arrays or a DataFrame
-as exact_figures does. The voltages of one cell are traced along the curve in
-their order, which is fastest for a curve's voltages in sequence.)";
+as exact_figures does. The voltages of each cell (a row of the broadcast shape
+whose cell repeats) are traced along its curve in their order, which is
+fastest for a curve's voltages in sequence.)";
   module.def("exact_current", &ExactCurrentOf, "V"_a, currentDoc.c_str());
 
   const std::string voltageDoc = SignatureDoc("exact_voltage", "I", CurveKeywords) +
@@ -206,9 +223,12 @@ I is a forward current (negative for a lit cell delivering power), or with
 convention='generated' a generated current; I and every parameter broadcast as
 in exact_current:
 )" + KeywordDoc(CurveKeywords) + R"(
-Returns V (V, within a unit in the last place) and error ("" or the message of
+Returns V (V, correctly rounded but where the rounding is too close to call or
+V cancels to far below d and I*Rs, there within a unit in the last place) and error ("" or the message of
 the element's error, its V NaN: a current that no voltage gives, such as a
-reverse current beyond Jo*S without a shunt).)";
+reverse current beyond Jo*S without a shunt). The currents of one cell are
+traced along the curve in their order, which is fastest for a curve's currents
+in sequence.)";
   module.def("exact_voltage", &ExactVoltageOf, "I"_a, voltageDoc.c_str());
 }
 

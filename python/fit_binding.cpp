@@ -187,9 +187,10 @@ HeldParameters HeldOf(py::handle hold) {
 
 py::dict Fit(const py::object& V, const py::object& I, const py::object& S, const py::object& T,
              const py::object& Ns, const py::object& convention, const py::object& hold, const py::object& weights,
-             const py::object& diodes) {
+             const py::object& diodes, const py::object& constantsGiven) {
   const Weights weighting = WeightsOf(weights);
   const int diodeCount = DiodesOf(diodes);
+  const PhysicalConstants constants = ConstantsOf(constantsGiven);
   const ForwardPoints read = MeasuredPoints(V, I, ConventionArgument("fit", convention));
   const std::vector<SweepSample>& points = read.Points;
   const double area = ParameterValue("S", S);
@@ -200,7 +201,7 @@ py::dict Fit(const py::object& V, const py::object& I, const py::object& S, cons
   MeasuredFigures measured;
   {
     const py::gil_scoped_release released;
-    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held, weighting, diodeCount);
+    fit = FitMeasuredCurve(points, area, temperature, cellsInSeries, held, weighting, diodeCount, constants);
     measured = ComputeMeasuredFigures(points, area, std::nullopt);
   }
   for (const std::string& warning : fit.Warnings) {
@@ -352,8 +353,8 @@ py::array TextArray(const std::vector<std::string>& texts) {
 // and "error": numbers as arrays (NaN where a curve has none), the notes, the
 // stop reasons and the errors as arrays of texts.
 py::dict ManyColumns(const std::vector<OutputRecord>& rows, const std::vector<std::string>& conventions,
-                     const std::vector<std::string>& errors) {
-  std::vector<std::string_view> names = FitRowNames();
+                     const std::vector<std::string>& errors, int diodes) {
+  std::vector<std::string_view> names = FitRowNames(diodes);
   names.insert(names.end(), MeasuredFigureNames().begin(), MeasuredFigureNames().end());
   const auto count = static_cast<py::ssize_t>(rows.size());
   py::dict columns;
@@ -390,8 +391,11 @@ std::optional<double> Given(const char* name, const py::object& value) {
 
 py::object FitMany(const py::object& curves, const py::object& S, const py::object& T, const py::object& Ns,
                    const py::object& convention, const py::object& hold, const py::object& weights,
-                   const py::object& byGiven, const py::object& threadsGiven) {
+                   const py::object& byGiven, const py::object& threadsGiven, const py::object& diodesGiven,
+                   const py::object& constantsGiven) {
   const Weights weighting = WeightsOf(weights);
+  const int diodes = DiodesOf(diodesGiven);
+  const PhysicalConstants constants = ConstantsOf(constantsGiven);
   const unsigned threads = ThreadCount(threadsGiven, "one per core");
   const std::string by = TextArgument("by", byGiven, "the name of the column that tells the curves apart");
   const CellParameters defaults = DefaultCell();
@@ -417,7 +421,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
   ForEachBlock(read.size(), 1, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const ManyCurve& curve = read[i];
-      rows[i] = EmptyFitRow();
+      rows[i] = EmptyFitRow(diodes);
       errors[i] = curve.Error;
       if (!errors[i].empty()) {
         const OutputRecord measured = MeasuredFigureRow({});
@@ -426,7 +430,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
       }
       conventions[i] = ConventionName(curve.Read.Convention);
       try {
-        const CheckedFit fit = FitMeasuredCurve(curve.Read.Points, curve.S, curve.T, curve.Ns, held, weighting);
+        const CheckedFit fit = FitMeasuredCurve(curve.Read.Points, curve.S, curve.T, curve.Ns, held, weighting, diodes, constants);
         rows[i] = FitRow(fit.Result);
         warnings[i] = fit.Warnings;
       } catch (const Exception& error) {
@@ -443,7 +447,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
       if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
     }
   }
-  py::dict columns = ManyColumns(rows, conventions, errors);
+  py::dict columns = ManyColumns(rows, conventions, errors, diodes);
   if (index.is_none()) return std::move(columns);
   return py::module_::import("pandas").attr("DataFrame")(columns, "index"_a = index);
 }
@@ -454,6 +458,7 @@ void BindFit(py::module_& module) {
   const CellParameters d = DefaultCell();
   module.def("fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
              "convention"_a = "auto", "hold"_a = py::dict(), "weights"_a = "absolute", "diodes"_a = 1,
+             "constants"_a = "tool",
              R"(The single-diode cell that best reproduces a measured curve.
 
 V (V) and I (A) are the measured points, in any order; convention tells how I
@@ -466,7 +471,11 @@ fitted, by least squares on the exact current, without any starting guess, but
 for those that hold gives by name, which keep its values
 (hold={"n": 1.3, "Rsh": float("inf")}). diodes=2 fits a second diode too
 (Jo2 and n2, both idealities kept within 1 to 2; hold={"n2": 2} fixes n2),
-from several starts. weights scales each residual:
+from several starts. constants names k and q of the thermal voltage n*k*T/q:
+'tool' (the default, k = 1.381e-23 J/K, q = 1.602e-19 C, the window's) or
+'codata' (k = 1.380649e-23 J/K, q = 1.602176634e-19 C), whose n other cell
+models take (exact_current(V, **fit["cell"], constants="codata") draws such
+a fit's curve). weights scales each residual:
 "absolute" (the default, in A), "relative" (over the measured current) or
 "log" (the logarithm of the model's over the measured current), the latter two
 for dark curves over decades; they need measured currents other than zero. A
@@ -493,7 +502,7 @@ or T not positive, or for fewer than five distinct voltages.)");
 
   module.def("fit_many", &FitMany, "curves"_a, py::kw_only(), "S"_a = py::none(), "T"_a = py::none(),
              "Ns"_a = py::none(), "convention"_a = "auto", "hold"_a = py::dict(), "weights"_a = "absolute", "by"_a = "curve",
-             "threads"_a = 0,
+             "threads"_a = 0, "diodes"_a = 1, "constants"_a = "tool",
              R"(fit() of many measured curves at once, shared among the cores.
 
 curves is a list of (V, I) pairs of arrays, one per curve, or a pandas
@@ -501,7 +510,7 @@ DataFrame of columns V, I and the column named by `by` (default "curve") whose
 value tells which curve a point belongs to; its columns S, T and Ns, where it
 has them, give each curve its own (one value per curve), and any other column
 is refused, as is a row whose `by` value is NaN or None. S, T, Ns, convention,
-hold and weights are fit()'s, the same for every curve (S, T and Ns default to
+hold, weights, diodes and constants are fit()'s, the same for every curve (S, T and Ns default to
 fit()'s where no column gives them; a keyword and a column of one name are
 refused). The curves are fitted on `threads` threads
 (0, the default: one per core, never more than there are curves) with the GIL
@@ -510,10 +519,11 @@ released.
 Returns one row per curve, in the order given (for a DataFrame, the order in
 which each curve first appears): a dict of arrays for a list, a DataFrame
 indexed by the curve's value for a DataFrame. The columns:
-  S, Jph, Rs, Rsh, n, T, Jo, Ns: the fitted cell, as fit()'s cell;
+  S, Jph, Rs, Rsh, n, T, Jo, Ns: the fitted cell, as fit()'s cell, then Jo2
+    and n2 with diodes=2;
   RMSE: of the exact current, in A;
   Jph_ci95_low, Jph_ci95_high, ... Jo_ci95_high: the 95 % interval of each
-    fitted parameter (NaN for a held one);
+    fitted parameter (NaN for a held one), then n2's and Jo2's with diodes=2;
   notes: "Rsh: the shunt current at open circuit is below the noise; ...",
     "" when the data determine every parameter;
   stop: why the search stopped, as fit()'s;

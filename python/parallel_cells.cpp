@@ -3,13 +3,11 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <mutex>
-#include <system_error>
+#include <memory>
 #include <thread>
-#include <vector>
 
+#include "batch/ordered_work.h"
 #include "python/interrupt_watch.h"
 
 namespace ivcurve::python {
@@ -24,37 +22,44 @@ unsigned WorkerCount(unsigned requested, std::size_t count, std::size_t blockSiz
 
 void ForEachBlock(std::size_t count, std::size_t blockSize, unsigned workers,
                   const std::function<void(std::size_t begin, std::size_t end)>& computeBlock) {
+  struct Block {
+    std::size_t Begin;
+    std::size_t End;
+    std::exception_ptr Failure;
+  };
   InterruptWatch watch;
-  std::exception_ptr failure;
   {
     const pybind11::gil_scoped_release released;
-    std::atomic<std::size_t> nextBlock{0};
-    std::mutex failureMutex;
-    // The calling thread watches for Ctrl-C between its blocks.
-    const auto work = [&](bool watching) {
-      try {
-        while (!watch.Stopping() && !(watching && watch.Interrupted())) {
-          const std::size_t begin = nextBlock.fetch_add(blockSize, std::memory_order_relaxed);
-          if (begin >= count) return;
-          computeBlock(begin, std::min(count, begin + blockSize));
-        }
-      } catch (...) {
-        const std::lock_guard<std::mutex> lock(failureMutex);
-        if (!failure) failure = std::current_exception();
-        watch.Stop();
-      }
+    const auto run = [&](unsigned jobs) {
+      std::size_t next = 0;
+      RunInOrder(
+          static_cast<int>(jobs), BlocksInFlightPerWorker * jobs,
+          [&] {
+            if (next >= count) return std::unique_ptr<Block>();
+            const std::size_t begin = next;
+            next = std::min(count, begin + blockSize);
+            return std::make_unique<Block>(Block{begin, next, nullptr});
+          },
+          [&](Block& block) {
+            try {
+              computeBlock(block.Begin, block.End);
+            } catch (...) {
+              block.Failure = std::current_exception();
+            }
+          },
+          [&](const Block& block) {
+            if (block.Failure) std::rethrow_exception(block.Failure);
+            return !watch.Interrupted();
+          });
     };
-    std::vector<std::thread> helpers;
     try {
-      for (unsigned i = 1; i < workers; ++i) helpers.emplace_back(work, false);
-    } catch (const std::system_error&) {
-      // No more threads to be had: the ones started and this one do the work.
+      run(workers);
+    } catch (const ThreadStartError&) {
+      // No threads to be had: this one does the work.
+      run(1);
     }
-    work(true);
-    for (std::thread& helper : helpers) helper.join();
   }
   if (watch.WasInterrupted()) throw pybind11::error_already_set();
-  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace ivcurve::python

@@ -18,11 +18,18 @@ constexpr std::size_t CellsPerBlock = 256;
 // cost far more than starting a thread, so that every thread pays.
 unsigned WorkerCount(unsigned requested, std::size_t count, std::size_t blockSize);
 
+// Blocks handed to the threads ahead of the one the calling thread waits
+// for, so that none waits for the next.
+constexpr unsigned BlocksInFlightPerWorker = 4;
+
 // Calls computeBlock(begin, end) for consecutive blocks of blockSize items
-// (the last one shorter) on `workers` threads, with the GIL released:
-// computeBlock must not touch Python objects. A C++ exception from any call
-// stops the others at their next block and is rethrown here; so does Ctrl-C
-// (see python/interrupt_watch.h), raising KeyboardInterrupt.
+// (the last one shorter) on `workers` threads of the one ordered pool
+// (batch/ordered_work.h), with the GIL released: computeBlock must not touch
+// Python objects. Where the system starts fewer threads, the calling thread
+// does the work alone. A C++ exception from any call stops the others at
+// their next block and is rethrown here, the first in the order of the
+// items; so does Ctrl-C (see python/interrupt_watch.h), which the calling
+// thread watches for as each block is taken back, raising KeyboardInterrupt.
 void ForEachBlock(std::size_t count, std::size_t blockSize, unsigned workers,
                   const std::function<void(std::size_t begin, std::size_t end)>& computeBlock);
 

@@ -1,11 +1,15 @@
 #include <pybind11/numpy.h>
 
+#include <cerrno>
+#include <cmath>
 #include <fstream>
+#include <ios>
 #include <string>
 #include <vector>
 
 #include "python/bindings.h"
 #include "python/current_convention.h"
+#include "python/value_kinds.h"
 #include "run/measured_curve.h"
 
 namespace py = pybind11;
@@ -53,22 +57,42 @@ py::dict MetadataOf(const MeasuredCurves& curves) {
 }
 
 py::object ReadCurve(const py::object& pathLike, const py::object& columns, const py::object& by,
-                     const std::string& convention) {
+                     const std::string& convention, const py::object& area) {
   // A str, bytes or os.PathLike, as the system names the file.
   const std::string path = py::module_::import("os").attr("fsencode")(pathLike).cast<std::string>();
   MeasuredCurveRequest request;
   request.File.Columns = ColumnsOf(columns);
   if (!by.is_none()) request.File.By = py::str(by).cast<std::string>();
   request.Current = ConventionOf("read_curve", convention);
+  if (!area.is_none()) {
+    const double S = NumberArgument("S", area);
+    if (!(std::isfinite(S) && S > 0)) {
+      throw py::value_error("read_curve: S is the cell area in cm2 and must be positive, not " +
+                            py::repr(area).cast<std::string>());
+    }
+    request.File.S = S;
+  }
   std::filebuf file;
   if (!file.open(path, std::ios::in | std::ios::binary)) {
     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
     throw py::error_already_set();
   }
   MeasuredCurves curves;
+  int readError = 0;
   {
     const py::gil_scoped_release released;
-    curves = ReadMeasuredCurves(file, request);
+    try {
+      curves = ReadMeasuredCurves(file, request);
+    } catch (const std::ios_base::failure&) {
+      // The stream says only that a read failed (a folder, a bad disk); the
+      // system's errno says why.
+      readError = errno != 0 ? errno : EIO;
+    }
+  }
+  if (readError != 0) {
+    errno = readError;
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
   }
   std::size_t count = 0;
   for (const MeasuredCurve& curve : curves.Curves) count += curve.Points.size();
@@ -105,7 +129,7 @@ py::object ReadCurve(const py::object& pathLike, const py::object& columns, cons
 
 void BindReadCurve(py::module_& module) {
   module.def("read_curve", &ReadCurve, "path"_a, "columns"_a = py::none(), "by"_a = py::none(),
-             py::kw_only(), "convention"_a = "auto",
+             py::kw_only(), "convention"_a = "auto", "S"_a = py::none(),
              R"(The measured curve of a file as instruments, lab programs and ivcurve-cli --samples write it.
 
 path is a str, bytes or os.PathLike. The file is read as ivcurve-cli --fit reads it: the header found below lines of
@@ -116,6 +140,8 @@ column, by name or by position from 0, where the header does not tell them; by
 names the column of scans (by default one named Scan, Direction or Sweep; a
 voltage that turns back also starts another scan). convention tells how the file
 counts its current: "auto" (from each curve's trend), "forward" or "generated".
+S (cm^2), where given, turns a current density column into a current in place of
+the area the file gives.
 
 Returns a pandas DataFrame of V (V) and I (A, forward: negative for a lit
 cell), and "scan" for a file of several scans, the points in the file's order.

@@ -16,6 +16,13 @@ bool TakenKind(char kind) {
   return NumberKinds.find(kind) != std::string_view::npos || TextKinds.find(kind) != std::string_view::npos;
 }
 
+// numpy's scalar type, looked up once: a lookup per argument costs a
+// microsecond, several times what solving one point costs.
+bool IsNumpyScalar(py::handle value) {
+  static const py::handle generic = py::object(py::module_::import("numpy").attr("generic")).release();
+  return py::isinstance(value, generic);
+}
+
 bool IsMaskedArray(py::handle value) {
   static const py::handle masked = py::object(py::module_::import("numpy.ma").attr("MaskedArray")).release();
   return py::isinstance(value, masked);
@@ -31,7 +38,7 @@ std::string TypeName(py::handle value) {
 }
 
 void RefuseNonNumberValue(std::string_view name, py::handle value, std::string_view expected) {
-  const bool numpyScalar = py::isinstance(value, py::module_::import("numpy").attr("generic"));
+  const bool numpyScalar = IsNumpyScalar(value);
   const bool refused = PyBool_Check(value.ptr()) ||
                        (numpyScalar && !TakenKind(value.attr("dtype").attr("kind").cast<std::string>().front()));
   if (refused) {

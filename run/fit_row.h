@@ -5,6 +5,9 @@
 // fitted parameter's 95 % interval, the notes, the model fitted and why the
 // search stopped, in this order:
 //   S,Jph,Rs,Rsh,n,T,Jo,Ns,RMSE,Jph_ci95_low,Jph_ci95_high,...,Jo_ci95_high,notes,model,stop
+// and for a fit of two diodes, the second diode's fields after Ns and its
+// intervals after Jo's:
+//   S,...,Ns,Jo2,n2,RMSE,Jph_ci95_low,...,Jo_ci95_high,n2_ci95_low,...,Jo2_ci95_high,notes,model,stop
 // A held parameter has no interval (empty ends); a fit without intervals (no
 // more points than parameters) has NaN ends. The notes are one text,
 //   "Rsh: the shunt current at open circuit is below the noise; n: held at the value given"
@@ -28,13 +31,14 @@ constexpr bool IsFitTextColumn(std::string_view name) {
   return name == FitNotesName || name == FitModelName || name == FitStopName;
 }
 
-// The names of a fit's row, in order; they live as long as the program.
-const std::vector<std::string_view>& FitRowNames();
+// The names of the row of a fit of that many diodes (EFitError for other
+// than 1 or 2), in order; they live as long as the program.
+const std::vector<std::string_view>& FitRowNames(int diodes = 1);
 
-// The row of a fit, named by FitRowNames.
+// The row of a fit, named by FitRowNames of its diodes.
 OutputRecord FitRow(const FitResult& fit);
 
 // The row of a curve that could not be fitted: every value empty.
-OutputRecord EmptyFitRow();
+OutputRecord EmptyFitRow(int diodes = 1);
 
 }  // namespace ivcurve

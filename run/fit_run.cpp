@@ -35,8 +35,16 @@ double CurrentScale(const std::vector<SweepSample>& points, const CellParameters
 }  // namespace
 
 CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T, double Ns,
-                            const HeldParameters& held, Weights weights, int diodes) {
-  CheckedFit fit{FitModule(points, S, T, Ns, held, weights, diodes), {}};
+                            const HeldParameters& held, Weights weights, int diodes,
+                            const PhysicalConstants& constants) {
+  const bool noCurrent = std::all_of(points.begin(), points.end(), [](const SweepSample& point) {
+    return std::fabs(point.I) < SmallestMeasuredCurrent;
+  });
+  if (!points.empty() && noCurrent) {
+    throw EFitError("every current is zero (below " + ShortNumber(SmallestMeasuredCurrent) +
+                    " A): there is no curve to fit; check the columns read and the current's unit");
+  }
+  CheckedFit fit{FitModule(points, S, T, Ns, held, weights, diodes, constants), {}};
   const std::string noCell = std::string("no ") + fit.Result.ModelNameOf() + " cell reproduces the curve: ";
   if (weights != Weights::Absolute && !(fit.Result.WeightedRmse <= LargestSensibleRmseShare)) {
     throw EFitError(noCell + "under " + WeightsName(weights) +

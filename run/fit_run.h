@@ -17,6 +17,9 @@ namespace ivcurve {
 // (an Isc below DarkShare of the measured current's span) the span.
 constexpr double LargestSensibleRmseShare = 0.02;
 constexpr double DarkShare = 0.01;
+// A, below any instrument's resolution: a curve whose every current is smaller
+// holds no current at all (a column of zeros read for the current).
+constexpr double SmallestMeasuredCurrent = 1e-18;
 
 // Below this temperature, T was most likely given in degrees Celsius.
 constexpr double LowestLikelyTemperature = 100;  // K
@@ -43,6 +46,7 @@ struct CheckedFit {
 // of a fitted Jph or n beyond LargestLikelyPhotocurrentDensity or
 // LargestLikelyIdeality, each warning with what to check.
 CheckedFit FitMeasuredCurve(const std::vector<SweepSample>& points, double S, double T, double Ns = 1,
-                            const HeldParameters& held = {}, Weights weights = Weights::Absolute, int diodes = 1);
+                            const HeldParameters& held = {}, Weights weights = Weights::Absolute, int diodes = 1,
+                            const PhysicalConstants& constants = ToolConstants);
 
 }  // namespace ivcurve

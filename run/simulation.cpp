@@ -34,7 +34,7 @@ CellParameters ParseCellParameters(const InputTexts& texts, char separator) {
 
 RunOutcome SimulateCell(const CellParameters& params, const SampleSink& sink, SearchMethod method,
                         std::int64_t evaluationBudget, const SweepOptions& options) {
-  if (!IsCellsInSeries(params.Ns)) throw EInvalidParameter("Ns", FormatFieldNumber(params.Ns, '.'));
+  if (!IsCellsInSeries(params.Ns)) throw EInvalidParameter("Ns", FormatFieldNumber(params.Ns, '.'), CellsInSeriesDomain);
   // The sweep's equation is the window's single diode; a further term would
   // be dropped without a word.
   if (const std::string_view field = ExactOnlyField(params); !field.empty()) {

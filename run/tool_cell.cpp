@@ -32,7 +32,7 @@ CellParameters ParseToolCellParameters(const InputTexts& texts, const ToolFieldT
       throw;
     }
   }
-  if (!IsCellsInSeries(params.Ns)) throw EInvalidParameter("Ns", *fields[CellsInSeriesRow - WindowFieldCount]);
+  if (!IsCellsInSeries(params.Ns)) throw EInvalidParameter("Ns", *fields[CellsInSeriesRow - WindowFieldCount], CellsInSeriesDomain);
   return params;
 }
 

@@ -165,6 +165,29 @@ TEST(ParallelBatchTest, AnyNumberOfThreadsWritesWhatOneWritesWithTheReportsBefor
   EXPECT_GT(overflowRows, 10u);
 }
 
+TEST(ParallelBatchTest, RowsAreThoseOfEachRecordRunAloneAfterTheOtherWithItsReports) {
+  // Blocks of records parsed on the threads, cut across quoted line ends and
+  // around a record longer than any block, give the rows that running the
+  // records of one reader one after the other gives.
+  std::string batch = MixedBatch(1500);
+  batch.insert(batch.find("\n", batch.size() / 2) + 1, "\"1\n0\",1e-6\n" + std::string(3 * MaxCsvRecordBytes, '7') + "\n");
+  batch += "\"10\",\"1e-6\r\n\"\r\n10,1e-6";
+  for (const CurveMethod method : {CurveMethod::Sweep, CurveMethod::Exact}) {
+    const BatchSettings one = Settings(method, OutputFormat::Csv, 1);
+    const std::vector<CsvRecord> records = ReadCsvRecords(batch);
+    const BatchHeader header = ReadBatchHeader(records.front(), "sets.csv");
+    std::string expected;
+    AppendCsvHeader(expected, BatchRowNames(header, method));
+    const ScopedMathErrorReport report([&expected](std::string_view function, std::string_view condition) {
+      expected.append("[").append(function).append(" ").append(condition).append("]");
+    });
+    for (std::size_t r = 1; r < records.size(); ++r) AppendBatchRow(records[r], header, one, expected);
+    for (const int jobs : {1, 4}) {
+      EXPECT_EQ(RunBatchText(batch, Settings(method, OutputFormat::Csv, jobs)), expected) << jobs;
+    }
+  }
+}
+
 // Makes rows "Rs\nx\nx\n..." as they are read, counting them, without ever
 // holding the batch in memory.
 class GeneratedRows : public std::streambuf {
@@ -231,7 +254,7 @@ TEST(ParallelBatchTest, ALongInputIsReadOnlyAWindowAheadOfTheRowsWritten) {
   ProgressLine progress(terminal, false);
   RunBatch(input, "generated", Settings(CurveMethod::Exact, OutputFormat::Csv, Jobs), out, progress);
   EXPECT_EQ(output.RowsWritten(), Rows);
-  EXPECT_LE(output.MostAhead(), (ChunksInFlightPerJob * Jobs + 1) * SetsPerChunk);
+  EXPECT_LE(output.MostAhead(), (ChunksInFlightPerJob * Jobs + 1) * ExactSetsPerBlock);
 }
 
 }  // namespace

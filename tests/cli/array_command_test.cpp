@@ -85,12 +85,13 @@ TEST(ArrayCommand, BadTablesNameTheLineAndColumn) {
   };
   const Case cases[] = {
       {{"--array=-"}, "string,module,substring,Rs\n0,0,0,abc\n", ExitRunFailed,
-       "ivcurve-cli: line 2, column 'Rs': 'abc' is not a number.\n"},
+       "ivcurve-cli: standard input: line 2, column 'Rs': 'abc' is not a number.\n"},
       {{"--array=-"}, "string,module,substring\n0,0,0\n0,0\n", ExitRunFailed,
-       "ivcurve-cli: line 3 has 2 fields, the header 3.\n"},
+       "ivcurve-cli: standard input: line 3 has 2 fields, the header 3.\n"},
       {{"--array=-"}, "string,module,substring\n0,0,1\n", ExitRunFailed,
-       "ivcurve-cli: line 2, column 'substring': string 0, module 0 has no substring 0 before this cell's 1.\n"},
-      {{"--array=-"}, "", ExitRunFailed, "ivcurve-cli: standard input is empty: it needs a header of column names.\n"},
+       "ivcurve-cli: standard input: line 2, column 'substring': string 0, module 0 has no substring 0 before this "
+       "cell's 1.\n"},
+      {{"--array=-"}, "", ExitRunFailed, "ivcurve-cli: standard input: the table is empty: it needs a header of column names.\n"},
       {{"--array=-", "--bypass=0.2"}, "", ExitUsageError,
        "ivcurve-cli: --bypass takes a voltage at or below 0 V, not '0.2'\nivcurve-cli: see ivcurve-cli --help\n"},
       {{"--array=-", "--bypass-diode=1e-9"}, "", ExitUsageError,

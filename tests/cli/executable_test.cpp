@@ -384,7 +384,7 @@ TEST(IvcurveCliTest, ABatchColumnNsMakesEachSetAModule) {
   EXPECT_EQ(lines[0].rfind("{\"Ns\":\"1\",\"Rsh\":\"50e3\",\"Isc\":0.0049990001986463042,\"Voc\":0.89308308737396969,", 0), 0u)
       << lines[0];
   EXPECT_NE(lines[1].find("\"Voc\":64.3"), std::string::npos) << lines[1];  // 72 cells of 0.893 V
-  EXPECT_NE(lines[2].find("\"error\":\"parameter outside the exact solution's domain (Ns = 0.5)\"}"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("\"error\":\"parameter outside the exact solution's domain (Ns = 0.5): a whole number of cells from 1 to 2048.\"}"), std::string::npos) << lines[2];
 }
 
 TEST(IvcurveCliTest, StandardInputThatCannotBeReadEndsTheBatchWithTheReason) {

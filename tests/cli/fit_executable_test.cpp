@@ -214,6 +214,22 @@ TEST(IvcurveCliFitTest, TwoDiodesAreReportedWithTheModelAndTheStopReason) {
   EXPECT_EQ(single.Out.find("Jo2"), std::string::npos) << single.Out;
 }
 
+// The fit's thermal voltage n*k*T/q is the curve's: with the CODATA k and q
+// the same curve fits with the same n*k/q, the other parameters unchanged.
+TEST(IvcurveCliFitTest, TheCodataConstantsScaleTheFittedIdealityByTheirRatio) {
+  const std::string file = std::string(IVCURVE_FIT_DATA_DIR) + "/rtc_france.csv";
+  const Arguments fit = {"--fit", file, "--S=25.52", "--T=306.15"};
+  const Finished tool = RunCli(fit);
+  const Finished codata = RunCli(With(fit, {"--constants=codata"}));
+  ASSERT_EQ(codata.Status, 0) << codata.Err;
+  const std::map<std::string, std::string> a = ReportLines(tool.Out), b = ReportLines(codata.Out);
+  // (1.380649e-23/1.602176634e-19)/(1.381e-23/1.602e-19) by mpmath, 17 digits
+  EXPECT_NEAR(std::stod(a.at("n")) / std::stod(b.at("n")), 0.99963561809967953, 1e-9);
+  for (const char* name : {"Jph", "Rs", "Rsh", "Jo", "RMSE"}) {
+    EXPECT_NEAR(std::stod(b.at(name)) / std::stod(a.at(name)), 1, 1e-9) << name;
+  }
+}
+
 TEST(IvcurveCliFitTest, WeightedFitsSayTheirWeightsAndWeightedError) {
   const std::string file = std::string(IVCURVE_CLI_DATA_DIR) + "/noisy_no_shunt.csv";
   const Finished lines = RunCli({"--fit", file, "--weights=relative"});
@@ -285,8 +301,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadFitCase{"WithSamples", {"--fit", "FILE", "--samples"}, "", 2, "--samples cannot be used with --fit"},
         BadFitCase{"WithASecondDiode", {"--fit", "FILE", "--Jo2=1e-8"}, "", 2, "--Jo2 cannot be used with --fit"},
         BadFitCase{"WithBreakdown", {"--fit", "FILE", "--mbr=3"}, "", 2, "--mbr cannot be used with --fit"},
-        BadFitCase{"WithCodata", {"--fit", "FILE", "--constants=codata"}, "", 2,
-                   "--constants cannot be used with --fit"},
         BadFitCase{"ConventionWithoutFit", {"--measured-current=generated"}, "", 2,
                    "--measured-current needs --fit or --measured"},
         BadFitCase{"UnknownConvention", {"--fit", "FILE", "--measured-current=up"}, "", 2,
@@ -294,9 +308,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadFitCase{"UnknownWeights", {"--fit", "FILE", "--weights=square"}, "", 2,
                    "--weights takes absolute, relative or log, not 'square'"},
         BadFitCase{"WeightsWithoutFit", {"--weights=log"}, "", 2, "--weights needs --fit"},
+        BadFitCase{"MeasuredNegativeArea", {"--measured", "FILE", "--S=-1"}, "V,J (mA/cm2)\n0,-10\n0.1,-9\n", 2,
+                   "--S takes the measured cell's area, a positive number of cm2, not '-1'"},
+        BadFitCase{"FitZeroArea", {"--fit", "FILE", "--S=0"}, "V,I\n0,-1\n0.1,-0.9\n", 2,
+                   "--S takes the measured cell's area, a positive number of cm2, not '0'"},
+        BadFitCase{"MeasuredNegativeTemperature", {"--measured", "FILE", "--T=-5"}, "V,I\n0,-1\n0.1,-0.9\n", 2,
+                   "--T takes the measured cell's temperature, a positive number of K, not '-5'"},
         BadFitCase{"ThreeDiodes", {"--fit", "FILE", "--diodes=3"}, "", 2, "--diodes takes 1 or 2, not '3'"},
-        BadFitCase{"TwoDiodesOfTwoFiles", {"--fit", "FILE", "FILE", "--diodes=2"}, "", 2,
-                   "--diodes=2 fits one file at a time: give --fit a single file"},
         BadFitCase{"ZeroCurrentUnderLogWeights", {"--fit", "FILE", "--weights=log"},
                    "V,I\n0.1,1e-9\n0.2,0\n0.3,1e-7\n0.4,1e-6\n0.5,1e-5\n0.6,1e-4\n", 1,
                    "the point 2 (0.2 V, 0 A) has no current, which log weights cannot scale"}),

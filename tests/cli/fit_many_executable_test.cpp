@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -129,11 +130,16 @@ class FitsManyFiles : public testing::TestWithParam<ManyCase> {
 TEST_P(FitsManyFiles, OneCsvRowPerFileInOrderAsEachFilesOwnRunReportsIt) {
   const Finished many = RunCli(FitArguments({"--jobs=2"}));
   ExpectStatusAndSummary(many);
+  const Arguments& options = GetParam().Options;
+  const bool twoDiodes = std::find(options.begin(), options.end(), "--diodes=2") != options.end();
   EXPECT_EQ(Lines(many.Out).front(),
-            "file,scan,S,Jph,Rs,Rsh,n,T,Jo,Ns,RMSE,Jph_ci95_low,Jph_ci95_high,Rs_ci95_low,Rs_ci95_high,Rsh_ci95_low,"
-            "Rsh_ci95_high,n_ci95_low,n_ci95_high,Jo_ci95_low,Jo_ci95_high,notes,model,stop,measured_Isc,measured_Voc,"
-            "measured_Pmax,measured_Vmp,measured_Imp,measured_FF,measured_Jsc,measured_Efficiency,hysteresis,"
-            "current,error");
+            std::string("file,scan,S,Jph,Rs,Rsh,n,T,Jo,Ns,") + (twoDiodes ? "Jo2,n2," : "") +
+                "RMSE,Jph_ci95_low,Jph_ci95_high,Rs_ci95_low,Rs_ci95_high,Rsh_ci95_low,"
+                "Rsh_ci95_high,n_ci95_low,n_ci95_high,Jo_ci95_low,Jo_ci95_high," +
+                (twoDiodes ? "n2_ci95_low,n2_ci95_high,Jo2_ci95_low,Jo2_ci95_high," : "") +
+                "notes,model,stop,measured_Isc,measured_Voc,"
+                "measured_Pmax,measured_Vmp,measured_Imp,measured_FF,measured_Jsc,measured_Efficiency,hysteresis,"
+                "current,error");
   const auto rows = CsvRows(many.Out);
   ASSERT_EQ(rows.size(), paths_.size()) << many.Out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -187,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
         ManyCase{"HeldParametersAndAFileTwice",
                  {"noisy_no_shunt.csv", "density_mA_cm2.csv", "noisy_no_shunt.csv"},
                  {"--hold=Rsh=inf,n=1.5"}},
-        ManyCase{"DecimalCommas", {"quoted_tab.txt", "ambiguous_columns.csv"}, {"--decimal-separator=,"}}),
+        ManyCase{"DecimalCommas", {"quoted_tab.txt", "ambiguous_columns.csv"}, {"--decimal-separator=,"}},
+        ManyCase{"TwoDiodesAroundABadOne", {"noisy_no_shunt.csv", "BAD", "tracer_semicolon_mA.csv"}, {"--diodes=2"}},
+        ManyCase{"TwoDiodesWithN2Held", {"tracer_semicolon_mA.csv", "MISSING"}, {"--diodes=2", "--hold=n2=2"}},
+        ManyCase{"CodataConstants", {"noisy_no_shunt.csv", "BAD", "quoted_tab.txt"}, {"--constants=codata"}}),
     [](const testing::TestParamInfo<ManyCase>& info) { return std::string(info.param.Name); });
 
 TEST(IvcurveCliFitManyTest, TwoThreadsPrintByteForByteWhatOneThreadPrints) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <exception>
 #include <functional>
 #include <string>
 
+#include "core/cell_model.h"
 #include "core/errors.h"
+#include "core/exact_root.h"
 
 namespace ivcurve {
 namespace {
@@ -25,6 +28,9 @@ TEST(ErrorWords, WhatIsTheEnglishMessage) {
   } cases[] = {
       {"a parameter outside the domain", [] { return EInvalidParameter("Rs", "-1"); },
        "parameter outside the exact solution's domain (Rs = -1)"},
+      {"a parameter outside the domain, with the values it takes",
+       [] { return EInvalidParameter("Ns", "2.5", CellsInSeriesDomain); },
+       "parameter outside the exact solution's domain (Ns = 2.5): a whole number of cells from 1 to 2048"},
       {"a text that is no number, named", [&] { return named(EConvertError("abc"), "Jo2"); },
        "Jo2: 'abc' is not a number"},
       {"a search that diverged", [] { return ESearchDiverged(0.5); },
@@ -48,6 +54,23 @@ TEST(ErrorWords, ANameGivenAfterTheWordsWereReadIsInTheNextReading) {
   error.SetName("Rs");
   EXPECT_EQ(std::string(error.what()), "Rs: '1,5' is not a number");
   EXPECT_EQ(EnglishErrorText(error.Details(), '.', "--"), "--Rs: '1,5' is not a number");
+}
+
+// A value in the message is written as the tool writes numbers, whatever the C
+// library's locale: a Python program that sets a comma locale still reads
+// "-1.5e-08", not "-1,5e-08".
+TEST(ErrorWords, AValueOutsideTheDomainIsWrittenTheSameUnderAnyLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+  CellParameters cell{0.5, 10e-3, 10, 50e3, 1.5, 300, -1.5e-8};
+  std::string words;
+  try {
+    exact::ValidatedCell(cell);
+  } catch (const Exception& error) {
+    words = error.what();
+  }
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(words, "parameter outside the exact solution's domain (Jo = -1.5e-08)");
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The fast exact solver against exact arithmetic in quadruple precision and
 // against the currents of the bracketed solver it replaced, over a fixed set
-// of random plausible cells; and the curve tracing call against ExactCurrent.
+// of random plausible cells; the voltage at a current against quadruple
+// precision too; and the tracing calls against the lone ones.
 
 #include <gtest/gtest.h>
 #include <quadmath.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "core/exact_root.h"
 #include "core/sweep.h"
 #include "exact_curve_reference.h"
+#include "edge_cells.h"
 #include "plausible_cells.h"
 #include "support/expect_error.h"
 
@@ -25,21 +28,6 @@ using Quad = __float128;
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr int CellCount = 300;
-
-// Cells at the edges of the domain, where the fast path hands over to the
-// bracketed one or its start is far from the root.
-const CellParameters EdgeCells[] = {
-    {0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13},     // the default cell
-    {0.5, 10e-3, 0, 50e3, 1.5, 300, 10e-13},      // no series resistance
-    {0.5, 10e-3, 10, 50e3, 1.5, 300, 0},          // no diode
-    {0.5, 10e-3, 1e15, 50e3, 1.5, 300, 10e-13},   // series resistance swamping the diode
-    {0.5, 10e-3, 10, 50e3, 1e-100, 300, 10e-13},  // a diode that switches at no voltage
-    {0.5, 10e-3, 1000, 50e3, 1e-3, 300, 10e-13},  // steep diode held by the resistor
-    {0.5, 1e-12, 10, Infinity, 1.5, 300, 1e-20},  // no shunt, almost dark
-    {100, 1, 1e-3, 1e12, 3, 400, 1e-6},           // large, leaky, hot
-    {0.5, 10e-3, 1, 1, 2, 200, 1e-6},             // shunt of one ohm
-    {0.5, 10e-3, 10, 50e3, 0.05, 300, 1e-320},    // saturation current below the normal doubles
-};
 
 // The cell current in quadruple precision: Newton from the double result,
 // on the equation with the cell's extended-precision coefficients.
@@ -209,32 +197,147 @@ std::vector<std::vector<double>> VoltageLists() {
   return {sweep, backwards, jumps, growing};
 }
 
+// The terminal voltage in quadruple precision: Newton on h(d) = I from the
+// double result's junction voltage, on the equation with the cell's
+// extended-precision coefficients, then d + I*Rs.
+Quad QuadVoltage(const exact::Cell& c, double I, double V) {
+  constexpr int NewtonSteps = 8;  // from within a few units of a double to far below them
+  const Quad Iph = c.Iph, I0 = c.I0, Rs = c.Rs, Gsh = c.Gsh, Vt = c.Vt;
+  Quad d = static_cast<Quad>(V) - static_cast<Quad>(I) * Rs;
+  for (int i = 0; i < NewtonSteps; ++i) {
+    const Quad grown = expm1q(d / Vt);
+    d -= (I0 * grown - Iph + d * Gsh - I) / (I0 * (grown + 1) / Vt + Gsh);
+  }
+  return d + static_cast<Quad>(I) * Rs;
+}
+
+// How far the voltage may move under the rounding of the diode's terms in
+// extended precision (the shunt's are formed to twice that precision, so
+// that they move it by far less), over the conductance, and under the
+// rounding of d + I*Rs: within this a rounding boundary cannot be told apart.
+// Where d and I*Rs cancel to below an eighth of either, the extended
+// solution leaves the rounding open and the bracketed path decides, whose
+// residual rounds the shunt's terms in extended precision too.
+Real ExtendedVoltageNoise(const exact::Cell& c, double I, double V) {
+  constexpr Real Cancellation = 8;
+  const Real d = V - static_cast<Real>(I) * c.Rs;
+  const Real x = d / c.Vt;
+  const Real diode = c.I0 * std::exp(x);
+  const Real conductance = diode / c.Vt + c.Gsh;
+  const Real drop = std::fabs(I * c.Rs);
+  const bool cancels = Cancellation * std::fabs(V) < std::fabs(d) + drop;
+  const Real shunt = cancels ? c.Iph + std::fabs(I) + std::fabs(d) * c.Gsh : 0;
+  constexpr Real Roundoff = std::numeric_limits<Real>::epsilon() / 2;
+  return Roundoff * ((diode * (1 + std::fabs(x)) + c.I0 + shunt) / conductance + std::fabs(d) + drop);
+}
+
+// Sixteen units of that noise: the rounding is decided from bounds that
+// count each rounding with slack, some ten times it.
+constexpr Real VoltageNoiseAllowance = 16;
+
+// Currents along the cell's curve: those of the sweep's voltages, every
+// third, and beyond them the reverse current of half the photocurrent.
+std::vector<double> CurrentsOf(const CellParameters& cell) {
+  const std::vector<double> voltages = SweepVoltages();
+  std::vector<double> currents;
+  constexpr int VoltageStride = 3;  // keeps the quadruple precision quick
+  for (std::size_t k = 0; k < voltages.size(); k += VoltageStride) {
+    try {
+      currents.push_back(ExactCurrent(cell, voltages[k]));
+    } catch (const EOverflow&) {
+      break;
+    }
+  }
+  currents.push_back(-1.5 * cell.Jph * cell.S);
+  return currents;
+}
+
+TEST(ExactFastPath, VoltageIsTheNearestDoubleUpToExtendedPrecisionNoise) {
+  std::vector<CellParameters> cells = PlausibleCells(CellCount);
+  cells.insert(cells.end(), std::begin(EdgeCells), std::end(EdgeCells));
+  for (const CellParameters& cell : cells) {
+    const exact::Cell c = exact::ValidatedCell(cell);
+    for (const double I : CurrentsOf(cell)) {
+      double V;
+      try {
+        V = ExactVoltage(cell, I);
+      } catch (const Exception&) {
+        continue;  // beyond the domain: the error tests below hold it
+      }
+      const Quad root = QuadVoltage(c, I, V);
+      const Real noise = ExtendedVoltageNoise(c, I, V);
+      // Where the exponential overflows quadruple precision too (a diode that
+      // switches at no voltage, at its switch), no reference exists.
+      if (!std::isfinite(static_cast<double>(root)) || !std::isfinite(noise)) continue;
+      const Quad miss = fabsq(V - root) - static_cast<Quad>(Gap(V)) / 2;
+      ASSERT_LE(static_cast<double>(miss), static_cast<double>(VoltageNoiseAllowance * noise))
+          << "S " << cell.S << " Jph " << cell.Jph << " Rs " << cell.Rs << " Rsh " << cell.Rsh << " n " << cell.n
+          << " T " << cell.T << " Jo " << cell.Jo << " I " << testing::PrintToString(I) << ": "
+          << testing::PrintToString(V);
+    }
+  }
+}
+
+// Currents in the orders a caller gives them: up the curve, down it, jumps
+// and repeats, and a reverse current no cell without a shunt carries.
+std::vector<std::vector<double>> CurrentLists(const CellParameters& cell) {
+  std::vector<double> up = CurrentsOf(cell);
+  std::vector<double> down(up.rbegin(), up.rend());
+  const double Isc = cell.Jph * cell.S;
+  std::vector<double> jumps = {0, -Isc, 0.5 * Isc, 0.5 * Isc, -0.999 * Isc, 10 * Isc, -1e3 * Isc, -0.3 * Isc};
+  return {up, down, jumps};
+}
+
+// Expects a traced curve (TraceExactCurve, TraceExactVoltages) to hand over,
+// argument by argument, what one call per argument gives, bit for bit, and to
+// end where the first of those calls raises Ending.
+template <typename Ending, typename Lone, typename Trace>
+void ExpectTraceGivesLoneCalls(const CellParameters& cell, const std::vector<double>& arguments, Lone lone,
+                               Trace trace) {
+  std::vector<double> expected;
+  for (const double argument : arguments) {
+    try {
+      expected.push_back(lone(cell, argument));
+    } catch (const Ending&) {
+      break;
+    }
+  }
+  std::vector<double> traced;
+  try {
+    trace(cell, arguments, [&](double, double result) { traced.push_back(result); });
+  } catch (const Ending&) {
+  }
+  ASSERT_EQ(traced.size(), expected.size());
+  for (std::size_t i = 0; i < traced.size(); ++i) {
+    // Bit for bit: the same double, zeros with the same sign.
+    ASSERT_TRUE(traced[i] == expected[i] && std::signbit(traced[i]) == std::signbit(expected[i]))
+        << "S " << cell.S << " Jph " << cell.Jph << " Rs " << cell.Rs << " Rsh " << cell.Rsh << " n " << cell.n
+        << " T " << cell.T << " Jo " << cell.Jo << " at " << arguments[i] << ": " << testing::PrintToString(traced[i])
+        << " against " << testing::PrintToString(expected[i]);
+  }
+}
+
+TEST(ExactFastPath, TracingGivesExactVoltageBitForBit) {
+  std::vector<CellParameters> cells = PlausibleCells(CellCount);
+  cells.insert(cells.end(), std::begin(EdgeCells), std::end(EdgeCells));
+  for (const CellParameters& cell : cells) {
+    for (const std::vector<double>& currents : CurrentLists(cell)) {
+      ExpectTraceGivesLoneCalls<Exception>(
+          cell, currents, [](const CellParameters& c, double I) { return ExactVoltage(c, I); }, TraceExactVoltages);
+    }
+  }
+}
+
+// ExactCurrent of the cell's own parameters, as one call of the trace's.
+double CurrentAt(const CellParameters& cell, double V) { return ExactCurrent(cell, V); }
+
 TEST(ExactFastPath, TracingGivesExactCurrentBitForBit) {
   std::vector<CellParameters> cells = PlausibleCells(CellCount);
   cells.insert(cells.end(), std::begin(EdgeCells), std::end(EdgeCells));
   for (const std::vector<double>& voltages : VoltageLists()) {
     for (const CellParameters& cell : cells) {
-      std::vector<double> expected;
-      for (const double V : voltages) {
-        try {
-          expected.push_back(ExactCurrent(cell, V));
-        } catch (const EOverflow&) {
-          break;
-        }
-      }
-      std::vector<double> traced;
-      try {
-        TraceExactCurve(cell, voltages, [&](double, double I) { traced.push_back(I); });
-      } catch (const EOverflow&) {
-      }
-      ASSERT_EQ(traced.size(), expected.size());
-      for (std::size_t i = 0; i < voltages.size() && i < traced.size(); ++i) {
-        // Bit for bit: the same double, zeros with the same sign.
-        ASSERT_TRUE(traced[i] == expected[i] && std::signbit(traced[i]) == std::signbit(expected[i]))
-            << "S " << cell.S << " Jph " << cell.Jph << " Rs " << cell.Rs << " Rsh " << cell.Rsh << " n " << cell.n
-            << " T " << cell.T << " Jo " << cell.Jo << " V " << voltages[i] << ": "
-            << testing::PrintToString(traced[i]) << " against " << testing::PrintToString(expected[i]);
-      }
+      ExpectTraceGivesLoneCalls<EOverflow>(
+          cell, voltages, CurrentAt, TraceExactCurve);
     }
   }
 }
@@ -249,27 +352,39 @@ TEST(ExactFastPath, ExactCurrentsIsTheTrace) {
 
 TEST(ExactFastPath, ATraceEndsAtItsFirstErrorWithTheSamplesBeforeIt) {
   const CellParameters steepDiode{0.5, 10e-3, 0, 50e3, 1e-3, 300, 10e-13};
+  const CellParameters noShunt{0.5, 10e-3, 10, NoShunt, 1.5, 300, 10e-13};
   const double NotANumber = std::numeric_limits<double>::quiet_NaN();
+  using Lone = double (*)(const CellParameters&, double);
+  using Trace = void (*)(const CellParameters&, const std::vector<double>&,
+                         const std::function<void(double, double)>&);
   const struct {
     const char* Name;
+    Lone LoneCall;
+    Trace Traced;
     CellParameters Cell;
-    std::vector<double> Voltages;
+    std::vector<double> Arguments;
     std::size_t SamplesBefore;
-    bool Overflows;  // else the voltage is outside the domain
+    bool Overflows;  // else the argument is outside the domain
     const char* Message;
   } cases[] = {
-      {"voltage not a number", EdgeCells[0], {0, 0.5, NotANumber, 0.6}, 2, false,
+      {"voltage not a number", CurrentAt, TraceExactCurve, EdgeCells[0], {0, 0.5, NotANumber, 0.6}, 2, false,
        "厳密解の定義域外のパラメータです (V = nan)"},
-      {"infinite voltage", EdgeCells[0], {0.1, Infinity}, 1, false, "厳密解の定義域外のパラメータです (V = inf)"},
-      {"current beyond the double range", steepDiode, {-0.1, 0, 0.1, 0.2}, 2, true, "浮動小数点数のオーバーフロー"},
+      {"infinite voltage", CurrentAt, TraceExactCurve, EdgeCells[0], {0.1, Infinity}, 1, false,
+       "厳密解の定義域外のパラメータです (V = inf)"},
+      {"current beyond the double range", CurrentAt, TraceExactCurve, steepDiode, {-0.1, 0, 0.1, 0.2}, 2, true,
+       "浮動小数点数のオーバーフロー"},
+      {"current not a number", ExactVoltage, TraceExactVoltages, EdgeCells[0], {0, -1e-3, NotANumber, -2e-3}, 2,
+       false, "厳密解の定義域外のパラメータです (I = nan)"},
+      {"a reverse current beyond the diode without a shunt", ExactVoltage, TraceExactVoltages, noShunt,
+       {-4e-3, -5e-3, -5.1e-3}, 2, false, "厳密解の定義域外のパラメータです (I = -0.0051)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::vector<double> received;
     const auto trace = [&] {
-      TraceExactCurve(c.Cell, c.Voltages, [&](double V, double I) {
-        EXPECT_EQ(I, ExactCurrent(c.Cell, V));
-        received.push_back(V);
+      c.Traced(c.Cell, c.Arguments, [&](double argument, double result) {
+        EXPECT_EQ(result, c.LoneCall(c.Cell, argument));
+        received.push_back(argument);
       });
     };
     if (c.Overflows) {
@@ -277,7 +392,7 @@ TEST(ExactFastPath, ATraceEndsAtItsFirstErrorWithTheSamplesBeforeIt) {
     } else {
       EXPECT_ERROR(trace(), EInvalidParameter, c.Message);
     }
-    EXPECT_EQ(received, std::vector<double>(c.Voltages.begin(), c.Voltages.begin() + c.SamplesBefore));
+    EXPECT_EQ(received, std::vector<double>(c.Arguments.begin(), c.Arguments.begin() + c.SamplesBefore));
   }
   EXPECT_ERROR(ExactCurrents(EdgeCells[0], {0, NotANumber}), EInvalidParameter,
                "厳密解の定義域外のパラメータです (V = nan)");

@@ -150,6 +150,28 @@ TEST(FitCell, AModuleIsFittedAsOneCellWithTheIdealitiesOfItsCellsAdded) {
   ExpectRecovered(module, FitCell(testing::ExactCurveToVoc(module, CurvePoints), module.S, module.T));
 }
 
+// The exact curves of cells and a module whose thermal voltage takes the
+// CODATA constants: fitted with those constants every parameter comes back,
+// and the result carries them; fitted with the tool's, n comes out scaled by
+// the two constants' k/q.
+TEST(FitModule, TakesTheConstantsOfTheThermalVoltage) {
+  for (const double Ns : {1.0, 36.0}) {
+    CellParameters truth = PlausibleCells[7];
+    truth.Ns = Ns;
+    truth.Constants = CodataConstants;
+    SCOPED_TRACE(Ns);
+    const std::vector<SweepSample> points = testing::ExactCurveToVoc(truth, CurvePoints);
+    const FitResult fit = FitModule(points, truth.S, truth.T, Ns, {}, Weights::Absolute, 1, CodataConstants);
+    ExpectRecovered(truth, fit);
+    EXPECT_EQ(fit.Cell.Ns, Ns);
+    EXPECT_EQ(fit.Cell.Constants.Boltzmann, CodataConstants.Boltzmann);
+    EXPECT_EQ(fit.Cell.Constants.Charge, CodataConstants.Charge);
+    const FitResult tool = FitModule(points, truth.S, truth.T, Ns);
+    // (1.380649e-23/1.602176634e-19)/(1.381e-23/1.602e-19) by mpmath, 17 digits
+    EXPECT_NEAR(tool.Cell.n / truth.n, 0.99963561809967953, 1e-9);
+  }
+}
+
 TEST(FitCell, AFlatCurveIsFittedWithoutADiode) {
   // Nothing to read Voc from and no diode for the grid's linear part: the
   // fallback starts from a diode too small to see, and the shunt vanishes.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace ivcurve {
 namespace {
@@ -22,15 +24,18 @@ constexpr double Top = std::numeric_limits<double>::infinity();
 ResidualFunction Bowl(const FitVector& target) {
   return [target](const FitVector& x, Residuals& r) {
     const std::size_t n = target.size();
-    r.Values.assign(n + 1, 0);
-    r.Jacobian.assign((n + 1) * n, 0);
+    r.Start(static_cast<int>(n));
+    std::vector<double> row(n);
     for (std::size_t j = 0; j < n; ++j) {
-      r.Values[j] = x[j] - target[j];
-      r.Jacobian[j * n + j] = 1;
+      std::fill(row.begin(), row.end(), 0);
+      row[j] = 1;
+      r.Add(x[j] - target[j], row.data());
     }
-    r.Values[n] = x[0] - x[1];
-    r.Jacobian[n * n + 0] = 1;
-    r.Jacobian[n * n + 1] = -1;
+    std::fill(row.begin(), row.end(), 0);
+    row[0] = 1;
+    row[1] = -1;
+    r.Add(x[0] - x[1], row.data());
+    r.Finish();
     return true;
   };
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/expect_error.h"
@@ -53,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"RunsOfBlanks", "  Vmeas   Imeas  \n 0   -5E-1\n\n0.25 \t 0.125\n"},
         Layout{"DensityTimesArea", "V,J (mA/cm2)\n0,-1000\n0.25,250\n"},
         Layout{"MicroSign", "V;I (\xC2\xB5" "A)\n0;-500000\n0,25;125000\n"},
+        Layout{"Latin1FromAWesternWindows",
+               "Fl\xE4" "che: 0,5 cm\xB2\nSpannung (V);J (\xB5" "A/cm\xB2)\n0;-1000000\n0,25;250000\n", std::nullopt},
         Layout{"PreambleWithoutCommentMarks", "Sample: A3\nOperator: jk\nArea (cm2),0.09\n\nVoltage (V),Current (A)\n0,-0.5\n0.25,0.125\n"},
         Layout{"UnitsAfterASlash", "U/V;I/mA\n0;-500\n0,25;125\n"},
         Layout{"SourceMeterBufferWithUnitColumns",
@@ -78,6 +81,24 @@ TEST(ReadMeasuredFile, ColumnsPickedByNameWhereTheHeaderIsAmbiguous) {
   const MeasuredFile file = ReadMeasuredFile(text, request);
   EXPECT_EQ(Voltages(file), (std::vector<double>{0, 0.25}));
   EXPECT_EQ(Currents(file), (std::vector<double>{-0.5, 0.125}));
+}
+
+// One column taken for both would fit the line I = V, which no cell is.
+TEST(ReadMeasuredFile, RefusesOneColumnPickedForTheVoltageAndTheCurrent) {
+  const std::string text = "Time,Voltage (V),Current (A)\n1,0,-0.5\n2,0.25,0.125\n";
+  const ColumnChoice choices[] = {{"2", "2"}, {"Voltage", "voltage (V)"}, {"Voltage", "2"}};
+  for (const ColumnChoice& choice : choices) {
+    MeasuredFileRequest request;
+    request.Columns = choice;
+    EXPECT_ERROR(ReadMeasuredFile(text, request), EMeasuredCurveError,
+                 "line 1: --columns names column 2 for both the voltage and the current; give two "
+                 "columns, as in --columns=V_NAME,I_NAME or --columns=1,2");
+  }
+  MeasuredFileRequest request;
+  request.Columns = ColumnChoice{"2", "2"};
+  EXPECT_ERROR(ReadMeasuredFile("1,0,-0.5\n2,0.25,0.125\n", request), EMeasuredCurveError,
+               "line 1: --columns names column 2 for both the voltage and the current; give two columns, as in "
+               "--columns=V_NAME,I_NAME or --columns=1,2");
 }
 
 TEST(ReadMeasuredFile, SamplesOfTheToolReadBackExactly) {
@@ -128,8 +149,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"V;I\n0;-1\n0,1;abc\n", "line 3: 'abc' in column I is not a finite number"},
         BadFile{"V,I\n0,-1\n0x1p-3,0\n0.2,-0.8\n", "line 3: '0x1p-3' in column V is not a finite number"},
         BadFile{"V,I\n0,-1\n0.5,5e\n", "line 3: '5e' in column I is not a finite number"},
+        BadFile{"\"V\",\"I\"\n\"0,0\",\"-0,005\"\n\"0,1\",\"-0,0049\"\n",
+                "line 2: '0,0' in column V is not a finite number: in a file whose fields commas separate, a decimal "
+                "comma cannot be told from a thousands separator; save it with semicolons between the fields, or "
+                "with decimal points"},
+        BadFile{"V,I\n0,\"-1,5\"\n", "line 2: '-1,5' in column I is not a finite number: in a file whose fields "
+                "commas separate, a decimal comma cannot be told from a thousands separator; save it with semicolons "
+                "between the fields, or with decimal points"},
+        BadFile{"V,I\nabc,def\nghi,jkl\n", "line 2: 'abc' in column V is not a finite number"},
         BadFile{"V,I\n0,-1\n\"0.1,0\n", "line 3: the quoted field that starts on line 3 has no closing quote"},
         BadFile{"\"V,I\n0,-1\n", "line 1: the quoted field that starts on line 1 has no closing quote"}));
+
+// UTF-16 text, as spreadsheets' "Unicode text" writes it, and binary files:
+// their NUL bytes say so, before any column is looked for.
+TEST(ReadMeasuredFile, RefusesUtf16AndBinaryFilesSayingHowToSaveThem) {
+  using namespace std::string_view_literals;
+  const std::string utf16 =
+      "line 1: the file holds NUL bytes, so it is UTF-16 text or binary, not the UTF-8 or ASCII text read here; "
+      "save it as UTF-8 text (a spreadsheet's \"CSV UTF-8\")";
+  const std::string_view texts[] = {"\xFF\xFEV\0,\0I\0\n\0"sv, "\xFE\xFF\0V\0,\0I\0\n"sv, "V\0,\0I\0\n\0"sv};
+  for (const std::string_view text : texts) EXPECT_ERROR(ReadMeasuredFile(text), EMeasuredCurveError, utf16);
+  EXPECT_ERROR(ReadMeasuredFile("V,I\n0,-1\n0.1\0,-0.9\n"sv), EMeasuredCurveError,
+               "line 3: the file holds NUL bytes, so it is UTF-16 text or binary, not the UTF-8 or ASCII text read "
+               "here; save it as UTF-8 text (a spreadsheet's \"CSV UTF-8\")");
+}
 
 // Missing readings, as spreadsheets and source-meters write them, and the
 // summary after the data: the points stay, the rest is counted and named.

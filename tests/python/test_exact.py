@@ -117,18 +117,54 @@ def test_arguments_that_make_no_cells_raise_value_error(arguments, mistake):
 
 def test_a_curve_of_one_cell_gives_each_voltage_its_own_current_or_error():
     # The voltages of one cell are traced along the curve; an error ends a trace
-    # at its voltage. Each element must still get what it gets alone, which the
-    # same voltages give when a cell argument is an array (one cell per element).
+    # at its voltage. Each element must still get what it gets alone, in a call
+    # of its own.
     rng = np.random.default_rng(5)
     V = rng.uniform(-0.3, 1.0, 9000)  # more than one stretch of the trace per thread
     V[[0, 17, 18, 4500, 8999]] = [np.nan, np.inf, 60.0, -np.inf, np.nan]
     V[100:200] = np.sort(V[100:200])
     for cell in ({}, {"Rs": 0.0}, {"Rs": -1.0}, {"Jo": 0.0, "Rsh": np.inf}, {"Rsh": "1e3"}):
         traced = ivcurve.exact_current(V, **cell, threads=2)
-        alone = ivcurve.exact_current(V, Jph=np.full(V.shape, 10e-3), **cell, threads=1)
-        assert same_bits(traced["I"], alone["I"])
-        assert (traced["error"] == alone["error"]).all()
+        alone = [ivcurve.exact_current(float(voltage), **cell) for voltage in V]
+        assert same_bits(traced["I"], np.array([one["I"] for one in alone]))
+        assert (traced["error"] == np.array([one["error"] for one in alone])).all()
         assert (traced["error"] != "").sum() >= 4
+
+
+# Curves of many cells in one call, laid out as callers lay them: each cell's
+# points along a row (traced along that cell's curve), the cells along a row
+# (each element its own cell), and rows of cells that repeat a neighbour's;
+# the currents at voltages, and the voltages at currents (generated, as curve
+# tracers count them, from reverse bias past open circuit).
+CELL_ROWS = {"Jph": [8e-3, 8e-3, 12e-3, 10e-3, 10e-3], "Rs": [5.0, 5.0, 5.0, -1.0, 0.5],
+             "Rsh": [1e3, 1e3, 1e3, 5e4, np.inf], "Jo": [1e-12, 1e-12, 1e-13, 1e-12, 0.0]}
+CURVE_VOLTAGES = np.array([-0.2, 0.0, 0.3, np.nan, 0.5, 0.6, 0.7, -np.inf, 0.75, 0.8, 0.85, 0.89, 0.1])
+CURVE_CURRENTS = np.array([6.1e-3, 6e-3, 5e-3, np.nan, 4e-3, 2e-3, 1e-3, 0.0, -1e-3, np.inf, 3e-3, -0.02])
+LAYOUTS = {
+    "points along rows": lambda points: (points, {k: np.array(v)[:, None] for k, v in CELL_ROWS.items()}),
+    "cells along rows": lambda points: (points[:, None], {k: np.array(v) for k, v in CELL_ROWS.items()}),
+    "one cell per element": lambda points: (np.resize(points, 5), {k: np.array(v) for k, v in CELL_ROWS.items()}),
+}
+QUANTITIES = {
+    "current": (lambda x, **cell: ivcurve.exact_current(x, **cell), CURVE_VOLTAGES, "I"),
+    "voltage": (lambda x, **cell: ivcurve.exact_voltage(x, convention="generated", **cell), CURVE_CURRENTS, "V"),
+}
+
+
+@pytest.mark.parametrize("quantity", QUANTITIES, ids=str)
+@pytest.mark.parametrize("layout", LAYOUTS, ids=str)
+def test_curves_of_many_cells_give_each_element_its_own_answer_or_error(layout, quantity):
+    solve, points, name = QUANTITIES[quantity]
+    x, cells = LAYOUTS[layout](points)
+    curves = solve(x, **cells, threads=1)
+    x, *columns = np.broadcast_arrays(x, *cells.values())
+    assert curves[name].shape == x.shape
+    for index in np.ndindex(x.shape):
+        cell = {field: float(column[index]) for field, column in zip(cells, columns)}
+        alone = solve(float(x[index]), **cell)
+        assert same_bits(curves[name][index], alone[name]), (index, cell)
+        assert curves["error"][index] == alone["error"]
+    assert (curves["error"] != "").any() and (curves["error"] == "").any()
 
 
 def test_exact_current_of_one_voltage_is_the_one_of_the_curve():

@@ -121,6 +121,22 @@ def test_two_diodes_fit_back_an_exact_two_diode_curve_and_say_so():
     assert held["notes"]["n2"] == "held at the value given"
 
 
+@pytest.mark.parametrize("cell", CELLS, ids=str)
+def test_a_curve_drawn_with_the_codata_constants_fits_back_with_them(cell):
+    curve = ivcurve.exact_current(VOLTAGES, **cell, constants="codata")
+    given = {name: cell[name] for name in ("S", "T") if name in cell}
+    fit = ivcurve.fit(VOLTAGES, curve["I"], **given, constants="codata")
+    truth = {**DEFAULT_CELL, **cell}
+    for name in FITTED:
+        assert fit["cell"][name] == pytest.approx(truth[name], rel=1e-9)
+    # The tool's constants see the same thermal voltage n*k/q: n scaled by
+    # (1.380649e-23/1.602176634e-19)/(1.381e-23/1.602e-19), by mpmath.
+    tool = ivcurve.fit(VOLTAGES, curve["I"], **given)
+    assert tool["cell"]["n"] / truth["n"] == pytest.approx(0.99963561809967953, rel=1e-9)
+    many = ivcurve.fit_many([(VOLTAGES, curve["I"])], **given, constants="codata")
+    assert many["n"][0] == fit["cell"]["n"]
+
+
 @pytest.mark.parametrize("weights", ["relative", "log"])
 def test_weights_are_reported_with_their_error(weights):
     fit = ivcurve.fit(VOLTAGES, CURRENTS, weights=weights)
@@ -134,6 +150,8 @@ def test_weights_are_reported_with_their_error(weights):
     ({"diodes": 3}, ValueError, "diodes must be 1 or 2, not 3"),
     ({"diodes": True}, TypeError, "diodes must be 1 or 2, not bool"),
     ({"diodes": 2.0}, TypeError, "diodes must be 1 or 2, not float"),
+    ({"constants": "si"}, ValueError, "constants must be 'tool' or 'codata', not 'si'"),
+    ({"constants": 1}, TypeError, "constants must be a text, 'tool' or 'codata', not int"),
 ], ids=str)
 def test_a_wrong_weighting_or_model_is_named(change, error, message):
     with pytest.raises(error) as raised:

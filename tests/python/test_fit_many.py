@@ -179,3 +179,22 @@ def test_columns_s_t_and_ns_give_each_curve_its_own_cell():
         assert table.loc[name, "Jph"] == pytest.approx(10e-3, rel=1e-6)
     frame.loc[frame.index[3], "S"] = 0.3
     assert ivcurve.fit_many(frame).loc["small", "error"] == "its S column holds 2 values; a curve has one S"
+
+
+@pytest.mark.parametrize("hold", [{}, {"n2": 2}], ids=str)
+def test_two_diodes_give_each_curve_as_fit_gives_it_alone_with_the_second_diodes_columns(hold):
+    pairs = [CURVES["default"], CURVES["noisy"], (VOLTAGES[:3], drawn()[:3])]
+    table = ivcurve.fit_many(pairs, diodes=2, hold=hold, threads=2)
+    two = FITTED + ["n2", "Jo2"]
+    assert list(table) == ["S", "Jph", "Rs", "Rsh", "n", "T", "Jo", "Ns", "Jo2", "n2", "RMSE"] + [
+        name + end for name in two for end in ("_ci95_low", "_ci95_high")] + ["notes", "model", "stop"] + [
+        "measured_" + name for name in MEASURED] + ["convention", "error"]
+    for at, (V, I) in enumerate(pairs):
+        expected = row_of_fit(V, I, diodes=2, hold=hold)
+        if not expected["error"]:
+            for name in ("n2", "Jo2"):
+                expected[name + "_ci95_low"], expected[name + "_ci95_high"] = ivcurve.fit(
+                    V, I, diodes=2, hold=hold)["ci95"][name]
+        assert_same_row(table, at, expected)
+    assert list(table["model"][:2]) == ["two-diode", "two-diode"]
+    assert table["error"][2] != ""

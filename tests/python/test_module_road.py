@@ -62,7 +62,6 @@ MISTAKES = [
     (["--module=desoto", "--module-values=v_mp=31"], "v_mp is not a value of the desoto model"),
     (["--module=datasheet", values_option({**SHEET, "v_mp": 39.0})],
      "Parameter estimation failed: v_mp (39 V) must lie below v_oc (38.3 V)"),
-    (["--module=pvsyst", values_option(PVSYST), "--temperature=-300"], "temp_cell = -300"),
 ]
 
 
@@ -79,6 +78,8 @@ USAGE_MISTAKES = [
     (["--module=datasheet", "--module-values=v_mp=31,v_mp=32"], "--module-values gives v_mp twice"),
     (["--module=sandia"], "--module takes desoto|cec|pvsyst|datasheet|datasheet-cec, not 'sandia'"),
     (["--temperature=45"], "--temperature needs --module"),
+    (["--module=pvsyst", values_option(PVSYST), "--temperature=-300"],
+     "--temperature takes a cell temperature in degC above absolute zero (-273.15), not '-300'"),
 ]
 
 

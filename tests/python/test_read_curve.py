@@ -60,6 +60,26 @@ def test_a_file_that_holds_no_curve_raises_with_its_line(tmp_path, text, error, 
     assert str(raised.value) == message
 
 
+def test_the_area_given_turns_a_current_density_into_a_current(tmp_path):
+    path = tmp_path / "density.csv"
+    path.write_text("V,J (mA/cm2)\n0,-10\n0.1,-9.5\n0.2,-9\n0.3,-8\n0.4,-5\n0.5,2\n")
+    curve = ivcurve.read_curve(path, S=0.25)
+    assert list(curve["I"]) == [j * 1e-3 * 0.25 for j in (-10, -9.5, -9, -8, -5, 2)]
+    path.write_text("Area: 4 cm2\n" + path.read_text())
+    assert list(ivcurve.read_curve(path, S=0.25)["I"]) == list(curve["I"])  # the area given wins
+    for area in (0, -0.25, float("nan")):
+        with pytest.raises(ValueError, match="read_curve: S is the cell area in cm2 and must be positive"):
+            ivcurve.read_curve(path, S=area)
+    with pytest.raises(TypeError, match="S must be a number"):
+        ivcurve.read_curve(path, S=True)
+
+
+def test_a_folder_is_refused_as_python_refuses_to_open_one(tmp_path):
+    with pytest.raises(IsADirectoryError) as raised:
+        ivcurve.read_curve(tmp_path)
+    assert raised.value.filename == str(tmp_path)
+
+
 def test_what_cannot_be_asked_is_refused():
     with pytest.raises(FileNotFoundError):
         ivcurve.read_curve(DATA / "no such file.csv")

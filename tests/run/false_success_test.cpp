@@ -52,6 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"ConstantForwardCurrent", Line(0.002, 0),
                 "no single-diode cell reproduces the curve: the best fit misses it by 0.00104 A (RMSE), 51.9 % of its "
                 "current 0.002 A; check the current's sign, its unit and the columns read"},
+        // No current at all, as a column of zeros read for the current gives: no
+        // scale to measure the fit against, and nothing to fit.
+        Refused{"ZeroCurrentThroughout", Line(0, 0),
+                "every current is zero (below 1e-18 A): there is no curve to fit; check the columns read and the "
+                "current's unit"},
+        Refused{"ZeroCurrentBesideATinyOne", WithOne(Line(0, 0), 3, -1e-300),
+                "every current is zero (below 1e-18 A): there is no curve to fit; check the columns read and the "
+                "current's unit"},
         // An overflowed reading: named by its place, before any sum of squares overflows.
         Refused{"AReadingOf1e308", WithOne(Line(-0.01, 0.001), 7, 1e308),
                 "the point 8 (0.35 V, 1e+308 A) lies beyond 1e+100 V or A, far outside any cell: check its unit and "
