@@ -66,15 +66,14 @@ ResidualFunction ImplicitEquationResiduals(const std::vector<SweepSample>& point
 namespace {
 
 // What the last evaluation of the current residuals left for the next one to
-// start from: its coordinates, and at each point the junction voltage and the
-// current's slopes along the coordinates. Each evaluation reads a point's
-// entries just before it writes them, so one copy serves both; an evaluation
-// that fails part way leaves entries of two coordinates, and the next one
-// starts cold.
+// start from: at each point the model's current, as a double. Newton's first
+// step from there does what moving it along the step to first order would, so
+// this costs about one junction evaluation a point over a moved start, and
+// keeps 8 bytes a point instead of 56. Each evaluation reads a point's entry
+// just before it writes it; one that fails part way leaves entries of two
+// coordinates, still near the root, and Newton converges from either.
 struct LastSolution {
-  FitVector X;  // empty when there is nothing to start from
-  std::vector<Real> D;
-  std::vector<double> Slopes;  // dI/dx_j, row after row
+  std::vector<double> Currents;  // empty when there is nothing to start from
 };
 
 }  // namespace
@@ -90,30 +89,15 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
     }
     const std::size_t dimension = x.size();
     r.Start(static_cast<int>(dimension));
-    // Newton starts from the last solution moved to first order along the step
-    // from its coordinates to x, which leaves it a second-order error: one
-    // step, as a rule, lands on the root. The first evaluation starts each
-    // point from its neighbour's current.
-    const bool warm = last->X.size() == dimension;
-    FitVector step(dimension, 0);
-    for (std::size_t j = 0; warm && j < dimension; ++j) step[j] = x[j] - last->X[j];
-    const Real lastRs = warm ? last->X[SeriesResistanceX] : 0;
-    last->X.clear();
-    last->D.resize(points.size());
-    last->Slopes.resize(points.size() * dimension);
+    // Newton starts from the last evaluation's current at the point; the first
+    // evaluation starts each point from its neighbour's current.
+    const bool warm = last->Currents.size() == points.size();
+    last->Currents.resize(points.size());
     double row[TwoDiodeDimension];
     Real neighbourCurrent = -cell.Iph;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const Real V = points[i].V;
-      double* slopes = &last->Slopes[i * dimension];
-      Real guess = V - neighbourCurrent * cell.Rs;
-      if (warm) {
-        Real lastCurrent = lastRs > 0 ? (V - last->D[i]) / lastRs : std::numeric_limits<Real>::quiet_NaN();
-        if (std::isfinite(lastCurrent)) {
-          for (std::size_t j = 0; j < dimension; ++j) lastCurrent += slopes[j] * step[j];
-          guess = V - lastCurrent * cell.Rs;
-        }
-      }
+      const Real guess = V - (warm ? last->Currents[i] : neighbourCurrent) * cell.Rs;
       SolvedJunction solved;
       try {
         solved = SolveJunction(cell, V, guess);
@@ -132,8 +116,7 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
       const Real measured = points[i].I;
       const Real spread = 1 + cell.Rs * solved.Terms.Conductance;
       EquationGradient(x, cell, solved.D, I, solved.Terms, row);
-      for (std::size_t j = 0; j < dimension; ++j) slopes[j] = static_cast<double>(row[j] / spread);
-      last->D[i] = solved.D;
+      last->Currents[i] = static_cast<double>(current);
       Real slopeWeight;
       double value;
       if (weights == Weights::Log) {
@@ -148,7 +131,6 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
       for (std::size_t j = 0; j < dimension; ++j) row[j] = static_cast<double>(row[j] * slopeWeight);
       r.Add(value, row);
     }
-    last->X = x;
     r.Finish();
     return true;
   };
