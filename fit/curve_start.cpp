@@ -47,9 +47,13 @@ Line FitLine(const std::vector<SweepSample>& points, std::size_t first, std::siz
 
 }  // namespace
 
-std::vector<SweepSample> DistinctVoltagePoints(std::vector<SweepSample> points) {
-  std::sort(points.begin(), points.end(),
-            [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; });
+std::vector<SweepSample> DistinctVoltagePoints(const std::vector<SweepSample>& points) {
+  const auto lower = [](const SweepSample& a, const SweepSample& b) { return a.V < b.V; };
+  if (!std::is_sorted(points.begin(), points.end(), lower)) {
+    std::vector<SweepSample> sorted = points;
+    std::sort(sorted.begin(), sorted.end(), lower);
+    return DistinctVoltagePoints(sorted);
+  }
   std::vector<SweepSample> distinct;
   for (std::size_t i = 0; i < points.size();) {
     std::size_t j = i;

@@ -37,6 +37,7 @@ std::optional<CurveFeatures> FindCurveFeatures(const std::vector<SweepSample>& p
 FitVector StartFromFeatures(const CurveFeatures& features, double T);
 
 // The points sorted by voltage, the currents of equal voltages averaged.
-std::vector<SweepSample> DistinctVoltagePoints(std::vector<SweepSample> points);
+// Points already in ascending order are read as they are, without a copy.
+std::vector<SweepSample> DistinctVoltagePoints(const std::vector<SweepSample>& points);
 
 }  // namespace ivcurve

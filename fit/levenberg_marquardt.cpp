@@ -71,8 +71,9 @@ bool Negligible(const FitVector& from, const FitVector& to) {
 
 }  // namespace
 
-void Residuals::Start(int dimension) {
+void Residuals::Start(int dimension, std::size_t count) {
   Values.clear();
+  Values.reserve(count);
   sums_.Restart(dimension);
 }
 

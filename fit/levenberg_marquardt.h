@@ -30,8 +30,10 @@ struct Residuals {
   dense::Matrix Curvature;     // J^T J
   dense::Vector Gradient;      // J^T r
 
-  // Starts over for a problem of that many coordinates.
-  void Start(int dimension);
+  // Starts over for count residuals of that many coordinates. Values holds
+  // exactly count: grown by doubling it would hold up to twice that, which
+  // for millions of points is tens of MB.
+  void Start(int dimension, std::size_t count);
   // The next residual and its row of J, one entry per coordinate.
   void Add(double value, const double* row);
   // Fills Curvature and Gradient once every residual is in.

@@ -45,7 +45,7 @@ ResidualFunction ImplicitEquationResiduals(const std::vector<SweepSample>& point
   return [&points, T, weights](const FitVector& x, Residuals& r) {
     const exact::Cell cell = SolverCellFromFit(x, T);
     const std::size_t dimension = x.size();
-    r.Start(static_cast<int>(dimension));
+    r.Start(static_cast<int>(dimension), points.size());
     double row[TwoDiodeDimension];
     for (std::size_t i = 0; i < points.size(); ++i) {
       const Real I = points[i].I;
@@ -88,7 +88,7 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
       return false;
     }
     const std::size_t dimension = x.size();
-    r.Start(static_cast<int>(dimension));
+    r.Start(static_cast<int>(dimension), points.size());
     // Newton starts from the last evaluation's current at the point; the first
     // evaluation starts each point from its neighbour's current.
     const bool warm = last->Currents.size() == points.size();

@@ -24,7 +24,7 @@ constexpr double Top = std::numeric_limits<double>::infinity();
 ResidualFunction Bowl(const FitVector& target) {
   return [target](const FitVector& x, Residuals& r) {
     const std::size_t n = target.size();
-    r.Start(static_cast<int>(n));
+    r.Start(static_cast<int>(n), n + 1);
     std::vector<double> row(n);
     for (std::size_t j = 0; j < n; ++j) {
       std::fill(row.begin(), row.end(), 0);
