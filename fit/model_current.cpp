@@ -43,6 +43,11 @@ SolvedJunction SolveJunction(const exact::Cell& c, Real V, Real guess) {
   return {dSolved, exact::JunctionAt(c, dSolved)};
 }
 
+exact::Junction SingleDiodeJunctionAtSolution(const exact::Cell& c, Real d, Real I) {
+  const Real diode = I + c.Iph - d * c.Gsh;
+  return {I, c.Gsh + (diode + c.I0) / c.Vt, 0};
+}
+
 void EquationGradient(const FitVector& x, const exact::Cell& c, Real d, Real I, const exact::Junction& terms,
                       double* gradient) {
   Real diodeCurrent = terms.Current + c.Iph - d * c.Gsh;

@@ -39,6 +39,11 @@ struct SolvedJunction {
 // finite where the model's current overflows.
 SolvedJunction SolveJunction(const exact::Cell& cell, exact::Real V, exact::Real guess);
 
+// h and h' of a single-diode cell at a solution, where h(d) = I, without an
+// exponential: the diode's current is what the cell's current leaves,
+// I + Iph - d*Gsh, and its conductance that current plus I0 over Vt.
+exact::Junction SingleDiodeJunctionAtSolution(const exact::Cell& cell, exact::Real d, exact::Real I);
+
 // dF/dx_j of F(V, I) = h(V - I*Rs) - I at the junction d with its terms, for
 // the coordinates of fit_coordinates.h, written to gradient[0..4].
 void EquationGradient(const FitVector& x, const exact::Cell& cell, exact::Real d, exact::Real I,

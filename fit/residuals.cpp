@@ -66,15 +66,30 @@ ResidualFunction ImplicitEquationResiduals(const std::vector<SweepSample>& point
 namespace {
 
 // What the last evaluation of the current residuals left for the next one to
-// start from: at each point the model's current, as a double. Newton's first
-// step from there does what moving it along the step to first order would, so
-// this costs about one junction evaluation a point over a moved start, and
-// keeps 8 bytes a point instead of 56. Each evaluation reads a point's entry
-// just before it writes it; one that fails part way leaves entries of two
-// coordinates, still near the root, and Newton converges from either.
+// start from: its coordinates, and at each point the model's current as a
+// double. A single diode's slopes along the coordinates there, which move the
+// current along the step to the next coordinates, follow from the current
+// alone without an exponential (model_current.h), so they are worked out again
+// rather than kept: 8 bytes a point instead of 56. A second diode would need
+// its exponential, which costs what the Newton step the move saves does: two
+// diodes start from the last current as it is. An evaluation that fails part
+// way leaves entries of two coordinates, and the next one starts cold.
 struct LastSolution {
-  std::vector<double> Currents;  // empty when there is nothing to start from
+  FitVector X;  // empty when there is nothing to start from
+  std::vector<double> Currents;
 };
+
+// The last solution's current at V moved to first order along step.
+Real MovedCurrent(const FitVector& lastX, const exact::Cell& lastCell, Real V, Real I, const FitVector& step) {
+  const Real d = V - I * lastCell.Rs;
+  const exact::Junction terms = SingleDiodeJunctionAtSolution(lastCell, d, I);
+  const Real spread = 1 + lastCell.Rs * terms.Conductance;
+  double row[TwoDiodeDimension];
+  EquationGradient(lastX, lastCell, d, I, terms, row);
+  Real move = 0;
+  for (std::size_t j = 0; j < step.size(); ++j) move += static_cast<double>(row[j] / spread) * step[j];
+  return I + move;
+}
 
 }  // namespace
 
@@ -89,15 +104,26 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
     }
     const std::size_t dimension = x.size();
     r.Start(static_cast<int>(dimension), points.size());
-    // Newton starts from the last evaluation's current at the point; the first
-    // evaluation starts each point from its neighbour's current.
-    const bool warm = last->Currents.size() == points.size();
+    // Newton starts from the last solution moved to first order along the step
+    // from its coordinates to x, which leaves it a second-order error: one
+    // step, as a rule, lands on the root. The first evaluation starts each
+    // point from its neighbour's current.
+    const bool warm = last->X.size() == dimension;
+    const bool moved = warm && dimension != TwoDiodeDimension;
+    FitVector step(dimension, 0);
+    for (std::size_t j = 0; warm && j < dimension; ++j) step[j] = x[j] - last->X[j];
+    const exact::Cell lastCell = moved ? SolverCellFromFit(last->X, T) : exact::Cell{};
+    const FitVector lastX = std::move(last->X);
+    last->X.clear();
     last->Currents.resize(points.size());
     double row[TwoDiodeDimension];
     Real neighbourCurrent = -cell.Iph;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const Real V = points[i].V;
-      const Real guess = V - (warm ? last->Currents[i] : neighbourCurrent) * cell.Rs;
+      const Real start = moved ? MovedCurrent(lastX, lastCell, V, last->Currents[i], step)
+                         : warm  ? last->Currents[i]
+                                 : neighbourCurrent;
+      const Real guess = V - start * cell.Rs;
       SolvedJunction solved;
       try {
         solved = SolveJunction(cell, V, guess);
@@ -131,6 +157,7 @@ ResidualFunction CurrentResiduals(const std::vector<SweepSample>& points, double
       for (std::size_t j = 0; j < dimension; ++j) row[j] = static_cast<double>(row[j] * slopeWeight);
       r.Add(value, row);
     }
+    last->X = x;
     r.Finish();
     return true;
   };

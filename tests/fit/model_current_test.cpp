@@ -75,6 +75,31 @@ TEST(EquationGradient, OverTheSpreadIsTheSlopeOfTheExactCurrent) {
   }
 }
 
+// The conductance from a current kept as a double: its rounding, 1e-16 of
+// the larger of I and Iph, carries into the diode's current found from it.
+constexpr double ConductanceTolerance = 1e-12;  // relative
+constexpr double KeptCurrentRounding = 1e-15;   // times Isc, over Vt
+
+TEST(SingleDiodeJunctionAtSolution, GivesTheSolvedJunctionsConductanceFromItsCurrent) {
+  for (const CellParameters& cell : testing::PlausibleCells) {
+    const exact::Cell solver = SolverCellFromFit(FitFromCell(cell), cell.T);
+    const double voc = ComputeExactFigures(cell).Voc;
+    const double isc = ComputeExactFigures(cell).Isc;
+    for (const double share : SharesOfVoc) {
+      const double V = share * voc;
+      const double kept = static_cast<double>(SolveJunction(solver, V, V).Terms.Current);
+      const exact::Real d = V - kept * solver.Rs;
+      const exact::Junction direct = exact::JunctionAt(solver, d);
+      const exact::Junction found = SingleDiodeJunctionAtSolution(solver, d, kept);
+      EXPECT_EQ(static_cast<double>(found.Current), kept);
+      EXPECT_NEAR(static_cast<double>(found.Conductance), static_cast<double>(direct.Conductance),
+                  ConductanceTolerance * static_cast<double>(direct.Conductance) +
+                      KeptCurrentRounding * isc / static_cast<double>(solver.Vt))
+          << "S = " << cell.S << " at " << share << " Voc";
+    }
+  }
+}
+
 TEST(CellFromFit, ZeroShuntConductanceIsNoShuntAndTheCoordinatesRoundTrip) {
   const CellParameters cell{2, 0.03, 0.5, 1000, 1.3, 310, 1e-10};
   const CellParameters back = CellFromFit(FitFromCell(cell), cell.S, cell.T);
