@@ -25,24 +25,38 @@ constexpr double CurrentTolerance = 1e-15;  // relative, or times Isc
 
 const double SharesOfVoc[] = {-0.3, 0.0, 0.5, 0.9, 1.0, 1.1};
 
-TEST(SolveJunction, GivesTheExactCurrentFromAnyStart) {
+// A plausible cell at a share of its Voc, with the solver's cell of its fit coordinates.
+struct CellAtVoltage {
+  const CellParameters& Cell;
+  exact::Cell Solver;
+  double Isc;
+  double Share;
+  double V;
+};
+
+template <typename Check>
+void ForEachCellAtSharesOfVoc(Check check) {
   for (const CellParameters& cell : testing::PlausibleCells) {
     const exact::Cell solver = SolverCellFromFit(FitFromCell(cell), cell.T);
     const double voc = ComputeExactFigures(cell).Voc;
     const double isc = ComputeExactFigures(cell).Isc;
-    for (const double share : SharesOfVoc) {
-      const double V = share * voc;
-      const double truth = ExactCurrent(cell, V);
-      // From the voltage itself, from far above and from far below the root.
-      for (const exact::Real guess : {exact::Real(V), exact::Real(V + 1), exact::Real(V - 5),
-                                      std::numeric_limits<exact::Real>::quiet_NaN()}) {
-        const SolvedJunction solved = SolveJunction(solver, V, guess);
-        EXPECT_NEAR(static_cast<double>(solved.Terms.Current), truth, CurrentTolerance * std::max(std::fabs(truth), isc))
-            << "S = " << cell.S << " at " << share << " Voc from " << static_cast<double>(guess);
-        EXPECT_NEAR(static_cast<double>(solved.D), V - truth * cell.Rs, CurrentTolerance * std::max(1.0, std::fabs(V)));
-      }
-    }
+    for (const double share : SharesOfVoc) check(CellAtVoltage{cell, solver, isc, share, share * voc});
   }
+}
+
+TEST(SolveJunction, GivesTheExactCurrentFromAnyStart) {
+  ForEachCellAtSharesOfVoc([](const CellAtVoltage& at) {
+    const double V = at.V;
+    const double truth = ExactCurrent(at.Cell, V);
+    // From the voltage itself, from far above and from far below the root.
+    for (const exact::Real guess : {exact::Real(V), exact::Real(V + 1), exact::Real(V - 5),
+                                    std::numeric_limits<exact::Real>::quiet_NaN()}) {
+      const SolvedJunction solved = SolveJunction(at.Solver, V, guess);
+      EXPECT_NEAR(static_cast<double>(solved.Terms.Current), truth, CurrentTolerance * std::max(std::fabs(truth), at.Isc))
+          << "S = " << at.Cell.S << " at " << at.Share << " Voc from " << static_cast<double>(guess);
+      EXPECT_NEAR(static_cast<double>(solved.D), V - truth * at.Cell.Rs, CurrentTolerance * std::max(1.0, std::fabs(V)));
+    }
+  });
 }
 
 TEST(EquationGradient, OverTheSpreadIsTheSlopeOfTheExactCurrent) {
@@ -81,23 +95,17 @@ constexpr double ConductanceTolerance = 1e-12;  // relative
 constexpr double KeptCurrentRounding = 1e-15;   // times Isc, over Vt
 
 TEST(SingleDiodeJunctionAtSolution, GivesTheSolvedJunctionsConductanceFromItsCurrent) {
-  for (const CellParameters& cell : testing::PlausibleCells) {
-    const exact::Cell solver = SolverCellFromFit(FitFromCell(cell), cell.T);
-    const double voc = ComputeExactFigures(cell).Voc;
-    const double isc = ComputeExactFigures(cell).Isc;
-    for (const double share : SharesOfVoc) {
-      const double V = share * voc;
-      const double kept = static_cast<double>(SolveJunction(solver, V, V).Terms.Current);
-      const exact::Real d = V - kept * solver.Rs;
-      const exact::Junction direct = exact::JunctionAt(solver, d);
-      const exact::Junction found = SingleDiodeJunctionAtSolution(solver, d, kept);
-      EXPECT_EQ(static_cast<double>(found.Current), kept);
-      EXPECT_NEAR(static_cast<double>(found.Conductance), static_cast<double>(direct.Conductance),
-                  ConductanceTolerance * static_cast<double>(direct.Conductance) +
-                      KeptCurrentRounding * isc / static_cast<double>(solver.Vt))
-          << "S = " << cell.S << " at " << share << " Voc";
-    }
-  }
+  ForEachCellAtSharesOfVoc([](const CellAtVoltage& at) {
+    const double kept = static_cast<double>(SolveJunction(at.Solver, at.V, at.V).Terms.Current);
+    const exact::Real d = at.V - kept * at.Solver.Rs;
+    const exact::Junction direct = exact::JunctionAt(at.Solver, d);
+    const exact::Junction found = SingleDiodeJunctionAtSolution(at.Solver, d, kept);
+    EXPECT_EQ(static_cast<double>(found.Current), kept);
+    EXPECT_NEAR(static_cast<double>(found.Conductance), static_cast<double>(direct.Conductance),
+                ConductanceTolerance * static_cast<double>(direct.Conductance) +
+                    KeptCurrentRounding * at.Isc / static_cast<double>(at.Solver.Vt))
+        << "S = " << at.Cell.S << " at " << at.Share << " Voc";
+  });
 }
 
 TEST(CellFromFit, ZeroShuntConductanceIsNoShuntAndTheCoordinatesRoundTrip) {
