@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/catalogue.h"
+#include "core/exact_junction_voltage.h"
 
 namespace ivcurve::array {
 namespace {
@@ -129,6 +130,7 @@ ArrayCircuit::ArrayCircuit(const ArrayTable& table, const Bypass& bypass) : bypa
   strings_ = Tally(arrayMembers);
   for (const ArrayCell& cell : table.Cells) rowString_.push_back(placedString[cell.String]);
 
+  lastJunctions_.assign(cells_.size(), std::nullopt);
   kneeCellCurrent_.assign(substrings_.size(), std::numeric_limits<Real>::quiet_NaN());
   lastInversions_.assign(stringSubstrings_.size(), {std::numeric_limits<Real>::quiet_NaN(), 0, 0});
 }
@@ -172,7 +174,11 @@ Curved ArrayCircuit::CellVoltage(int index, Real I) const {
     if (beyondPhotocurrent <= -c.I0) return {-Infinity, 0, 0};
     if (c.I0 == 0 && beyondPhotocurrent > 0) return {Infinity, 0, 0};
   }
-  const Real d = exact::JunctionVoltage(c, I);
+  // The general cell starts from its last solution, a few Newton steps away
+  // along the string's current; the single diode keeps its bracket.
+  const Real d = exact::IsSingleDiode(c) ? exact::JunctionVoltage(c, I)
+                                         : exact::GeneralJunctionVoltageNear(c, I, lastJunctions_[index]);
+  lastJunctions_[index] = d;
   const exact::Junction j = exact::JunctionAt(c, d);
   // d is the inverse of the junction current h: d' = 1/h', d'' = -h''/h'^3.
   const Real slope = 1 / j.Conductance;
@@ -269,13 +275,20 @@ Curved ArrayCircuit::StringCurrent(int s, Real V) const {
     return exact::Sample{v.Value - V, v.Slope};
   };
   // From where the string's last solve predicts the current (a Newton step
-  // from there), a few steps away along a curve; else from 0.
+  // from there), a few steps away along a curve; at or below short circuit
+  // from its photocurrent, where the curve is nearly straight and Newton's
+  // steps close in (from 0 they meet the bend of the open circuit and the
+  // knees); else bracketed from 0.
   const LastInversion& last = lastInversions_[s];
   std::optional<Real> root;
   if (std::isfinite(last.V) && last.Slope > 0) {
     const Real step = (V - last.V) / last.Slope;
     const Real scale = std::max(std::fabs(step) * PredictionMargin, exact::Resolution(last.I));
     root = exact::RisingRoot(above, -Infinity, Infinity, last.I + step, scale);
+  } else if (V <= 0) {
+    const Real photocurrent = stringPhotocurrent_[s];
+    root = exact::RisingRoot(above, -Infinity, Infinity, -photocurrent,
+                             std::max(photocurrent, MinCurrentScale) * PredictionMargin);
   }
   if (!root) {
     const Bracket b = SignChangeFrom0(above, stringPhotocurrent_[s], "V", static_cast<double>(V));

@@ -13,6 +13,7 @@
 // derivatives against the current, so that the figures' roots are found by
 // the exact solver's Newton steps.
 
+#include <optional>
 #include <vector>
 
 #include "array/array_table.h"
@@ -102,6 +103,9 @@ class ArrayCircuit {
   std::vector<exact::Cell> cells_;
   std::vector<std::vector<Counted>> substrings_;  // distinct cells of each distinct substring
   std::vector<Real> substringPhotocurrent_;       // the largest of its cells'
+  // Each distinct cell's last junction voltage, where its next solve starts:
+  // the root is the same to extended rounding from any start.
+  mutable std::vector<std::optional<Real>> lastJunctions_;
   // Solved when first needed (NaN before): most substrings never reach their knee.
   mutable std::vector<Real> kneeCellCurrent_;
   // Each distinct string's last inversion, where the next one starts: the

@@ -5,11 +5,18 @@
 // cells of one module at a quarter sun. Each iteration builds the solver from
 // the table, as a new shading scenario would, and finds every maximum.
 // bench/array_pvmismatch_bench.py times PVMismatch beside these. The module
-// is also timed with single-diode cells.
+// is also timed with single-diode cells. Beside them, the shaded cell's
+// junction voltage along a string's current through reverse bias: by the
+// bracketed search from 0, from its own start, and from the last solution as
+// the array solves it.
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include "array/array_figures.h"
+#include "core/exact_general.h"
+#include "core/exact_junction_voltage.h"
 
 namespace ivcurve::array {
 namespace {
@@ -74,6 +81,48 @@ BENCHMARK(DefaultSystemThreeQuarterSun)->Unit(benchmark::kMillisecond);
 
 void DefaultSystemShadedModule(benchmark::State& state) { Solve(state, System(10, 10, FullSun, 1, 3, 30)); }
 BENCHMARK(DefaultSystemShadedModule)->Unit(benchmark::kMillisecond);
+
+// The shaded cell's currents in a string near its maximum: reverse bias
+// toward breakdown.
+constexpr double SweepFrom = -5.0;  // A
+constexpr double SweepTo = -6.3;    // A
+constexpr int SweepSteps = 64;
+
+template <typename Solve>
+void SolveShadedCellSweep(benchmark::State& state, const Solve& solve) {
+  const exact::Cell cell = exact::ValidatedCell(PvmismatchCell(QuarterSun));
+  exact::Real d = 0;
+  for (auto _ : state) {
+    std::optional<exact::Real> last;
+    for (int i = 0; i <= SweepSteps; ++i) {
+      d = solve(cell, SweepFrom + (SweepTo - SweepFrom) * i / SweepSteps, last);
+      last = d;
+    }
+    benchmark::DoNotOptimize(d);
+  }
+  state.SetItemsProcessed(state.iterations() * (SweepSteps + 1));
+}
+
+void ShadedCellBracketedFrom0(benchmark::State& state) {
+  SolveShadedCellSweep(state, [](const exact::Cell& c, double I, std::optional<exact::Real>) {
+    return exact::GeneralJunctionVoltage(c, I);
+  });
+}
+BENCHMARK(ShadedCellBracketedFrom0)->Unit(benchmark::kMicrosecond);
+
+void ShadedCellFromItsStart(benchmark::State& state) {
+  SolveShadedCellSweep(state, [](const exact::Cell& c, double I, std::optional<exact::Real>) {
+    return exact::GeneralJunctionVoltageNear(c, I);
+  });
+}
+BENCHMARK(ShadedCellFromItsStart)->Unit(benchmark::kMicrosecond);
+
+void ShadedCellFromTheLastSolution(benchmark::State& state) {
+  SolveShadedCellSweep(state, [](const exact::Cell& c, double I, std::optional<exact::Real> last) {
+    return exact::GeneralJunctionVoltageNear(c, I, last);
+  });
+}
+BENCHMARK(ShadedCellFromTheLastSolution)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ivcurve::array

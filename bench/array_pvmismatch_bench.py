@@ -62,7 +62,8 @@ def ivcurve_times(build):
                           capture_output=True, text=True, check=True)
     times = {}
     for run in json.loads(done.stdout)["benchmarks"]:
-        if run["aggregate_name"] == "median":
+        # The array's cases; the junction solves beside them carry no Pmax.
+        if run["aggregate_name"] == "median" and "Pmax_W" in run:
             seconds = run["real_time"] * {"us": 1e-6, "ms": 1e-3, "ns": 1e-9}[run["time_unit"]]
             times[run["run_name"]] = (seconds, run["Pmax_W"])
     return times

@@ -3,7 +3,7 @@
 over many files:
 
     PYTHONPATH=build/python /usr/bin/python3 bench/measured_curve_files.py /tmp/curves 1000
-    farm-bench -- build/cli/ivcurve-cli --fit /tmp/curves/*.csv --jobs=2
+    /usr/bin/time -v build/cli/ivcurve-cli --fit /tmp/curves/*.csv --jobs=2
 
 The cells are of one kind, as a production line measures them: the window's
 area (0.5 cm^2) and temperature (300 K), Jph 15 to 40 mA/cm^2, n 1 to 2, Jo

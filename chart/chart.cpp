@@ -201,9 +201,11 @@ class ChartPainter {
       DrawExactLine(painter_, frame, log_.Runs().back().ExactCurve, ExactCurveColour);
     }
     DrawExactLine(painter_, frame, preview_, PreviewCurveColour);
-    if (options_.MarkFigures) DrawFigureMarks(painter_, frame, log_);
-    DrawNotes(painter_, frame, AxisLabelFont(), log_, options_, runs_.SeriesColor(),
-              fieldSeparator_);
+    const std::vector<MarkPlace> marks =
+        options_.MarkFigures ? FigureMarkPlaces(frame, log_, metrics_) : std::vector<MarkPlace>();
+    DrawFigureMarks(painter_, frame, marks);
+    DrawNotes(painter_, frame, AxisLabelFont(), log_, options_, runs_.SeriesColor(), fieldSeparator_,
+              CurvePixels(frame, log_, measured_, options_, preview_), marks);
     painter_.restore();
   }
 

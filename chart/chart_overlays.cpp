@@ -3,12 +3,14 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "chart/figure_notes.h"
+#include "chart/overlay_layout.h"
 #include "chart/run_colours.h"
 
 namespace ivcurve {
@@ -17,7 +19,6 @@ namespace {
 
 constexpr int ExactCurveWidthPx = 2;
 constexpr TColor NoteBackground = 0x00E1FFFF;  // pale yellow, as the window's panels
-constexpr int NoteInsetPx = 2;    // from the plot's edge, and between two notes
 constexpr int NotePaddingPx = 3;  // inside a note's frame
 constexpr int SwatchSizePx = 8;
 constexpr int ColumnGapPx = 4;
@@ -56,21 +57,6 @@ QRect TagBox(const QRect& square, const QSize& text, const QRect& plot) {
   if (box.right() > plot.right()) box.moveRight(square.left() - TagGapPx);
   if (box.top() < plot.top()) box.moveTop(square.bottom() + TagGapPx);
   return box;
-}
-
-void DrawMark(QPainter& painter, QPointF at, const QString& tag, const QRect& plot) {
-  if (!std::isfinite(at.x()) || !std::isfinite(at.y())) return;
-  const QRect square(at.toPoint() - QPoint(MarkHalfSizePx, MarkHalfSizePx),
-                     QSize(2 * MarkHalfSizePx + 1, 2 * MarkHalfSizePx + 1));
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(Qt::black, 0));
-  painter.drawRect(square.adjusted(0, 0, -1, -1));
-  painter.setPen(QPen(Qt::white, 0));
-  painter.drawRect(square.adjusted(1, 1, -2, -2));
-  painter.setPen(Qt::black);
-  const QFontMetrics metrics(painter.font());
-  const QSize text(metrics.horizontalAdvance(tag), metrics.height());
-  painter.drawText(TagBox(square, text, plot), Qt::AlignLeft | Qt::AlignVCenter, tag);
 }
 
 // One note: a framed pale box of rows, each row a swatch (or none) and
@@ -228,6 +214,46 @@ std::vector<NoteRow> ExactRows(const TRunLog& log, char separator, bool withShow
   return rows;
 }
 
+// The text split at its spaces into rows no wider than width (a word wider
+// than that is a row of its own, clipped with its note).
+std::vector<NoteRow> WordRows(const QString& text, const QFontMetrics& metrics, int width) {
+  std::vector<NoteRow> rows;
+  QString line;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      rows.push_back({std::nullopt, false, {line}});
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.isEmpty()) rows.push_back({std::nullopt, false, {line}});
+  return rows;
+}
+
+// The grid's lag of the last completed run, its words wrapped to width.
+std::vector<NoteRow> LagRows(const TRunLog& log, const QFontMetrics& metrics, int width, char separator) {
+  const ChartRun* run = LastCompletedRun(log);
+  if (run == nullptr || run->Lags.empty()) return {};
+  return WordRows(Text(GridLagText(run->Lags, separator)), metrics, width - 2 * NotePaddingPx);
+}
+
+QSize NoteSize(const QFontMetrics& metrics, const std::vector<NoteRow>& rows) {
+  return {NoteWidth(ColumnWidths(metrics, rows)), 2 * NotePaddingPx + metrics.height() * int(rows.size())};
+}
+
+// A note of several rows shrunk to its first row's first text and an
+// ellipsis, with the row's swatch.
+std::vector<NoteRow> TagRows(const std::vector<NoteRow>& rows) {
+  if (rows.size() <= 1) return rows;
+  NoteRow tag = rows.front();
+  const auto text = std::find_if(tag.Columns.begin(), tag.Columns.end(),
+                                 [](const QString& column) { return !column.isEmpty(); });
+  tag.Columns = {(text == tag.Columns.end() ? QString() : *text) + QStringLiteral(" ...")};
+  return {tag};
+}
+
 }  // namespace
 
 QColor ToQColor(TColor colour) {
@@ -266,75 +292,105 @@ void DrawExactLine(QPainter& painter, const PlotFrame& frame, const std::vector<
   painter.restore();
 }
 
-void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const TRunLog& log) {
+std::vector<MarkPlace> FigureMarkPlaces(const PlotFrame& frame, const TRunLog& log, const QFontMetrics& metrics) {
   const ChartRun* run = LastCompletedRun(log);
-  if (run == nullptr) return;
+  if (run == nullptr) return {};
+  std::vector<MarkPlace> marks;
+  const auto mark = [&](QPointF at, const char* tag) {
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y())) return;
+    const QRect square(at.toPoint() - QPoint(MarkHalfSizePx, MarkHalfSizePx),
+                       QSize(2 * MarkHalfSizePx + 1, 2 * MarkHalfSizePx + 1));
+    const QString text = QString::fromLatin1(tag);
+    marks.push_back({square, TagBox(square, QSize(metrics.horizontalAdvance(text), metrics.height()), frame.Plot),
+                     text});
+  };
   const FiguresOfMerit& figures = *run->Figures;
+  mark({frame.Voltage.ToPixel(0), frame.CurrentPixel(-figures.Isc)}, "Isc");
+  mark({frame.Voltage.ToPixel(figures.Voc), frame.CurrentPixel(0)}, "Voc");
+  if (const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points)) {
+    mark({frame.Voltage.ToPixel(mpp->V), frame.CurrentPixel(mpp->I)}, "MPP");
+    if (frame.Power) mark({frame.Voltage.ToPixel(mpp->V), frame.Power->ToPixel(figures.Pmax)}, "Pmax");
+  }
+  return marks;
+}
+
+void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const std::vector<MarkPlace>& marks) {
   painter.save();
   painter.setClipRect(frame.Plot);
-  DrawMark(painter, {frame.Voltage.ToPixel(0), frame.CurrentPixel(-figures.Isc)},
-           QStringLiteral("Isc"), frame.Plot);
-  DrawMark(painter, {frame.Voltage.ToPixel(figures.Voc), frame.CurrentPixel(0)},
-           QStringLiteral("Voc"), frame.Plot);
-  if (const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points)) {
-    DrawMark(painter, {frame.Voltage.ToPixel(mpp->V), frame.CurrentPixel(mpp->I)},
-             QStringLiteral("MPP"), frame.Plot);
-    if (frame.Power) {
-      DrawMark(painter, {frame.Voltage.ToPixel(mpp->V), frame.Power->ToPixel(figures.Pmax)},
-               QStringLiteral("Pmax"), frame.Plot);
-    }
+  painter.setBrush(Qt::NoBrush);
+  for (const MarkPlace& mark : marks) {
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(mark.Square.adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(Qt::white, 0));
+    painter.drawRect(mark.Square.adjusted(1, 1, -2, -2));
+    painter.setPen(Qt::black);
+    painter.drawText(mark.Tag, Qt::AlignLeft | Qt::AlignVCenter, mark.Text);
   }
   painter.restore();
 }
 
-// The grid's lag of the last completed run, at the
-// plot's bottom left, its words wrapped to the plot's width; returns the
-// room it takes, empty when nothing lags.
-QRect DrawLagNote(QPainter& painter, const QFontMetrics& metrics, const QRect& plot, const TRunLog& log,
-                  char separator) {
-  const ChartRun* run = LastCompletedRun(log);
-  if (run == nullptr || run->Lags.empty()) return {};
-  const QString text = Text(GridLagText(run->Lags, separator));
-  const int textWidth = plot.width() - 2 * NoteInsetPx - 2 * NotePaddingPx;
-  if (textWidth <= 0) return {};
-  const QRect wrapped = metrics.boundingRect(QRect(0, 0, textWidth, plot.height()), Qt::TextWordWrap, text);
-  const QSize size(wrapped.width() + 2 * NotePaddingPx, wrapped.height() + 2 * NotePaddingPx);
-  const QRect box(QPoint(plot.left() + NoteInsetPx, plot.bottom() - NoteInsetPx - size.height() + 1), size);
-  painter.fillRect(box, ToQColor(NoteBackground));
-  painter.setPen(QPen(Qt::black, 0));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(box.adjusted(0, 0, -1, -1));
-  painter.drawText(box.adjusted(NotePaddingPx, NotePaddingPx, -NotePaddingPx, -NotePaddingPx),
-                   Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-  return box;
+std::vector<QPoint> CurvePixels(const PlotFrame& frame, const TRunLog& log, const TPointSeries& measured,
+                                const ChartOptions& options, const std::vector<SweepSample>& preview) {
+  std::vector<QPoint> pixels;
+  const auto add = [&](double x, double y) {
+    const QPointF at(x, y);
+    if (std::isfinite(x) && std::isfinite(y) && frame.Plot.contains(at.toPoint())) pixels.push_back(at.toPoint());
+  };
+  const auto addCurve = [&](const std::vector<SweepSample>& curve) {
+    for (const SweepSample& point : curve) add(frame.Voltage.ToPixel(point.V), frame.CurrentPixel(point.I));
+  };
+  for (const ChartRun& run : log.Runs()) {
+    addCurve(run.Points);
+    if (options.PowerCurve && frame.Power) {
+      for (const SweepSample& point : run.Points) {
+        add(frame.Voltage.ToPixel(point.V), frame.Power->ToPixel(-point.I * point.V));
+      }
+    }
+  }
+  measured.ForEachPoint([&](double v, double i, TColor) {
+    add(frame.Voltage.ToPixel(v), frame.CurrentPixel(i));
+    return true;
+  });
+  if (options.ExactCurve && !log.Empty()) addCurve(log.Runs().back().ExactCurve);
+  addCurve(preview);
+  return pixels;
 }
 
 void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
-               const ChartOptions& options, TColor seriesColour, char separator) {
-  painter.save();
-  painter.setFont(font);
+               const ChartOptions& options, TColor seriesColour, char separator,
+               const std::vector<QPoint>& curvePixels, const std::vector<MarkPlace>& marks) {
   const QFontMetrics metrics(font);
-  painter.setClipRect(frame.Plot);
-  const QRect lag = options.GridLagNote ? DrawLagNote(painter, metrics, frame.Plot, log, separator) : QRect();
-  // The notes above keep to the plot, and clear of the lag's note.
-  QRect room = frame.Plot;
-  if (!lag.isEmpty()) room.setBottom(lag.top() - NoteInsetPx);
-  painter.setClipRect(room);
-  QPoint at = frame.Plot.topLeft() + QPoint(NoteInsetPx, NoteInsetPx);
-  const auto note = [&](const std::vector<NoteRow>& rows) {
-    const int height = DrawNote(painter, metrics, at, rows);
-    if (height > 0) at.ry() += height + NoteInsetPx;
-  };
-  const int noteRoom = room.right() - at.x() - NoteInsetPx + 1;
-  if (options.ColourEachRun) note(WrapRows(LegendRows(log, options, seriesColour), metrics, noteRoom));
-  if (options.MarkFigures) note(MarkRows(log, separator));
+  const int room = frame.Plot.width() - 2 * OverlayInsetPx;
+  std::vector<std::vector<NoteRow>> notes;
+  if (options.ColourEachRun) notes.push_back(WrapRows(LegendRows(log, options, seriesColour), metrics, room));
+  if (options.MarkFigures) notes.push_back(MarkRows(log, separator));
   if (options.ExactCurve) {
     // Too narrow a plot for both columns keeps the exact one, whole.
     std::vector<NoteRow> table = ExactRows(log, separator, true);
-    if (NoteWidth(ColumnWidths(metrics, table)) > room.right() - at.x() - NoteInsetPx) {
-      table = ExactRows(log, separator, false);
-    }
-    note(table);
+    if (NoteWidth(ColumnWidths(metrics, table)) > room) table = ExactRows(log, separator, false);
+    notes.push_back(table);
+  }
+  if (options.GridLagNote) {
+    // As wide as the column above it, or half the plot when it stands alone.
+    int width = frame.Plot.width() / 2;
+    for (const std::vector<NoteRow>& note : notes) width = std::max(width, NoteSize(metrics, note).width());
+    notes.push_back(LagRows(log, metrics, std::min(width, room), separator));
+  }
+  notes.erase(std::remove_if(notes.begin(), notes.end(), [](const auto& rows) { return rows.empty(); }),
+              notes.end());
+  std::vector<OverlaySize> sizes;
+  for (const std::vector<NoteRow>& note : notes) {
+    sizes.push_back({NoteSize(metrics, note), NoteSize(metrics, TagRows(note))});
+  }
+  std::vector<QRect> keepClear;
+  for (const MarkPlace& mark : marks) keepClear.insert(keepClear.end(), {mark.Square, mark.Tag});
+  const std::vector<OverlayPlace> places = LayOutOverlays(frame.Plot, sizes, curvePixels, keepClear);
+  painter.save();
+  painter.setFont(font);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (places[i].Box.isEmpty()) continue;
+    painter.setClipRect(places[i].Box);
+    DrawNote(painter, metrics, places[i].Box.topLeft(), places[i].Tagged ? TagRows(notes[i]) : notes[i]);
   }
   painter.restore();
 }

@@ -2,13 +2,14 @@
 
 // What the chart's options draw over the plot once its axes are laid out: the
 // power curves, the exact curve, the marks of the last run's figures, and the
-// notes at the plot's top left (the legend, the marks' values, the exact
-// figures), each clipped to the plot, and at its bottom left the note of the
-// grid's lag. Each draws nothing when its option is off.
+// notes, each clipped to the plot. Each draws nothing when its option is off.
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QPoint>
 #include <QRect>
+#include <QString>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -53,8 +54,24 @@ constexpr TColor ExactCurveColour = 0x00FFFFFF;
 constexpr TColor PreviewCurveColour = 0x00009FE6;  // orange, as the seventh run's points
 void DrawExactLine(QPainter& painter, const PlotFrame& frame, const std::vector<SweepSample>& curve,
                    TColor colour);
-void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const TRunLog& log);
+// A mark of the last completed run's figures: its square and its tag's box,
+// the tag above right of the square or on whichever side keeps it inside
+// the plot.
+struct MarkPlace {
+  QRect Square;
+  QRect Tag;
+  QString Text;
+};
+std::vector<MarkPlace> FigureMarkPlaces(const PlotFrame& frame, const TRunLog& log, const QFontMetrics& metrics);
+void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const std::vector<MarkPlace>& marks);
+// The pixels of every point the chart plots, which the notes keep clear of.
+std::vector<QPoint> CurvePixels(const PlotFrame& frame, const TRunLog& log, const TPointSeries& measured,
+                                const ChartOptions& options, const std::vector<SweepSample>& preview);
+// The notes (the legend, the marks' values, the exact figures, the grid's
+// lag) in one column at the place in the plot that hides the fewest of
+// curvePixels and none of the marks, each clipped to its own box.
 void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
-               const ChartOptions& options, TColor seriesColour, char separator);
+               const ChartOptions& options, TColor seriesColour, char separator,
+               const std::vector<QPoint>& curvePixels, const std::vector<MarkPlace>& marks);
 
 }  // namespace ivcurve

@@ -6,6 +6,7 @@
 #include "core/checked_float.h"
 #include "core/errors.h"
 #include "core/exact_general.h"
+#include "core/exact_junction_voltage.h"
 
 namespace ivcurve::exact {
 namespace {
@@ -99,7 +100,7 @@ Sample OpenCircuitSample(const Cell& c, Real d) {
 // between 0 and the one nearer 0. Where a path cannot carry t its voltage is
 // infinite; where neither can, there is no root.
 Real JunctionVoltage(const Cell& c, Real I) {
-  if (!IsSingleDiode(c)) return GeneralJunctionVoltage(c, I);
+  if (!IsSingleDiode(c)) return GeneralJunctionVoltageNear(c, I);
   constexpr Real Infinity = std::numeric_limits<Real>::infinity();
   const Real t = I + c.Iph;
   if (t == 0) return 0;

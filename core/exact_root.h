@@ -84,6 +84,8 @@ Number FindRoot(const Function& f, Number a, SampleOf<Number> fa, Number b, Samp
   Number step = std::fabs(b - a);
   for (int i = 0; i < MaxRootIterations; ++i) {
     const Number newton = x - fx.Value / fx.Slope;
+    // A step that rounds away leaves x the nearest the format can hold.
+    if (newton == x) return x;
     const bool inside = (newton - below) * (newton - above) < 0;
     if (inside && 2 * std::fabs(fx.Value) <= std::fabs(step * fx.Slope)) {
       step = std::fabs(newton - x);

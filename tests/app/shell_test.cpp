@@ -26,7 +26,7 @@ TEST(ApplicationTitleTest, IsTheFileNameBeforeItsFirstDotWithTheRestLowerCased) 
       {"/usr/local/bin/SOLAR", "Solar"},
       {"cell.sim", "cell"},
       {"IV", "Iv"},
-      {"/work/build/app/ivcurve", "ivcurve"},  // the first character keeps its case
+      {"/home/user/build/app/ivcurve", "ivcurve"},  // the first character keeps its case
       {"/opt/v1.2/CELL.SIM.BIN", "Cell"},  // a dot in a folder's name does not count
       {"/opt/ÉCOLE", "École"},
       {"/opt/.hidden", ""},

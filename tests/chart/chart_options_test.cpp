@@ -3,8 +3,12 @@
 
 #include <QImage>
 #include <QRect>
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -141,6 +145,91 @@ TEST(ChartOptions, NotesWithEveryViewOnCoverNoAxisLabel) {
   for (const AxisLabel& label : chart->AxisLabels()) {
     EXPECT_FALSE(notes.intersects(label.Box)) << label.Text;
   }
+}
+
+// The boxes of the notes: each connected area of their background.
+std::vector<QRect> NoteBoxes(const QImage& image) {
+  std::vector<bool> seen(std::size_t(image.width()) * image.height(), false);
+  std::vector<QRect> boxes;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (seen[std::size_t(y) * image.width() + x] || image.pixelColor(x, y) != NoteBackground) continue;
+      QRect box;
+      std::vector<QPoint> todo = {{x, y}};
+      seen[std::size_t(y) * image.width() + x] = true;
+      while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        box |= QRect(p, QSize(1, 1));
+        for (const QPoint& q : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+          if (!image.rect().contains(q)) continue;
+          const std::size_t at = std::size_t(q.y()) * image.width() + q.x();
+          if (!seen[at] && image.pixelColor(q) == NoteBackground) {
+            seen[at] = true;
+            todo.push_back(q);
+          }
+        }
+      }
+      boxes.push_back(box.adjusted(-1, -1, 1, 1));  // with the note's frame
+    }
+  }
+  return boxes;
+}
+
+// The pixel of a value on an axis, from the first and last of its labels
+// as drawn: at the middle of their boxes across the axis.
+struct LabelScale {
+  double FromValue, FromPixel, ToValue, ToPixel;
+  double Pixel(double value) const {
+    return FromPixel + (value - FromValue) * (ToPixel - FromPixel) / (ToValue - FromValue);
+  }
+};
+
+template <typename Pick>
+LabelScale ScaleOf(const std::vector<AxisLabel>& labels, const Pick& pick) {
+  std::vector<std::pair<double, double>> marks;  // value, pixel
+  for (const AxisLabel& label : labels) {
+    if (const std::optional<double> pixel = pick(label)) {
+      marks.emplace_back(QString::fromStdString(label.Text).toDouble(), *pixel);
+    }
+  }
+  EXPECT_GE(marks.size(), 2u);
+  if (marks.size() < 2) return {0, 0, 1, 1};
+  return {marks.front().first, marks.front().second, marks.back().first, marks.back().second};
+}
+
+// With every view on, over three runs and a measured curve, the notes leave
+// uncovered all but a small share of the runs' points and the exact curve's:
+// they stood at the top left and along the bottom, over the flat of every
+// run's curve.
+TEST(ChartOptions, EveryViewOnLeavesTheCurvesPointsUncovered) {
+  constexpr double UncoveredShare = 0.95;
+  ChartOptions options{true, true, true, true, false, true};
+  const std::unique_ptr<TChart> chart = ChartWith(options);
+  AddThreeRuns(*chart);
+  for (double v : {0.1, 0.3, 0.5, 0.7}) chart->MeasuredSeries().AddXY(v, -0.004 + v * 0.001);
+  const QImage image = chart->grab().toImage();
+  const std::vector<QRect> notes = NoteBoxes(image);
+  ASSERT_GE(notes.size(), 3u);
+  const std::vector<AxisLabel> labels = chart->AxisLabels();
+  int bottomRow = 0;
+  for (const AxisLabel& label : labels) bottomRow = std::max(bottomRow, label.Box.center().y());
+  const LabelScale voltage = ScaleOf(labels, [&](const AxisLabel& label) -> std::optional<double> {
+    if (label.Box.center().y() != bottomRow) return std::nullopt;
+    return label.Box.left() + label.Box.width() / 2.0;
+  });
+  const LabelScale current = ScaleOf(labels, [&](const AxisLabel& label) -> std::optional<double> {
+    if (label.Box.center().y() == bottomRow || label.Box.center().x() > ChartWidth / 2) return std::nullopt;
+    return label.Box.top() + label.Box.height() / 2.0;
+  });
+  std::vector<SweepSample> points = chart->Runs().Runs().back().ExactCurve;
+  for (const ChartRun& run : chart->Runs().Runs()) points.insert(points.end(), run.Points.begin(), run.Points.end());
+  int uncovered = 0;
+  for (const SweepSample& point : points) {
+    const QPoint at(int(std::lround(voltage.Pixel(point.V))), int(std::lround(current.Pixel(point.I))));
+    uncovered += std::none_of(notes.begin(), notes.end(), [&](const QRect& box) { return box.contains(at); });
+  }
+  EXPECT_GE(uncovered, UncoveredShare * double(points.size())) << uncovered << " of " << points.size();
 }
 
 // A legend entry too long for the plot narrowed by the power axis goes on in

@@ -11,7 +11,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <set>
@@ -335,6 +337,27 @@ MeasuredCurve ExactMeasuredCurve(const CellParameters& cell, double low, double 
     curve.Points.push_back({V, ExactCurrent(cell, V)});
   }
   return curve;
+}
+
+// The result fields' digits stand on one pitch of whole pixels, so that no
+// digit's gap differs from another's ("-1 7.748" shows the face's own narrow
+// "1" in a cell as wide as every digit's, not a wider advance).
+TEST_F(MainWindowTest, EveryResultFieldsDigitsAdvanceOneWholePixelPitch) {
+  Form().Button1Click();
+  for (TEdit* field : Form().ResultFields()) {
+    const QString text = field->text();
+    SCOPED_TRACE(field->objectName().toStdString() + " showing " + text.toStdString());
+    QTextLayout layout(text, field->font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    std::set<double> pitches;
+    for (int i = 0; i < text.size(); ++i) {
+      if (text[i].isDigit()) pitches.insert(line.cursorToX(i + 1) - line.cursorToX(i));
+    }
+    ASSERT_EQ(pitches.size(), 1u);
+    EXPECT_EQ(*pitches.begin(), std::round(*pitches.begin()));
+  }
 }
 
 // After a fit each fitted field shows its whole text, sign and exponent
