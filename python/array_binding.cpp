@@ -10,7 +10,7 @@
 #include "array/array_figures.h"
 #include "core/catalogue.h"
 #include "python/bindings.h"
-#include "python/required_arguments.h"
+#include "python/call_arguments.h"
 #include "python/core_errors.h"
 #include "python/parallel_cells.h"
 
@@ -223,7 +223,7 @@ py::object ArrayCellsOf(long long strings, long long modules, long long substrin
 }  // namespace
 
 void BindArray(py::module_& module) {
-  module.def("array_cells", &ArrayCellsOf, "strings"_a = 1, "modules"_a = 1, "substrings"_a = 3,
+  DefineInPythonsWords(module, "array_cells", &ArrayCellsOf, "strings"_a = 1, "modules"_a = 1, "substrings"_a = 3,
              "cells_per_substring"_a = 20, R"(The table of an array of equal cells, one row per cell, for you to shade.
 
 strings in parallel, each of modules in series, each of substrings in series
@@ -232,7 +232,7 @@ count a whole number from 1. The keywords S, Jph, Rs, Rsh, n, T, Jo, Ns set the
 cells' fields (the others at their defaults, as exact_figures takes them).
 Returns a DataFrame with the columns string, module, substring, cell and the
 cell fields; shade it with cells.loc[mask, "Jph"] *= 0.2.)");
-  DefineWithRequired(module, "array_figures", &ArrayFiguresOf, "cells"_a, "bypass"_a = array::DefaultClampVoltage,
+  DefineInPythonsWords(module, "array_figures", &ArrayFiguresOf, "cells"_a, "bypass"_a = array::DefaultClampVoltage,
              "threads"_a = py::none(),
              R"(The exact figures of a module, string or array of cells under partial shade.
 
@@ -248,7 +248,7 @@ at the global maximum strings (string, V, I), modules (string, module, V, I),
 substrings (string, module, substring, V, cell_current, bypass_current,
 bypassed) and cells (V, I, dissipated in W, positive where a cell absorbs
 power) on the table's index. Currents I are forward: negative when generating.)");
-  DefineWithRequired(module, "array_curve", &ArrayCurveOf, "cells"_a, "V"_a = py::none(), "I"_a = py::none(),
+  DefineInPythonsWords(module, "array_curve", &ArrayCurveOf, "cells"_a, "V"_a = py::none(), "I"_a = py::none(),
              "bypass"_a = array::DefaultClampVoltage,
              R"(The exact curve of an array: its current at the voltages V or its voltage at the currents I.
 

@@ -13,7 +13,7 @@
 #include "fit/fit_report.h"
 #include "fit/measured_figures.h"
 #include "python/bindings.h"
-#include "python/required_arguments.h"
+#include "python/call_arguments.h"
 #include "python/cell_arguments.h"
 #include "python/core_errors.h"
 #include "python/current_convention.h"
@@ -457,7 +457,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
 
 void BindFit(py::module_& module) {
   const CellParameters d = DefaultCell();
-  DefineWithRequired(module, "fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
+  DefineInPythonsWords(module, "fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
              "convention"_a = "auto", "hold"_a = py::dict(), "weights"_a = "absolute", "diodes"_a = 1,
              "constants"_a = "tool",
              R"(The single-diode cell that best reproduces a measured curve.
@@ -501,7 +501,7 @@ local fits: Isc (A, generated), Voc (V), Pmax (W), Vmp (V), Imp (A), FF and Jsc
 Raises ivcurve.FitError when no single-diode cell reproduces the curve, for S
 or T not positive, or for fewer than five distinct voltages.)");
 
-  DefineWithRequired(module, "fit_many", &FitMany, "curves"_a, py::kw_only(), "S"_a = py::none(), "T"_a = py::none(),
+  DefineInPythonsWords(module, "fit_many", &FitMany, "curves"_a, py::kw_only(), "S"_a = py::none(), "T"_a = py::none(),
              "Ns"_a = py::none(), "convention"_a = "auto", "hold"_a = py::dict(), "weights"_a = "absolute", "by"_a = "curve",
              "threads"_a = 0, "diodes"_a = 1, "constants"_a = "tool",
              R"(fit() of many measured curves at once, shared among the cores.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "python/bindings.h"
-#include "python/required_arguments.h"
+#include "python/call_arguments.h"
 #include "python/current_convention.h"
 #include "python/value_kinds.h"
 #include "run/measured_curve.h"
@@ -129,7 +129,7 @@ py::object ReadCurve(const py::object& pathLike, const py::object& columns, cons
 }  // namespace
 
 void BindReadCurve(py::module_& module) {
-  DefineWithRequired(module, "read_curve", &ReadCurve, "path"_a, "columns"_a = py::none(), "by"_a = py::none(),
+  DefineInPythonsWords(module, "read_curve", &ReadCurve, "path"_a, "columns"_a = py::none(), "by"_a = py::none(),
              py::kw_only(), "convention"_a = "auto", "S"_a = py::none(),
              R"(The measured curve of a file as instruments, lab programs and ivcurve-cli --samples write it.
 
