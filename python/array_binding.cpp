@@ -11,8 +11,10 @@
 #include "core/catalogue.h"
 #include "python/bindings.h"
 #include "python/call_arguments.h"
+#include "python/cell_arguments.h"
 #include "python/core_errors.h"
 #include "python/parallel_cells.h"
+#include "python/value_kinds.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -187,16 +189,33 @@ py::dict ArrayCurveOf(const py::object& cells, const py::object& V, const py::ob
   return byCurrent ? py::dict("V"_a = gotAnswers, "I"_a = gotGiven) : py::dict("V"_a = gotGiven, "I"_a = gotAnswers);
 }
 
-py::object ArrayCellsOf(long long strings, long long modules, long long substrings, long long cellsPerSubstring,
-                        const py::kwargs& fields) {
+// A count of the array's parts: a Python or numpy integer, not a bool.
+long long CountArgument(const char* name, const py::handle value) {
+  if (py::isinstance<py::bool_>(value) || !py::isinstance(value, py::module_::import("numbers").attr("Integral"))) {
+    throw py::type_error(std::string(name) + " must be a whole number, not " + TypeName(value));
+  }
+  int overflow = 0;
+  const long long count = PyLong_AsLongLongAndOverflow(py::int_(py::reinterpret_borrow<py::object>(value)).ptr(), &overflow);
+  if (overflow != 0) {
+    throw py::value_error(std::string(name) + " is " + py::repr(value).cast<std::string>() +
+                          ", beyond the count of any array's parts");
+  }
+  return count;
+}
+
+py::object ArrayCellsOf(const py::object& strings, const py::object& modules, const py::object& substrings,
+                        const py::object& cellsPerSubstring, const py::kwargs& fields) {
   CellParameters cell = DefaultCell();
   for (const auto& item : fields) {
     const std::string name = py::str(item.first);
     const CellField* field = FindCellField(name);
     if (field == nullptr) throw py::type_error("array_cells() got an unexpected keyword argument '" + name + "'");
-    cell.*field->Member = item.second.cast<double>();
+    cell.*field->Member = ParameterValue(name, item.second);
   }
-  const array::ArrayTable table = array::EqualCellTable({strings, modules, substrings, cellsPerSubstring}, cell);
+  const array::ArrayShape shape{CountArgument("strings", strings), CountArgument("modules", modules),
+                                 CountArgument("substrings", substrings),
+                                 CountArgument("cells_per_substring", cellsPerSubstring)};
+  const array::ArrayTable table = array::EqualCellTable(shape, cell);
   const std::size_t n = table.Cells.size();
   py::dict columns;
   const auto place = [&](const char* name, auto member) {
@@ -209,7 +228,7 @@ py::object ArrayCellsOf(long long strings, long long modules, long long substrin
   place(array::ModuleColumn, &array::ArrayCell::Module);
   place(array::SubstringColumn, &array::ArrayCell::Substring);
   py::array_t<long long> numbers(n);
-  for (std::size_t i = 0; i < n; ++i) numbers.mutable_at(i) = static_cast<long long>(i % cellsPerSubstring);
+  for (std::size_t i = 0; i < n; ++i) numbers.mutable_at(i) = static_cast<long long>(i % shape.CellsPerSubstring);
   columns[array::CellColumn] = numbers;
   for (const CellField& field : CellFieldRows) {
     py::array_t<double> values(n);
