@@ -33,11 +33,6 @@ namespace {
 
 using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-// How the currents given are counted; none for "auto".
-std::optional<CurrentConvention> ConventionArgument(const char* function, py::handle given) {
-  return ConventionOf(function, TextArgument("convention", given, "\"auto\", \"forward\" or \"generated\""));
-}
-
 // Measured values as numbers: texts as numpy reads them, what is no number
 // refused by name (see python/value_kinds.h).
 Column MeasuredColumn(const char* name, py::handle value) {
@@ -192,7 +187,7 @@ py::dict Fit(const py::object& V, const py::object& I, const py::object& S, cons
   const Weights weighting = WeightsOf(weights);
   const int diodeCount = DiodesOf(diodes);
   const PhysicalConstants constants = ConstantsOf(constantsGiven);
-  const ForwardPoints read = MeasuredPoints(V, I, ConventionArgument("fit", convention));
+  const ForwardPoints read = MeasuredPoints(V, I, ConventionOf("fit", convention));
   const std::vector<SweepSample>& points = read.Points;
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
@@ -407,7 +402,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
   if (temperature) keywordsGiven.push_back("T");
   if (cellsInSeries) keywordsGiven.push_back("Ns");
   const HeldParameters held = HeldOf(hold);
-  const std::optional<CurrentConvention> sign = ConventionArgument("fit_many", convention);
+  const std::optional<CurrentConvention> sign = ConventionOf("fit_many", convention);
   py::object index = py::none();
   if (!IsDataFrame(curves) && !py::isinstance<py::iterable>(curves)) {
     throw py::type_error("curves must be a list of (V, I) pairs or a DataFrame, not " + TypeName(curves));

@@ -57,7 +57,7 @@ py::dict MetadataOf(const MeasuredCurves& curves) {
 }
 
 py::object ReadCurve(const py::object& pathLike, const py::object& columns, const py::object& by,
-                     const std::string& convention, const py::object& area) {
+                     const py::object& convention, const py::object& area) {
   // A str, bytes or os.PathLike, as the system names the file.
   const std::string path = py::module_::import("os").attr("fsencode")(pathLike).cast<std::string>();
   MeasuredCurveRequest request;

@@ -122,3 +122,5 @@ def test_what_cannot_be_asked_is_refused():
         ivcurve.read_curve(DATA / "slash_units.csv", columns="U/V")
     with pytest.raises(ValueError, match='read_curve: convention must be "auto", "forward" or "generated"'):
         ivcurve.read_curve(DATA / "slash_units.csv", convention="up")
+    with pytest.raises(TypeError, match='convention must be "auto", "forward" or "generated", not NoneType'):
+        ivcurve.read_curve(DATA / "slash_units.csv", convention=None)
