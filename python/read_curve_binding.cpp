@@ -24,10 +24,12 @@ constexpr const char* ScanColumn = "scan";
 // A column as columns= names it: a name, or a position from 0 as Python counts.
 std::string ColumnText(const py::handle& column) {
   if (py::isinstance<py::str>(column)) return py::str(column);
-  if (py::isinstance<py::int_>(column) && !py::isinstance<py::bool_>(column)) {
-    const long long index = column.cast<long long>();
-    if (index < 0) throw py::value_error("columns counts from 0, not " + std::to_string(index));
-    return std::to_string(index);
+  // Any integer, numpy's too, as its digits: the reader tells one past the
+  // file's columns, however large.
+  if (py::isinstance(column, py::module_::import("numbers").attr("Integral")) && !py::isinstance<py::bool_>(column)) {
+    const std::string digits = py::str(py::int_(py::reinterpret_borrow<py::object>(column)));
+    if (digits.front() == '-') throw py::value_error("columns counts from 0, not " + digits);
+    return digits;
   }
   throw py::type_error("columns takes a (voltage, current) pair of column names or positions from 0");
 }

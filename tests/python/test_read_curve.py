@@ -68,6 +68,8 @@ HEADERLESS_FIVE = "0 -0.5 1.0e6 0.01 0\n0.25 0.125 2.0 0.02 0\n"
                         "with columns=('V_NAME', 'I_NAME') or columns=(0, 1)"),
     (HEADERLESS_FIVE, {"columns": (0, 5)}, "line 1: columns= names column 5, and the file has 5 columns, counted "
                                           "from 0."),
+    (HEADERLESS_FIVE, {"columns": (0, 10**30)}, "line 1: columns= names column 1000000000000000000000000000000, and "
+                                               "the file has 5 columns, counted from 0."),
     (HEADERLESS_FIVE, {"columns": (1, 1)}, "line 1: columns= names column 1 for both the voltage and the current; "
                                           "give two columns, as in columns=('V_NAME', 'I_NAME') or columns=(0, 1)"),
     ("V,I\n0,1\n", {"columns": ("Volt", "I")}, "line 1: the header names no column 'Volt' (columns=) among 'V', 'I'"),
@@ -77,7 +79,7 @@ HEADERLESS_FIVE = "0 -0.5 1.0e6 0.01 0\n0.25 0.125 2.0 0.02 0\n"
     ("0.1,-0.5,2\n0.2,-0.4,2\n1e5,7,2\n", {},
      "line 3: the file has no header, and its first two columns, '1e5' and '7', do not look like a voltage in V and "
      "a current in A; a header line or columns=(N, M) names the columns."),
-], ids=["unrecognised header", "column past the last", "one column for both", "unknown name", "unknown scan column",
+], ids=["unrecognised header", "column past the last", "column past any count", "one column for both", "unknown name", "unknown scan column",
         "density without area", "headerless columns that are no curve"])
 def test_the_readers_advice_names_pythons_keywords_and_counts_from_0(tmp_path, text, keywords, message):
     path = tmp_path / "curve.csv"
@@ -85,6 +87,14 @@ def test_the_readers_advice_names_pythons_keywords_and_counts_from_0(tmp_path, t
     with pytest.raises(ivcurve.CurveFileError) as raised:
         ivcurve.read_curve(path, **keywords)
     assert str(raised.value) == message
+
+
+def test_numpy_positions_pick_columns_as_python_ints_do(tmp_path):
+    path = tmp_path / "dump.txt"
+    path.write_text("".join(f"7 {v} 8 {-0.5 + v}\n" for v in (0.0, 0.1, 0.2, 0.3, 0.4, 0.5)))
+    curve = ivcurve.read_curve(path, columns=(np.int64(1), np.uint8(3)), convention="forward")
+    assert curve["V"].tolist() == [0.0, 0.1, 0.2, 0.3, 0.4, 0.5]
+    assert curve["I"].tolist() == [-0.5 + v for v in (0.0, 0.1, 0.2, 0.3, 0.4, 0.5)]
 
 
 def test_a_file_without_a_header_is_noted_in_pythons_words(tmp_path):
