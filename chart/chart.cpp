@@ -333,8 +333,8 @@ class ChartPainter {
   double PowerExtreme(bool largest) const {
     bool any = false;
     double extreme = 0;
-    for (const ChartRun& run : log_.Runs()) {
-      for (const SweepSample& point : run.Points) {
+    for (const std::vector<SweepSample>& run : log_.PointsByRun()) {
+      for (const SweepSample& point : run) {
         const double power = -point.I * point.V;
         if (!any || (largest ? power > extreme : power < extreme)) extreme = power;
         any = true;
@@ -501,7 +501,8 @@ class ChartPainter {
                  static_cast<int>(layer.bytesPerLine() / sizeof(QRgb)), layer.width(),
                  layer.height()};
     if (options_.ColourEachRun && !log_.Empty()) {
-      for (const ChartRun& run : log_.Runs()) DrawRun(target, run);
+      const std::vector<std::vector<SweepSample>> points = log_.PointsByRun();
+      for (std::size_t k = 0; k < points.size(); ++k) DrawRun(target, log_.Runs()[k], points[k]);
     } else {
       DrawSeries<DrawCross>(target, runs_);
     }
@@ -545,9 +546,9 @@ class ChartPainter {
   }
 
   // A run's points in its own colour, those within the voltage axis.
-  void DrawRun(Layer layer, const ChartRun& run) const {
+  void DrawRun(Layer layer, const ChartRun& run, const std::vector<SweepSample>& points) const {
     const QRgb rgb = ToQColor(RunColour(run.Number)).rgb();
-    for (const SweepSample& point : run.Points) {
+    for (const SweepSample& point : points) {
       if (point.V >= voltage_.Minimum && point.V <= voltage_.Maximum) PlaceMarker<DrawCross>(layer, point.V, point.I, rgb);
     }
   }
@@ -660,8 +661,7 @@ void TChart::BeginRun(const CellParameters& cell) {
 }
 
 void TChart::AddRunPoint(const SweepSample& point) {
-  runs_.Add(point);
-  series1_.AddXY(point.V, point.I);
+  series1_.AddTaggedXY(point.V, point.I, runs_.Add());
 }
 
 void TChart::CompleteRun(const FiguresOfMerit& figures) {

@@ -167,7 +167,7 @@ std::vector<NoteRow> LegendRows(const TRunLog& log, const ChartOptions& options,
                                 TColor seriesColour) {
   std::vector<NoteRow> rows;
   for (const ChartRun& run : log.Runs()) {
-    if (run.Points.empty()) continue;
+    if (!run.HasPoints()) continue;
     rows.push_back({RunPointColour(run, options, seriesColour), false, {Text(run.Name)}});
   }
   if (rows.size() <= MaxLegendRuns) return rows;
@@ -180,7 +180,7 @@ std::vector<NoteRow> LegendRows(const TRunLog& log, const ChartOptions& options,
 std::vector<NoteRow> MarkRows(const TRunLog& log, char separator) {
   const ChartRun* run = LastCompletedRun(log);
   if (run == nullptr) return {};
-  const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points);
+  const std::optional<SweepSample> mpp = MaximumPowerSample(log.PointsByRun().back());
   std::vector<NoteRow> rows;
   for (const std::string& text : MarkTexts(*run->Figures, mpp.value_or(SweepSample{0, 0}), separator)) {
     rows.push_back({std::nullopt, false, {Text(text)}});
@@ -271,9 +271,10 @@ void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& l
   painter.save();
   painter.setClipRect(frame.Plot);
   const AxisMapping& power = *frame.Power;
-  for (const ChartRun& run : log.Runs()) {
-    painter.setPen(QPen(ToQColor(LighterShade(RunPointColour(run, options, seriesColour))), 0));
-    DrawCurve(painter, run.Points, [&](const SweepSample& point) {
+  const std::vector<std::vector<SweepSample>> points = log.PointsByRun();
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    painter.setPen(QPen(ToQColor(LighterShade(RunPointColour(log.Runs()[k], options, seriesColour))), 0));
+    DrawCurve(painter, points[k], [&](const SweepSample& point) {
       return QPointF(frame.Voltage.ToPixel(point.V), power.ToPixel(-point.I * point.V));
     });
   }
@@ -307,7 +308,7 @@ std::vector<MarkPlace> FigureMarkPlaces(const PlotFrame& frame, const TRunLog& l
   const FiguresOfMerit& figures = *run->Figures;
   mark({frame.Voltage.ToPixel(0), frame.CurrentPixel(-figures.Isc)}, "Isc");
   mark({frame.Voltage.ToPixel(figures.Voc), frame.CurrentPixel(0)}, "Voc");
-  if (const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points)) {
+  if (const std::optional<SweepSample> mpp = MaximumPowerSample(log.PointsByRun().back())) {
     mark({frame.Voltage.ToPixel(mpp->V), frame.CurrentPixel(mpp->I)}, "MPP");
     if (frame.Power) mark({frame.Voltage.ToPixel(mpp->V), frame.Power->ToPixel(figures.Pmax)}, "Pmax");
   }
@@ -339,10 +340,10 @@ std::vector<QPoint> CurvePixels(const PlotFrame& frame, const TRunLog& log, cons
   const auto addCurve = [&](const std::vector<SweepSample>& curve) {
     for (const SweepSample& point : curve) add(frame.Voltage.ToPixel(point.V), frame.CurrentPixel(point.I));
   };
-  for (const ChartRun& run : log.Runs()) {
-    addCurve(run.Points);
+  for (const std::vector<SweepSample>& run : log.PointsByRun()) {
+    addCurve(run);
     if (options.PowerCurve && frame.Power) {
-      for (const SweepSample& point : run.Points) {
+      for (const SweepSample& point : run) {
         add(frame.Voltage.ToPixel(point.V), frame.Power->ToPixel(-point.I * point.V));
       }
     }

@@ -41,11 +41,13 @@ TEST(RunLog, KeepsEachRunsPointsInSweepOrderAndEmptiesWithSeries1) {
   const std::vector<ChartRun>& runs = chart.Runs().Runs();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].Number, 1);
-  EXPECT_EQ(runs[0].Points.size(), 2u);
+  const std::vector<std::vector<SweepSample>> points = chart.Runs().PointsByRun();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].size(), 2u);
   EXPECT_FALSE(runs[0].Figures.has_value());  // never completed
   EXPECT_EQ(runs[1].Name, "Rs = 20");
-  ASSERT_EQ(runs[1].Points.size(), 1u);
-  EXPECT_EQ(runs[1].Points[0].I, -3);
+  ASSERT_EQ(points[1].size(), 1u);
+  EXPECT_EQ(points[1][0].I, -3);
   EXPECT_EQ(chart.Series(0).Count(), 3);
   EXPECT_EQ(chart.Series(0).YValue(1), -3);  // ordered by voltage there
 
