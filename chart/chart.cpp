@@ -164,6 +164,7 @@ class ChartPainter {
         runs_(content.Series1),
         measured_(content.Measured),
         log_(content.Log),
+        runPoints_(content.Log.PointsByRun()),
         options_(content.Options),
         voltage_(content.Voltage),
         cornerHint_(content.CornerHint),
@@ -195,17 +196,17 @@ class ChartPainter {
     DrawAxis(BottomSide());
     if (options_.PowerCurve) DrawAxis(RightSide());
     const PlotFrame& frame = frame_;
-    DrawPowerCurves(painter_, frame, log_, options_, runs_.SeriesColor());
+    DrawPowerCurves(painter_, frame, log_, runPoints_, options_, runs_.SeriesColor());
     DrawPoints();
     if (options_.ExactCurve && !log_.Empty()) {
       DrawExactLine(painter_, frame, log_.Runs().back().ExactCurve, ExactCurveColour);
     }
     DrawExactLine(painter_, frame, preview_, PreviewCurveColour);
     const std::vector<MarkPlace> marks =
-        options_.MarkFigures ? FigureMarkPlaces(frame, log_, metrics_) : std::vector<MarkPlace>();
+        options_.MarkFigures ? FigureMarkPlaces(frame, log_, runPoints_, metrics_) : std::vector<MarkPlace>();
     DrawFigureMarks(painter_, frame, marks);
-    DrawNotes(painter_, frame, AxisLabelFont(), log_, options_, runs_.SeriesColor(), fieldSeparator_,
-              CurvePixels(frame, log_, measured_, options_, preview_), marks);
+    DrawNotes(painter_, frame, AxisLabelFont(), log_, runPoints_, options_, runs_.SeriesColor(), fieldSeparator_,
+              CurvePixels(frame, log_, runPoints_, measured_, options_, preview_), marks);
     painter_.restore();
   }
 
@@ -333,7 +334,7 @@ class ChartPainter {
   double PowerExtreme(bool largest) const {
     bool any = false;
     double extreme = 0;
-    for (const std::vector<SweepSample>& run : log_.PointsByRun()) {
+    for (const std::vector<SweepSample>& run : runPoints_) {
       for (const SweepSample& point : run) {
         const double power = -point.I * point.V;
         if (!any || (largest ? power > extreme : power < extreme)) extreme = power;
@@ -501,8 +502,7 @@ class ChartPainter {
                  static_cast<int>(layer.bytesPerLine() / sizeof(QRgb)), layer.width(),
                  layer.height()};
     if (options_.ColourEachRun && !log_.Empty()) {
-      const std::vector<std::vector<SweepSample>> points = log_.PointsByRun();
-      for (std::size_t k = 0; k < points.size(); ++k) DrawRun(target, log_.Runs()[k], points[k]);
+      for (std::size_t k = 0; k < runPoints_.size(); ++k) DrawRun(target, log_.Runs()[k], runPoints_[k]);
     } else {
       DrawSeries<DrawCross>(target, runs_);
     }
@@ -601,6 +601,8 @@ class ChartPainter {
   const TPointSeries& runs_;
   const TPointSeries& measured_;
   const TRunLog& log_;
+  // Read from Series1 once for the drawing's every reader.
+  const RunPoints runPoints_;
   const ChartOptions options_;
   const AxisRange voltage_;
   const QString cornerHint_;

@@ -63,8 +63,8 @@ void TRunLog::Clear() {
   nextTag_ = NoRunTag + 1;
 }
 
-std::vector<std::vector<SweepSample>> TRunLog::PointsByRun() const {
-  std::vector<std::vector<SweepSample>> points(runs_.size());
+RunPoints TRunLog::PointsByRun() const {
+  RunPoints points(runs_.size());
   for (std::size_t k = 0; k < runs_.size(); ++k) points[k].resize(runs_[k].EndTag - runs_[k].FirstTag);
   // The runs' stretches of tags ascend and do not overlap.
   points_.ForEachTaggedPoint([&](double x, double y, std::uint32_t tag) {

@@ -52,6 +52,9 @@ std::vector<SweepSample> ExactCurveAcross(const CellParameters& cell, double low
 // whose cell equals the one before.
 std::string RunName(const CellParameters* before, const CellParameters& cell, int number);
 
+// Every run's points in sweep order, element k those of the log's run k.
+using RunPoints = std::vector<std::vector<SweepSample>>;
+
 class TRunLog {
  public:
   // The log of the runs whose points are tagged in points.
@@ -76,7 +79,7 @@ class TRunLog {
 
   // Every run's points, read from the series in one pass, in sweep order:
   // element k holds those of Runs()[k].
-  std::vector<std::vector<SweepSample>> PointsByRun() const;
+  RunPoints PointsByRun() const;
 
  private:
   const TPointSeries& points_;

@@ -7,7 +7,7 @@ namespace ivcurve {
 std::string RunPointsCsvText(const TRunLog& log) {
   std::string text(RunPointsCsvHeader);
   text += '\n';
-  const std::vector<std::vector<SweepSample>> points = log.PointsByRun();
+  const RunPoints points = log.PointsByRun();
   for (std::size_t k = 0; k < points.size(); ++k) {
     const std::string number = std::to_string(log.Runs()[k].Number) + ",";
     for (const SweepSample& point : points[k]) {
