@@ -123,18 +123,24 @@ void BM_DrawHundredRuns(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawHundredRuns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One drawing of a hundred runs that went through the run log, with every
-// view that reads the runs' points on: colours, power curves, marks, exact
-// curve, grid-lag note.
-void BM_DrawHundredLoggedRuns(benchmark::State& state) {
+// A hundred runs of the default sweep, begun and fed point by point as the
+// window does.
+void FillHundredLoggedRuns(ivcurve::TChart& chart) {
   const std::vector<Point> run = Run(0, false);
   const ivcurve::CellParameters cell{0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13};
-  ivcurve::TChart chart;
-  chart.resize(kChartWidth, kChartHeight);
   for (int k = 0; k < kOverlaidRuns; ++k) {
     chart.BeginRun(cell);
     for (const Point& p : run) chart.AddRunPoint({p.X, p.Y});
   }
+}
+
+// One drawing of a hundred runs that went through the run log, with every
+// view that reads the runs' points on: colours, power curves, marks, exact
+// curve, grid-lag note.
+void BM_DrawHundredLoggedRuns(benchmark::State& state) {
+  ivcurve::TChart chart;
+  chart.resize(kChartWidth, kChartHeight);
+  FillHundredLoggedRuns(chart);
   chart.CompleteRun(kRunFigures);
   ivcurve::ChartOptions every;
   every.ColourEachRun = every.PowerCurve = every.MarkFigures = every.ExactCurve = every.GridLagNote = true;
@@ -148,21 +154,15 @@ void BM_DrawHundredLoggedRuns(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawHundredLoggedRuns)->Unit(benchmark::kMillisecond);
 
-// The heap a chart holds after a hundred runs of the default sweep, begun and
-// fed point by point as the window does: in all and per run point (the runs'
+// The heap a chart holds after a hundred logged runs: in all and per run point (the runs'
 // exact curves included, the same in any way of storing the points).
 void BM_HeldForHundredRuns(benchmark::State& state) {
-  const std::vector<Point> run = Run(0, false);
-  const ivcurve::CellParameters cell{0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13};
   double held = 0;
   for (auto _ : state) {
     const std::size_t before = mallinfo2().uordblks;
     {
       ivcurve::TChart chart;
-      for (int k = 0; k < kOverlaidRuns; ++k) {
-        chart.BeginRun(cell);
-        for (const Point& p : run) chart.AddRunPoint({p.X, p.Y});
-      }
+      FillHundredLoggedRuns(chart);
       held = static_cast<double>(mallinfo2().uordblks - before);
       benchmark::DoNotOptimize(chart.Series(0).Count());
     }
