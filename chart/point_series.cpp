@@ -59,13 +59,13 @@ TColor TPointSeries::ValueColor(int index) const {
 const std::string& TPointSeries::Label(int index) const {
   static const std::string NoLabel;
   const Location at = Locate(index);
-  const std::uint32_t number = blocks_[at.BlockIndex].Label[at.Offset];
-  return number == 0 ? NoLabel : labels_[number - 1];
+  const std::uint32_t mark = blocks_[at.BlockIndex].Mark[at.Offset];
+  return mark == 0 || (mark & RunTagBit) != 0 ? NoLabel : labels_[mark - 1];
 }
 
 std::uint32_t TPointSeries::Tag(int index) const {
   const Location at = Locate(index);
-  return blocks_[at.BlockIndex].Tag[at.Offset];
+  return TagOf(blocks_[at.BlockIndex].Mark[at.Offset]);
 }
 
 double TPointSeries::MinYValue() const {
@@ -130,13 +130,12 @@ void TPointSeries::InsertAt(int index, double x, double y, const std::string& la
   block.X.insert(block.X.begin() + at, x);
   block.Y.insert(block.Y.begin() + at, y);
   block.Color.insert(block.Color.begin() + at, color);
-  std::uint32_t labelNumber = 0;
+  std::uint32_t mark = tag == NoRunTag ? 0 : tag | RunTagBit;
   if (!label.empty()) {
     labels_.push_back(label);
-    labelNumber = static_cast<std::uint32_t>(labels_.size());
+    mark = static_cast<std::uint32_t>(labels_.size());
   }
-  block.Label.insert(block.Label.begin() + at, labelNumber);
-  block.Tag.insert(block.Tag.begin() + at, tag);
+  block.Mark.insert(block.Mark.begin() + at, mark);
   for (std::size_t later = b + 1; later < blockStart_.size(); ++later) ++blockStart_[later];
   ++count_;
   if (std::isnan(x)) lastNanIndex_ = index;
@@ -149,8 +148,7 @@ void TPointSeries::AppendEmptyBlock() {
   block.X.reserve(MaxBlockPoints + 1);
   block.Y.reserve(MaxBlockPoints + 1);
   block.Color.reserve(MaxBlockPoints + 1);
-  block.Label.reserve(MaxBlockPoints + 1);
-  block.Tag.reserve(MaxBlockPoints + 1);
+  block.Mark.reserve(MaxBlockPoints + 1);
   blocks_.push_back(std::move(block));
   blockStart_.push_back(count_);
 }
@@ -167,8 +165,7 @@ void TPointSeries::SplitBlock(std::size_t b) {
   moveTail(head.X, tail.X);
   moveTail(head.Y, tail.Y);
   moveTail(head.Color, tail.Color);
-  moveTail(head.Label, tail.Label);
-  moveTail(head.Tag, tail.Tag);
+  moveTail(head.Mark, tail.Mark);
   const int tailStart = blockStart_[b] + static_cast<int>(half);
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(tail));
   blockStart_.insert(blockStart_.begin() + static_cast<std::ptrdiff_t>(b) + 1, tailStart);

@@ -71,22 +71,27 @@ class TPointSeries {
   template <typename Visitor>
   void ForEachTaggedPoint(Visitor&& visit) const {
     for (const Block& block : blocks_) {
-      for (std::size_t i = 0; i < block.X.size(); ++i) visit(block.X[i], block.Y[i], block.Tag[i]);
+      for (std::size_t i = 0; i < block.X.size(); ++i) visit(block.X[i], block.Y[i], TagOf(block.Mark[i]));
     }
   }
 
  private:
   // The points live in consecutive blocks of bounded size, so that an insert in
   // the middle of a long series moves at most one block's points. A point
-  // holds the number of its label in labels_, so that moving points moves
-  // plain numbers only.
+  // holds one mark: 0, the number of its label in labels_, or its run tag
+  // with RunTagBit set (a run's points have no label), so that moving points
+  // moves plain numbers only. Labels and tags both number fewer than the
+  // points, which an int counts, so neither reaches RunTagBit.
   struct Block {
     std::vector<double> X;
     std::vector<double> Y;
     std::vector<TColor> Color;
-    std::vector<std::uint32_t> Label;
-    std::vector<std::uint32_t> Tag;
+    std::vector<std::uint32_t> Mark;
   };
+  static constexpr std::uint32_t RunTagBit = 0x80000000;
+  static constexpr std::uint32_t TagOf(std::uint32_t mark) {
+    return (mark & RunTagBit) != 0 ? mark & ~RunTagBit : NoRunTag;
+  }
   struct Location {
     std::size_t BlockIndex;
     std::size_t Offset;

@@ -128,7 +128,8 @@ TEST(PointSeries, MatchesLiteralListsOnGeneratedSequences) {
 }
 
 // A point's tag moves with it through inserts in the middle and block splits,
-// among untagged points and a NaN; both ways of reading give the same tags.
+// among untagged and labelled points and a NaN; both ways of reading give the
+// same tags.
 TEST(PointSeries, EveryTagStaysWithItsPoint) {
   constexpr int Runs = 4;
   constexpr int Samples = 1100;  // more than a block: the runs' inserts split blocks
@@ -140,9 +141,10 @@ TEST(PointSeries, EveryTagStaysWithItsPoint) {
       const double x = -0.2 + k * 0.001;
       ++tag;
       series.AddTaggedXY(x, tag, tag);
-      if (k % 97 == 0) series.AddXY(x, -1);  // untagged: Y -1
+      // Untagged: Y -1 with a label, -2 without.
+      if (k % 97 == 0) series.AddXY(x, k % 2 == 0 ? -1 : -2, k % 2 == 0 ? "stray" : "");
     }
-    if (run == 1) series.AddXY(nan, -1);
+    if (run == 1) series.AddXY(nan, -2);
   }
   std::vector<std::uint32_t> visited;
   series.ForEachTaggedPoint([&](double, double y, std::uint32_t t) {
@@ -154,6 +156,8 @@ TEST(PointSeries, EveryTagStaysWithItsPoint) {
     const double y = series.YValue(i);
     ASSERT_EQ(series.Tag(i), y < 0 ? NoRunTag : static_cast<std::uint32_t>(y)) << "index " << i;
     ASSERT_EQ(visited[i], series.Tag(i));
+    // A tag is no label, and a label no tag.
+    ASSERT_EQ(series.Label(i), y == -1 ? "stray" : "") << "index " << i;
   }
   series.Clear();
   EXPECT_EQ(series.Count(), 0);
