@@ -161,12 +161,12 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
 }
 
 void TChartMenu::CopyPoints() {
-  const std::string text = RunPointsCsvText(chart_->Runs().Runs());
+  const std::string text = RunPointsCsvText(chart_->Runs());
   QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void TChartMenu::SavePointsAsCsv() {
-  SaveAs(chart_, CsvQuestion(), [this] { return RunPointsCsvText(chart_->Runs().Runs()); });
+  SaveAs(chart_, CsvQuestion(), [this] { return RunPointsCsvText(chart_->Runs()); });
 }
 
 // The picture is of the chart, not of the hint to its menu: Ctrl+S is a use
