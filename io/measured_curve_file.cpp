@@ -476,6 +476,8 @@ class FileReader {
     } else if (file_.Metadata.Area) {
       current.Scale *= file_.Metadata.Area->Value;
       file_.AreaFromFile = true;
+    } else if (request_.FallbackS) {
+      current.Scale *= *request_.FallbackS;
     } else {
       Refuse(Where(layout_.HeaderLine) + "column " + Quoted(current.Name) +
              " holds a current density, which needs the cell area to become a current: give it as S "

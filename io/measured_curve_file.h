@@ -75,6 +75,9 @@ struct MeasuredFileRequest {
   std::optional<std::string> By;  // the column of scans; by default one named so
   // Whose options the messages name, and how Columns counts.
   RequestFrontEnd FrontEnd = RequestFrontEnd::CommandLine;
+  // The area of a file of densities that states none: the window's S field,
+  // which the file's own area overrides, unlike S.
+  std::optional<double> FallbackS;
 };
 
 // One curve of the file: all its points, or those of one scan.

@@ -179,7 +179,9 @@ void TChartMenu::SaveChartAsPng() {
 void TChartMenu::OpenMeasuredCurve() {
   const std::optional<std::string> path = ChooseFile(chart_, MeasuredCurveQuestion());
   if (!path) return;
-  commands_.TakeMeasuredCurve(*path, ReadMeasuredCurve(*OpenMeasuredFile(*path)));
+  MeasuredCurveRequest request;
+  if (commands_.FieldArea) request.File.FallbackS = commands_.FieldArea();
+  commands_.TakeMeasuredCurve(*path, ReadMeasuredCurve(*OpenMeasuredFile(*path), request));
   RememberFolderOf(*path);
 }
 
