@@ -1,5 +1,5 @@
-// The chart with a hundred overlaid runs: adding one more run's points, and one
-// drawing of all of them.
+// The chart with a hundred overlaid runs: adding one more run's points, one
+// drawing of all of them, and the heap they hold.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <malloc.h>
 #include <vector>
 
 #include "chart/chart.h"
@@ -27,6 +28,12 @@ constexpr int kOverlaidRuns = 100;
 // Setting up a hundred runs takes far longer than the measured run: keep the
 // repetitions few.
 constexpr int kHundredRunsIterations = 30;
+// Each iteration adds a hundred runs; the heap they hold is the same each time.
+constexpr int kHeldIterations = 3;
+constexpr double kBytesPerMegabyte = 1e6;
+// Figures near those of the run above (Pmax W, Isc A, Voc V, FF, efficiency %,
+// Roc and Rsc Ohm), for the marks and notes to draw.
+constexpr ivcurve::FiguresOfMerit kRunFigures{3.8e-3, 5e-3, 0.9, 0.84, 19, -6, 5e4};
 constexpr int kChartWidth = 409;
 constexpr int kChartHeight = 401;
 
@@ -115,6 +122,55 @@ void BM_DrawHundredRuns(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * chart.Series(0).Count());
 }
 BENCHMARK(BM_DrawHundredRuns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A hundred runs of the default sweep, begun and fed point by point as the
+// window does.
+void FillHundredLoggedRuns(ivcurve::TChart& chart) {
+  const std::vector<Point> run = Run(0, false);
+  const ivcurve::CellParameters cell{0.5, 10e-3, 10, 50e3, 1.5, 300, 10e-13};
+  for (int k = 0; k < kOverlaidRuns; ++k) {
+    chart.BeginRun(cell);
+    for (const Point& p : run) chart.AddRunPoint({p.X, p.Y});
+  }
+}
+
+// One drawing of a hundred runs that went through the run log, with every
+// view that reads the runs' points on: colours, power curves, marks, exact
+// curve, grid-lag note.
+void BM_DrawHundredLoggedRuns(benchmark::State& state) {
+  ivcurve::TChart chart;
+  chart.resize(kChartWidth, kChartHeight);
+  FillHundredLoggedRuns(chart);
+  chart.CompleteRun(kRunFigures);
+  ivcurve::ChartOptions every;
+  every.ColourEachRun = every.PowerCurve = every.MarkFigures = every.ExactCurve = every.GridLagNote = true;
+  chart.SetOptions(every);
+  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    chart.Draw(painter);
+  }
+  state.SetItemsProcessed(state.iterations() * chart.Series(0).Count());
+}
+BENCHMARK(BM_DrawHundredLoggedRuns)->Unit(benchmark::kMillisecond);
+
+// The heap a chart holds after a hundred logged runs: in all and per run point (the runs'
+// exact curves included, the same in any way of storing the points).
+void BM_HeldForHundredRuns(benchmark::State& state) {
+  double held = 0;
+  for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
+    {
+      ivcurve::TChart chart;
+      FillHundredLoggedRuns(chart);
+      held = static_cast<double>(mallinfo2().uordblks - before);
+      benchmark::DoNotOptimize(chart.Series(0).Count());
+    }
+  }
+  state.counters["held_MB"] = held / kBytesPerMegabyte;
+  state.counters["bytes_per_point"] = held / (kOverlaidRuns * kRunSamples);
+}
+BENCHMARK(BM_HeldForHundredRuns)->Iterations(kHeldIterations)->Unit(benchmark::kMillisecond);
 
 // A move of an Explore slider: the cell's exact curve traced across the
 // voltage axis and the chart drawn with it over one default run (arg 1), beside

@@ -164,6 +164,7 @@ class ChartPainter {
         runs_(content.Series1),
         measured_(content.Measured),
         log_(content.Log),
+        runPoints_(content.Log.PointsByRun()),
         options_(content.Options),
         voltage_(content.Voltage),
         cornerHint_(content.CornerHint),
@@ -195,17 +196,17 @@ class ChartPainter {
     DrawAxis(BottomSide());
     if (options_.PowerCurve) DrawAxis(RightSide());
     const PlotFrame& frame = frame_;
-    DrawPowerCurves(painter_, frame, log_, options_, runs_.SeriesColor());
+    DrawPowerCurves(painter_, frame, log_, runPoints_, options_, runs_.SeriesColor());
     DrawPoints();
     if (options_.ExactCurve && !log_.Empty()) {
       DrawExactLine(painter_, frame, log_.Runs().back().ExactCurve, ExactCurveColour);
     }
     DrawExactLine(painter_, frame, preview_, PreviewCurveColour);
     const std::vector<MarkPlace> marks =
-        options_.MarkFigures ? FigureMarkPlaces(frame, log_, metrics_) : std::vector<MarkPlace>();
+        options_.MarkFigures ? FigureMarkPlaces(frame, log_, runPoints_, metrics_) : std::vector<MarkPlace>();
     DrawFigureMarks(painter_, frame, marks);
-    DrawNotes(painter_, frame, AxisLabelFont(), log_, options_, runs_.SeriesColor(), fieldSeparator_,
-              CurvePixels(frame, log_, measured_, options_, preview_), marks);
+    DrawNotes(painter_, frame, AxisLabelFont(), log_, runPoints_, options_, runs_.SeriesColor(), fieldSeparator_,
+              CurvePixels(frame, log_, runPoints_, measured_, options_, preview_), marks);
     painter_.restore();
   }
 
@@ -333,8 +334,8 @@ class ChartPainter {
   double PowerExtreme(bool largest) const {
     bool any = false;
     double extreme = 0;
-    for (const ChartRun& run : log_.Runs()) {
-      for (const SweepSample& point : run.Points) {
+    for (const std::vector<SweepSample>& run : runPoints_) {
+      for (const SweepSample& point : run) {
         const double power = -point.I * point.V;
         if (!any || (largest ? power > extreme : power < extreme)) extreme = power;
         any = true;
@@ -501,7 +502,7 @@ class ChartPainter {
                  static_cast<int>(layer.bytesPerLine() / sizeof(QRgb)), layer.width(),
                  layer.height()};
     if (options_.ColourEachRun && !log_.Empty()) {
-      for (const ChartRun& run : log_.Runs()) DrawRun(target, run);
+      for (std::size_t k = 0; k < runPoints_.size(); ++k) DrawRun(target, log_.Runs()[k], runPoints_[k]);
     } else {
       DrawSeries<DrawCross>(target, runs_);
     }
@@ -545,9 +546,9 @@ class ChartPainter {
   }
 
   // A run's points in its own colour, those within the voltage axis.
-  void DrawRun(Layer layer, const ChartRun& run) const {
+  void DrawRun(Layer layer, const ChartRun& run, const std::vector<SweepSample>& points) const {
     const QRgb rgb = ToQColor(RunColour(run.Number)).rgb();
-    for (const SweepSample& point : run.Points) {
+    for (const SweepSample& point : points) {
       if (point.V >= voltage_.Minimum && point.V <= voltage_.Maximum) PlaceMarker<DrawCross>(layer, point.V, point.I, rgb);
     }
   }
@@ -600,6 +601,8 @@ class ChartPainter {
   const TPointSeries& runs_;
   const TPointSeries& measured_;
   const TRunLog& log_;
+  // Read from Series1 once for the drawing's every reader.
+  const RunPoints runPoints_;
   const ChartOptions options_;
   const AxisRange voltage_;
   const QString cornerHint_;
@@ -660,8 +663,7 @@ void TChart::BeginRun(const CellParameters& cell) {
 }
 
 void TChart::AddRunPoint(const SweepSample& point) {
-  runs_.Add(point);
-  series1_.AddXY(point.V, point.I);
+  series1_.AddTaggedXY(point.V, point.I, runs_.Add());
 }
 
 void TChart::CompleteRun(const FiguresOfMerit& figures) {

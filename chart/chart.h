@@ -50,8 +50,8 @@ class TChart : public QWidget {
   // as hollow circles in their own colour.
   TPointSeries& MeasuredSeries() { return measured_; }
 
-  // A run's points go to Series1 as any points do, and to the run log, which
-  // keeps them run by run. Emptying Series1 empties the log.
+  // A run's points go to Series1 as any points do, tagged so that the run
+  // log finds them run by run. Emptying Series1 empties the log.
   void BeginRun(const CellParameters& cell);
   void AddRunPoint(const SweepSample& point);
   void CompleteRun(const FiguresOfMerit& figures);
@@ -91,7 +91,7 @@ class TChart : public QWidget {
  private:
   TPointSeries series1_;
   TPointSeries measured_;
-  TRunLog runs_;
+  TRunLog runs_{series1_};
   ChartOptions options_;
   AxisRange voltageRange_{DefaultVoltageMinimum, DefaultVoltageMaximum};
   QString cornerHint_;

@@ -167,7 +167,7 @@ std::vector<NoteRow> LegendRows(const TRunLog& log, const ChartOptions& options,
                                 TColor seriesColour) {
   std::vector<NoteRow> rows;
   for (const ChartRun& run : log.Runs()) {
-    if (run.Points.empty()) continue;
+    if (!run.HasPoints()) continue;
     rows.push_back({RunPointColour(run, options, seriesColour), false, {Text(run.Name)}});
   }
   if (rows.size() <= MaxLegendRuns) return rows;
@@ -177,10 +177,10 @@ std::vector<NoteRow> LegendRows(const TRunLog& log, const ChartOptions& options,
   return rows;
 }
 
-std::vector<NoteRow> MarkRows(const TRunLog& log, char separator) {
+std::vector<NoteRow> MarkRows(const TRunLog& log, const RunPoints& points, char separator) {
   const ChartRun* run = LastCompletedRun(log);
   if (run == nullptr) return {};
-  const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points);
+  const std::optional<SweepSample> mpp = MaximumPowerSample(points.back());
   std::vector<NoteRow> rows;
   for (const std::string& text : MarkTexts(*run->Figures, mpp.value_or(SweepSample{0, 0}), separator)) {
     rows.push_back({std::nullopt, false, {Text(text)}});
@@ -265,15 +265,15 @@ TColor RunPointColour(const ChartRun& run, const ChartOptions& options, TColor s
   return options.ColourEachRun ? RunColour(run.Number) : seriesColour;
 }
 
-void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& log,
+void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& log, const RunPoints& points,
                      const ChartOptions& options, TColor seriesColour) {
   if (!options.PowerCurve || !frame.Power) return;
   painter.save();
   painter.setClipRect(frame.Plot);
   const AxisMapping& power = *frame.Power;
-  for (const ChartRun& run : log.Runs()) {
-    painter.setPen(QPen(ToQColor(LighterShade(RunPointColour(run, options, seriesColour))), 0));
-    DrawCurve(painter, run.Points, [&](const SweepSample& point) {
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    painter.setPen(QPen(ToQColor(LighterShade(RunPointColour(log.Runs()[k], options, seriesColour))), 0));
+    DrawCurve(painter, points[k], [&](const SweepSample& point) {
       return QPointF(frame.Voltage.ToPixel(point.V), power.ToPixel(-point.I * point.V));
     });
   }
@@ -292,7 +292,8 @@ void DrawExactLine(QPainter& painter, const PlotFrame& frame, const std::vector<
   painter.restore();
 }
 
-std::vector<MarkPlace> FigureMarkPlaces(const PlotFrame& frame, const TRunLog& log, const QFontMetrics& metrics) {
+std::vector<MarkPlace> FigureMarkPlaces(const PlotFrame& frame, const TRunLog& log, const RunPoints& points,
+                                        const QFontMetrics& metrics) {
   const ChartRun* run = LastCompletedRun(log);
   if (run == nullptr) return {};
   std::vector<MarkPlace> marks;
@@ -307,7 +308,7 @@ std::vector<MarkPlace> FigureMarkPlaces(const PlotFrame& frame, const TRunLog& l
   const FiguresOfMerit& figures = *run->Figures;
   mark({frame.Voltage.ToPixel(0), frame.CurrentPixel(-figures.Isc)}, "Isc");
   mark({frame.Voltage.ToPixel(figures.Voc), frame.CurrentPixel(0)}, "Voc");
-  if (const std::optional<SweepSample> mpp = MaximumPowerSample(run->Points)) {
+  if (const std::optional<SweepSample> mpp = MaximumPowerSample(points.back())) {
     mark({frame.Voltage.ToPixel(mpp->V), frame.CurrentPixel(mpp->I)}, "MPP");
     if (frame.Power) mark({frame.Voltage.ToPixel(mpp->V), frame.Power->ToPixel(figures.Pmax)}, "Pmax");
   }
@@ -329,8 +330,8 @@ void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const std::vecto
   painter.restore();
 }
 
-std::vector<QPoint> CurvePixels(const PlotFrame& frame, const TRunLog& log, const TPointSeries& measured,
-                                const ChartOptions& options, const std::vector<SweepSample>& preview) {
+std::vector<QPoint> CurvePixels(const PlotFrame& frame, const TRunLog& log, const RunPoints& points,
+                                const TPointSeries& measured, const ChartOptions& options, const std::vector<SweepSample>& preview) {
   std::vector<QPoint> pixels;
   const auto add = [&](double x, double y) {
     const QPointF at(x, y);
@@ -339,10 +340,10 @@ std::vector<QPoint> CurvePixels(const PlotFrame& frame, const TRunLog& log, cons
   const auto addCurve = [&](const std::vector<SweepSample>& curve) {
     for (const SweepSample& point : curve) add(frame.Voltage.ToPixel(point.V), frame.CurrentPixel(point.I));
   };
-  for (const ChartRun& run : log.Runs()) {
-    addCurve(run.Points);
+  for (const std::vector<SweepSample>& run : points) {
+    addCurve(run);
     if (options.PowerCurve && frame.Power) {
-      for (const SweepSample& point : run.Points) {
+      for (const SweepSample& point : run) {
         add(frame.Voltage.ToPixel(point.V), frame.Power->ToPixel(-point.I * point.V));
       }
     }
@@ -357,13 +358,13 @@ std::vector<QPoint> CurvePixels(const PlotFrame& frame, const TRunLog& log, cons
 }
 
 void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
-               const ChartOptions& options, TColor seriesColour, char separator,
+               const RunPoints& points, const ChartOptions& options, TColor seriesColour, char separator,
                const std::vector<QPoint>& curvePixels, const std::vector<MarkPlace>& marks) {
   const QFontMetrics metrics(font);
   const int room = frame.Plot.width() - 2 * OverlayInsetPx;
   std::vector<std::vector<NoteRow>> notes;
   if (options.ColourEachRun) notes.push_back(WrapRows(LegendRows(log, options, seriesColour), metrics, room));
-  if (options.MarkFigures) notes.push_back(MarkRows(log, separator));
+  if (options.MarkFigures) notes.push_back(MarkRows(log, points, separator));
   if (options.ExactCurve) {
     // Too narrow a plot for both columns keeps the exact one, whole.
     std::vector<NoteRow> table = ExactRows(log, separator, true);

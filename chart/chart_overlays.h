@@ -47,7 +47,8 @@ QColor ToQColor(TColor colour);
 // The colour a run's points take.
 TColor RunPointColour(const ChartRun& run, const ChartOptions& options, TColor seriesColour);
 
-void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& log,
+// The readers below take the log's runs with their points, read once per drawing.
+void DrawPowerCurves(QPainter& painter, const PlotFrame& frame, const TRunLog& log, const RunPoints& points,
                      const ChartOptions& options, TColor seriesColour);
 // The exact curves: the last run's in white, the Explore window's in orange.
 constexpr TColor ExactCurveColour = 0x00FFFFFF;
@@ -62,16 +63,17 @@ struct MarkPlace {
   QRect Tag;
   QString Text;
 };
-std::vector<MarkPlace> FigureMarkPlaces(const PlotFrame& frame, const TRunLog& log, const QFontMetrics& metrics);
+std::vector<MarkPlace> FigureMarkPlaces(const PlotFrame& frame, const TRunLog& log, const RunPoints& points,
+                                        const QFontMetrics& metrics);
 void DrawFigureMarks(QPainter& painter, const PlotFrame& frame, const std::vector<MarkPlace>& marks);
 // The pixels of every point the chart plots, which the notes keep clear of.
-std::vector<QPoint> CurvePixels(const PlotFrame& frame, const TRunLog& log, const TPointSeries& measured,
-                                const ChartOptions& options, const std::vector<SweepSample>& preview);
+std::vector<QPoint> CurvePixels(const PlotFrame& frame, const TRunLog& log, const RunPoints& points,
+                                const TPointSeries& measured, const ChartOptions& options, const std::vector<SweepSample>& preview);
 // The notes (the legend, the marks' values, the exact figures, the grid's
 // lag) in one column at the place in the plot that hides the fewest of
 // curvePixels and none of the marks, each clipped to its own box.
 void DrawNotes(QPainter& painter, const PlotFrame& frame, const QFont& font, const TRunLog& log,
-               const ChartOptions& options, TColor seriesColour, char separator,
+               const RunPoints& points, const ChartOptions& options, TColor seriesColour, char separator,
                const std::vector<QPoint>& curvePixels, const std::vector<MarkPlace>& marks);
 
 }  // namespace ivcurve

@@ -18,8 +18,14 @@ constexpr std::size_t MaxBlockPoints = 1024;
 }  // namespace
 
 int TPointSeries::AddXY(double x, double y, const std::string& label, TColor color) {
+  return Add(x, y, label, color, NoRunTag);
+}
+
+int TPointSeries::AddTaggedXY(double x, double y, std::uint32_t tag) { return Add(x, y, {}, clTeeColor, tag); }
+
+int TPointSeries::Add(double x, double y, const std::string& label, TColor color, std::uint32_t tag) {
   const int index = InsertionIndex(x);
-  InsertAt(index, x, y, label, color);
+  InsertAt(index, x, y, label, color, tag);
   yExtremesStale_ = true;
   Changed();
   return index;
@@ -53,8 +59,13 @@ TColor TPointSeries::ValueColor(int index) const {
 const std::string& TPointSeries::Label(int index) const {
   static const std::string NoLabel;
   const Location at = Locate(index);
-  const std::uint32_t number = blocks_[at.BlockIndex].Label[at.Offset];
-  return number == 0 ? NoLabel : labels_[number - 1];
+  const std::uint32_t mark = blocks_[at.BlockIndex].Mark[at.Offset];
+  return mark == 0 || (mark & RunTagBit) != 0 ? NoLabel : labels_[mark - 1];
+}
+
+std::uint32_t TPointSeries::Tag(int index) const {
+  const Location at = Locate(index);
+  return TagOf(blocks_[at.BlockIndex].Mark[at.Offset]);
 }
 
 double TPointSeries::MinYValue() const {
@@ -99,7 +110,8 @@ TPointSeries::Location TPointSeries::Locate(int index) const {
   return {block, static_cast<std::size_t>(index - blockStart_[block])};
 }
 
-void TPointSeries::InsertAt(int index, double x, double y, const std::string& label, TColor color) {
+void TPointSeries::InsertAt(int index, double x, double y, const std::string& label, TColor color,
+                            std::uint32_t tag) {
   std::size_t b = 0;
   std::size_t offset = 0;
   if (index == count_) {
@@ -118,12 +130,12 @@ void TPointSeries::InsertAt(int index, double x, double y, const std::string& la
   block.X.insert(block.X.begin() + at, x);
   block.Y.insert(block.Y.begin() + at, y);
   block.Color.insert(block.Color.begin() + at, color);
-  std::uint32_t labelNumber = 0;
+  std::uint32_t mark = tag == NoRunTag ? 0 : tag | RunTagBit;
   if (!label.empty()) {
     labels_.push_back(label);
-    labelNumber = static_cast<std::uint32_t>(labels_.size());
+    mark = static_cast<std::uint32_t>(labels_.size());
   }
-  block.Label.insert(block.Label.begin() + at, labelNumber);
+  block.Mark.insert(block.Mark.begin() + at, mark);
   for (std::size_t later = b + 1; later < blockStart_.size(); ++later) ++blockStart_[later];
   ++count_;
   if (std::isnan(x)) lastNanIndex_ = index;
@@ -136,7 +148,7 @@ void TPointSeries::AppendEmptyBlock() {
   block.X.reserve(MaxBlockPoints + 1);
   block.Y.reserve(MaxBlockPoints + 1);
   block.Color.reserve(MaxBlockPoints + 1);
-  block.Label.reserve(MaxBlockPoints + 1);
+  block.Mark.reserve(MaxBlockPoints + 1);
   blocks_.push_back(std::move(block));
   blockStart_.push_back(count_);
 }
@@ -153,7 +165,7 @@ void TPointSeries::SplitBlock(std::size_t b) {
   moveTail(head.X, tail.X);
   moveTail(head.Y, tail.Y);
   moveTail(head.Color, tail.Color);
-  moveTail(head.Label, tail.Label);
+  moveTail(head.Mark, tail.Mark);
   const int tailStart = blockStart_[b] + static_cast<int>(half);
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(tail));
   blockStart_.insert(blockStart_.begin() + static_cast<std::ptrdiff_t>(b) + 1, tailStart);

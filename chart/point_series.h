@@ -1,7 +1,7 @@
 #pragma once
 
-// The chart's one point series: X, Y, colour and label per point, always in
-// ascending order of X. Plain C++: the chart maps and paints, the series only
+// The chart's one point series: X, Y, colour, label and run tag per point,
+// always in ascending order of X. Plain C++: the chart maps and paints, the series only
 // keeps the points.
 
 #include <cstdint>
@@ -20,6 +20,9 @@ constexpr TColor clRed = 0x000000FF;
 constexpr TColor clBlue = 0x00FF0000;
 constexpr TColor clBlack = 0x00000000;
 
+// The tag of a point that belongs to no run.
+constexpr std::uint32_t NoRunTag = 0;
+
 constexpr bool IsSystemColor(TColor color) { return (color & clTeeColor) != 0; }
 
 class TPointSeries {
@@ -31,6 +34,9 @@ class TPointSeries {
   // x, found by scanning back from the last point, and returns its index.
   // Points with equal X therefore keep the order in which they were added.
   int AddXY(double x, double y, const std::string& label = {}, TColor color = clTeeColor);
+  // As AddXY, with the tag the run log gave the point; AddXY's points have
+  // NoRunTag. The tag is how the log finds a run's points without a copy.
+  int AddTaggedXY(double x, double y, std::uint32_t tag);
   // Removes every point and releases the storage.
   void Clear();
 
@@ -39,6 +45,7 @@ class TPointSeries {
   double YValue(int index) const;
   TColor ValueColor(int index) const;
   const std::string& Label(int index) const;
+  std::uint32_t Tag(int index) const;
 
   // The smallest and largest Y of all points; both 0 with no points.
   // Computed in one pass the first time they are asked for after a change.
@@ -60,26 +67,40 @@ class TPointSeries {
       }
     }
   }
+  // Calls visit(x, y, tag) for every point in index order.
+  template <typename Visitor>
+  void ForEachTaggedPoint(Visitor&& visit) const {
+    for (const Block& block : blocks_) {
+      for (std::size_t i = 0; i < block.X.size(); ++i) visit(block.X[i], block.Y[i], TagOf(block.Mark[i]));
+    }
+  }
 
  private:
   // The points live in consecutive blocks of bounded size, so that an insert in
   // the middle of a long series moves at most one block's points. A point
-  // holds the number of its label in labels_, so that moving points moves
-  // plain numbers only.
+  // holds one mark: 0, the number of its label in labels_, or its run tag
+  // with RunTagBit set (a run's points have no label), so that moving points
+  // moves plain numbers only. Labels and tags both number fewer than the
+  // points, which an int counts, so neither reaches RunTagBit.
   struct Block {
     std::vector<double> X;
     std::vector<double> Y;
     std::vector<TColor> Color;
-    std::vector<std::uint32_t> Label;
+    std::vector<std::uint32_t> Mark;
   };
+  static constexpr std::uint32_t RunTagBit = 0x80000000;
+  static constexpr std::uint32_t TagOf(std::uint32_t mark) {
+    return (mark & RunTagBit) != 0 ? mark & ~RunTagBit : NoRunTag;
+  }
   struct Location {
     std::size_t BlockIndex;
     std::size_t Offset;
   };
 
+  int Add(double x, double y, const std::string& label, TColor color, std::uint32_t tag);
   int InsertionIndex(double x) const;
   Location Locate(int index) const;
-  void InsertAt(int index, double x, double y, const std::string& label, TColor color);
+  void InsertAt(int index, double x, double y, const std::string& label, TColor color, std::uint32_t tag);
   void AppendEmptyBlock();
   void SplitBlock(std::size_t block);
   void UpdateYExtremes() const;

@@ -1,5 +1,6 @@
 #include "chart/run_log.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/field_text.h"
@@ -34,13 +35,14 @@ std::vector<SweepSample> ExactCurveAcross(const CellParameters& cell, double low
 void TRunLog::Begin(const CellParameters& cell, double low, double high) {
   // A run that failed before its first point left nothing to number: the
   // next run takes its number (Rsh = 0 fails so, and the run after was "3").
-  if (!runs_.empty() && runs_.back().Points.empty() && !runs_.back().Figures) runs_.pop_back();
+  if (!runs_.empty() && !runs_.back().HasPoints() && !runs_.back().Figures) runs_.pop_back();
   const CellParameters* before = runs_.empty() ? nullptr : &runs_.back().Cell;
   const int number = static_cast<int>(runs_.size()) + 1;
   ChartRun run;
   run.Number = number;
   run.Name = RunName(before, cell, number);
   run.Cell = cell;
+  run.FirstTag = run.EndTag = nextTag_;
   try {
     run.Exact = ComputeExactFigures(cell);
   } catch (const std::exception& error) {
@@ -50,8 +52,29 @@ void TRunLog::Begin(const CellParameters& cell, double low, double high) {
   runs_.push_back(std::move(run));
 }
 
-void TRunLog::Add(const SweepSample& point) {
-  if (!runs_.empty()) runs_.back().Points.push_back(point);
+std::uint32_t TRunLog::Add() {
+  if (runs_.empty()) return NoRunTag;
+  runs_.back().EndTag = nextTag_ + 1;
+  return nextTag_++;
+}
+
+void TRunLog::Clear() {
+  runs_.clear();
+  nextTag_ = NoRunTag + 1;
+}
+
+RunPoints TRunLog::PointsByRun() const {
+  RunPoints points(runs_.size());
+  for (std::size_t k = 0; k < runs_.size(); ++k) points[k].resize(runs_[k].EndTag - runs_[k].FirstTag);
+  // The runs' stretches of tags ascend and do not overlap.
+  points_.ForEachTaggedPoint([&](double x, double y, std::uint32_t tag) {
+    const auto after = std::upper_bound(runs_.begin(), runs_.end(), tag,
+                                        [](std::uint32_t t, const ChartRun& run) { return t < run.EndTag; });
+    if (after == runs_.end() || tag < after->FirstTag) return;  // no run's point
+    const auto k = static_cast<std::size_t>(after - runs_.begin());
+    points[k][tag - after->FirstTag] = {x, y};
+  });
+  return points;
 }
 
 void TRunLog::Complete(const FiguresOfMerit& figures) {

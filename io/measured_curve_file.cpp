@@ -12,6 +12,7 @@
 #include "io/csv.h"
 #include "io/decimal_number.h"
 #include "io/measured_columns.h"
+#include "io/measured_curve_file_words.h"
 #include "io/measured_text_buffer.h"
 
 namespace ivcurve {
@@ -26,7 +27,6 @@ constexpr std::string_view NoText =
 constexpr std::string_view DecimalCommaAmbiguous =
     ": in a file whose fields commas separate, a decimal comma cannot be told from a thousands separator; save it "
     "with semicolons between the fields, or with decimal points";
-constexpr std::string_view PickColumns = "pick them with --columns=V_NAME,I_NAME or --columns=1,2";
 // Lines the warnings and notes name before "and N more".
 constexpr std::size_t NamedLines = 3;
 // A file without a header whose first columns pass these holds no voltage
@@ -131,12 +131,12 @@ std::string ColumnList(const std::vector<HeaderField>& header) {
 bool IsVoltage(Quantity kind) { return kind == Quantity::Voltage; }
 bool IsCurrent(Quantity kind) { return kind == Quantity::Current || kind == Quantity::CurrentDensity; }
 
-std::optional<std::size_t> ColumnNumber(std::string_view text, std::size_t count) {
+std::optional<std::size_t> ColumnNumber(std::string_view text, std::size_t count, std::size_t first) {
   std::size_t number = 0;
   const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (problem != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (number < 1 || number > count) return std::nullopt;
-  return number - 1;
+  if (number < first || number - first >= count) return std::nullopt;
+  return number - first;
 }
 
 bool IsColumnNumber(std::string_view text) {
@@ -151,15 +151,17 @@ std::optional<std::size_t> FindNamed(const std::vector<HeaderField>& header, con
   return std::nullopt;
 }
 
-std::size_t ChosenColumn(const std::vector<HeaderField>& header, const std::string& choice, int line) {
+std::size_t ChosenColumn(const std::vector<HeaderField>& header, const std::string& choice, int line,
+                         const RequestWords& words) {
   if (IsColumnNumber(choice)) {
-    if (const auto index = ColumnNumber(choice, header.size())) return *index;
-    throw EMeasuredCurveError(Where(line) + "--columns names column " + choice + ", and the file has " +
-                              std::to_string(header.size()) + (header.size() == 1 ? " column" : " columns"));
+    if (const auto index = ColumnNumber(choice, header.size(), words.FirstColumn)) return *index;
+    throw EMeasuredCurveError(Where(line) + std::string(words.Columns) + " names column " + choice +
+                              ", and the file has " + std::to_string(header.size()) +
+                              (header.size() == 1 ? " column" : " columns") + std::string(words.Counting));
   }
   if (const auto index = FindNamed(header, choice)) return *index;
-  throw EMeasuredCurveError(Where(line) + "the header names no column " + Quoted(choice) + " (--columns) among " +
-                            ColumnList(header));
+  throw EMeasuredCurveError(Where(line) + "the header names no column " + Quoted(choice) + " (" +
+                            std::string(words.Columns) + ") among " + ColumnList(header));
 }
 
 // A column the points are read from, and what turns its numbers into V or A.
@@ -231,7 +233,7 @@ std::vector<std::size_t> ColumnsOf(const Layout& layout, bool (*wanted)(Quantity
 }
 
 Column RecognisedColumn(const Layout& layout, const std::vector<std::string>& row, bool (*wanted)(Quantity),
-                        Quantity expected, const char* what) {
+                        Quantity expected, const char* what, const RequestWords& words) {
   const std::vector<std::size_t> found = ColumnsOf(layout, wanted);
   if (found.size() == 1) {
     const HeaderField& field = layout.Header[found.front()];
@@ -245,30 +247,32 @@ Column RecognisedColumn(const Layout& layout, const std::vector<std::string>& ro
   const std::string count = found.empty() ? "no " + std::string(what) + " column"
                                           : std::to_string(found.size()) + " " + what + " columns";
   throw EMeasuredCurveError(Where(layout.HeaderLine) + "the header names " + count + " that it recognises among " +
-                            ColumnList(layout.Header) + "; " + std::string(PickColumns));
+                            ColumnList(layout.Header) + "; " + PickColumnsAdvice(words));
 }
 
 Columns ResolveColumns(const Layout& layout, const std::vector<std::string>& row, const MeasuredFileRequest& request) {
+  const RequestWords& words = WordsOf(request.FrontEnd);
   Columns columns;
   if (request.Columns) {
-    const std::size_t v = ChosenColumn(layout.Header, request.Columns->Voltage, layout.HeaderLine);
-    const std::size_t i = ChosenColumn(layout.Header, request.Columns->Current, layout.HeaderLine);
+    const std::size_t v = ChosenColumn(layout.Header, request.Columns->Voltage, layout.HeaderLine, words);
+    const std::size_t i = ChosenColumn(layout.Header, request.Columns->Current, layout.HeaderLine, words);
     if (v == i) {
-      throw EMeasuredCurveError(Where(layout.HeaderLine) + "--columns names column " + std::to_string(v + 1) +
+      throw EMeasuredCurveError(Where(layout.HeaderLine) + std::string(words.Columns) + " names column " +
+                                std::to_string(v + words.FirstColumn) +
                                 " for both the voltage and the current; give two columns, as in " +
-                                "--columns=V_NAME,I_NAME or --columns=1,2");
+                                std::string(words.ColumnsByName) + " or " + std::string(words.ColumnsByNumber));
     }
     columns.Voltage = UnitColumn(layout.Header[v], v, Quantity::Voltage, layout.Header[v].UnitText, layout.HeaderLine);
     columns.Current = UnitColumn(layout.Header[i], i, Quantity::Current, layout.Header[i].UnitText, layout.HeaderLine);
   } else {
-    columns.Voltage = RecognisedColumn(layout, row, IsVoltage, Quantity::Voltage, "voltage");
-    columns.Current = RecognisedColumn(layout, row, IsCurrent, Quantity::Current, "current");
+    columns.Voltage = RecognisedColumn(layout, row, IsVoltage, Quantity::Voltage, "voltage", words);
+    columns.Current = RecognisedColumn(layout, row, IsCurrent, Quantity::Current, "current", words);
   }
   if (request.By) {
     const auto group = FindNamed(layout.Header, *request.By);
     if (!group) {
       throw EMeasuredCurveError(Where(layout.HeaderLine) + "the header names no column " + Quoted(*request.By) +
-                                " (--by) among " + ColumnList(layout.Header));
+                                " (" + std::string(words.By) + ") among " + ColumnList(layout.Header));
     }
     columns.Group = group;
   } else {
@@ -392,14 +396,14 @@ class FileReader {
     layout_.HeaderLine = first.Line;
     const std::size_t count = first.Fields.size();
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string name = i == 0 ? "V" : i == 1 ? "I" : "column " + std::to_string(i + 1);
+      const std::string name = i == 0 ? "V" : i == 1 ? "I" : "column " + std::to_string(i + Words().FirstColumn);
       layout_.Header.push_back({name, name, {}});
     }
     headerless_ = true;
     if (count > 2 && !request_.Columns) {
       file_.Notes.push_back("the file has no header: of its " + std::to_string(count) +
                             " columns, the first is read as the voltage in V and the second as the current in A; "
-                            "a header line or --columns=N,M names others");
+                            "a header line or " + std::string(Words().ColumnsOthers) + " names others");
     }
   }
 
@@ -453,8 +457,8 @@ class FileReader {
     if (headerless_ && !request_.Columns && (std::fabs(point.V) > LargestHeaderlessVoltage || std::fabs(point.I) > LargestHeaderlessCurrent)) {
       Refuse(Where(record.Line) + "the file has no header, and its first two columns, " +
              Quoted(Trimmed(record.Fields[0], Blanks)) + " and " + Quoted(Trimmed(record.Fields[1], Blanks)) +
-             ", do not look like a voltage in V and a current in A; a header line or --columns=N,M names the "
-             "columns");
+             ", do not look like a voltage in V and a current in A; a header line or " +
+             std::string(Words().ColumnsOthers) + " names the columns");
     }
     if (++points_ > MaxMeasuredPoints) {
       Refuse(Where(record.Line) + "the file holds more than " + std::to_string(MaxMeasuredPoints) +
@@ -472,10 +476,12 @@ class FileReader {
     } else if (file_.Metadata.Area) {
       current.Scale *= file_.Metadata.Area->Value;
       file_.AreaFromFile = true;
+    } else if (request_.FallbackS) {
+      current.Scale *= *request_.FallbackS;
     } else {
       Refuse(Where(layout_.HeaderLine) + "column " + Quoted(current.Name) +
              " holds a current density, which needs the cell area to become a current: give it as S "
-             "(--S=AREA in cm2) or in a line above the header, as in 'Area: 0.09 cm2'");
+             "(" + std::string(Words().Area) + ") or in a line above the header, as in 'Area: 0.09 cm2'");
     }
   }
 
@@ -485,8 +491,8 @@ class FileReader {
     if (found != scanIndex_.end()) return scans_[found->second];
     if (scans_.size() == MaxMeasuredScans) {
       Refuse(Where(record.Line) + "column " + Quoted(layout_.Header[*columns_->Group].Text) + " holds more than " +
-             std::to_string(MaxMeasuredScans) + " different values, more scans than a file holds; --by names the "
-             "column of scans");
+             std::to_string(MaxMeasuredScans) + " different values, more scans than a file holds; " + std::string(Words().By) +
+             " names the column of scans");
     }
     scanIndex_.emplace(name, scans_.size());
     scans_.push_back({name, {}});
@@ -530,6 +536,7 @@ class FileReader {
 
   MeasuredTextBuffer text_;
   const MeasuredFileRequest& request_;
+  const RequestWords& Words() const { return WordsOf(request_.FrontEnd); }
   MeasuredFile file_;
   Layout layout_;
   NumberReader number_{false};

@@ -44,6 +44,7 @@
 
 #include "core/sweep.h"
 #include "io/measured_curve_error.h"
+#include "io/measured_curve_file_words.h"
 #include "io/measured_metadata.h"
 
 namespace ivcurve {
@@ -60,7 +61,7 @@ constexpr std::size_t MaxMeasuredScans = 1000;
 // The voltage and the current column, picked by the user where the header does
 // not tell them (`--columns=V_NAME,I_NAME` or `--columns=1,2`). A name matches
 // a header field whole or without its unit, in any case; a whole number counts
-// the columns from 1.
+// the columns as the request's front end does.
 struct ColumnChoice {
   std::string Voltage;
   std::string Current;
@@ -72,6 +73,11 @@ struct MeasuredFileRequest {
   // default the file's. A file of densities without either is refused.
   std::optional<double> S;
   std::optional<std::string> By;  // the column of scans; by default one named so
+  // Whose options the messages name, and how Columns counts.
+  RequestFrontEnd FrontEnd = RequestFrontEnd::CommandLine;
+  // The area of a file of densities that states none: the window's S field,
+  // which the file's own area overrides, unlike S.
+  std::optional<double> FallbackS;
 };
 
 // One curve of the file: all its points, or those of one scan.

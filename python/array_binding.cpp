@@ -10,8 +10,11 @@
 #include "array/array_figures.h"
 #include "core/catalogue.h"
 #include "python/bindings.h"
+#include "python/call_arguments.h"
+#include "python/cell_arguments.h"
 #include "python/core_errors.h"
 #include "python/parallel_cells.h"
+#include "python/value_kinds.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -186,16 +189,33 @@ py::dict ArrayCurveOf(const py::object& cells, const py::object& V, const py::ob
   return byCurrent ? py::dict("V"_a = gotAnswers, "I"_a = gotGiven) : py::dict("V"_a = gotGiven, "I"_a = gotAnswers);
 }
 
-py::object ArrayCellsOf(long long strings, long long modules, long long substrings, long long cellsPerSubstring,
-                        const py::kwargs& fields) {
+// A count of the array's parts: a Python or numpy integer, not a bool.
+long long CountArgument(const char* name, const py::handle value) {
+  if (py::isinstance<py::bool_>(value) || !py::isinstance(value, py::module_::import("numbers").attr("Integral"))) {
+    throw py::type_error(std::string(name) + " must be a whole number, not " + TypeName(value));
+  }
+  int overflow = 0;
+  const long long count = PyLong_AsLongLongAndOverflow(py::int_(py::reinterpret_borrow<py::object>(value)).ptr(), &overflow);
+  if (overflow != 0) {
+    throw py::value_error(std::string(name) + " is " + py::repr(value).cast<std::string>() +
+                          ", beyond the count of any array's parts");
+  }
+  return count;
+}
+
+py::object ArrayCellsOf(const py::object& strings, const py::object& modules, const py::object& substrings,
+                        const py::object& cellsPerSubstring, const py::kwargs& fields) {
   CellParameters cell = DefaultCell();
   for (const auto& item : fields) {
     const std::string name = py::str(item.first);
     const CellField* field = FindCellField(name);
     if (field == nullptr) throw py::type_error("array_cells() got an unexpected keyword argument '" + name + "'");
-    cell.*field->Member = item.second.cast<double>();
+    cell.*field->Member = ParameterValue(name, item.second);
   }
-  const array::ArrayTable table = array::EqualCellTable({strings, modules, substrings, cellsPerSubstring}, cell);
+  const array::ArrayShape shape{CountArgument("strings", strings), CountArgument("modules", modules),
+                                 CountArgument("substrings", substrings),
+                                 CountArgument("cells_per_substring", cellsPerSubstring)};
+  const array::ArrayTable table = array::EqualCellTable(shape, cell);
   const std::size_t n = table.Cells.size();
   py::dict columns;
   const auto place = [&](const char* name, auto member) {
@@ -208,7 +228,7 @@ py::object ArrayCellsOf(long long strings, long long modules, long long substrin
   place(array::ModuleColumn, &array::ArrayCell::Module);
   place(array::SubstringColumn, &array::ArrayCell::Substring);
   py::array_t<long long> numbers(n);
-  for (std::size_t i = 0; i < n; ++i) numbers.mutable_at(i) = static_cast<long long>(i % cellsPerSubstring);
+  for (std::size_t i = 0; i < n; ++i) numbers.mutable_at(i) = static_cast<long long>(i % shape.CellsPerSubstring);
   columns[array::CellColumn] = numbers;
   for (const CellField& field : CellFieldRows) {
     py::array_t<double> values(n);
@@ -222,7 +242,7 @@ py::object ArrayCellsOf(long long strings, long long modules, long long substrin
 }  // namespace
 
 void BindArray(py::module_& module) {
-  module.def("array_cells", &ArrayCellsOf, "strings"_a = 1, "modules"_a = 1, "substrings"_a = 3,
+  DefineInPythonsWords(module, "array_cells", &ArrayCellsOf, "strings"_a = 1, "modules"_a = 1, "substrings"_a = 3,
              "cells_per_substring"_a = 20, R"(The table of an array of equal cells, one row per cell, for you to shade.
 
 strings in parallel, each of modules in series, each of substrings in series
@@ -231,7 +251,7 @@ count a whole number from 1. The keywords S, Jph, Rs, Rsh, n, T, Jo, Ns set the
 cells' fields (the others at their defaults, as exact_figures takes them).
 Returns a DataFrame with the columns string, module, substring, cell and the
 cell fields; shade it with cells.loc[mask, "Jph"] *= 0.2.)");
-  module.def("array_figures", &ArrayFiguresOf, "cells"_a, "bypass"_a = array::DefaultClampVoltage,
+  DefineInPythonsWords(module, "array_figures", &ArrayFiguresOf, "cells"_a, "bypass"_a = array::DefaultClampVoltage,
              "threads"_a = py::none(),
              R"(The exact figures of a module, string or array of cells under partial shade.
 
@@ -247,7 +267,7 @@ at the global maximum strings (string, V, I), modules (string, module, V, I),
 substrings (string, module, substring, V, cell_current, bypass_current,
 bypassed) and cells (V, I, dissipated in W, positive where a cell absorbs
 power) on the table's index. Currents I are forward: negative when generating.)");
-  module.def("array_curve", &ArrayCurveOf, "cells"_a, "V"_a = py::none(), "I"_a = py::none(),
+  DefineInPythonsWords(module, "array_curve", &ArrayCurveOf, "cells"_a, "V"_a = py::none(), "I"_a = py::none(),
              "bypass"_a = array::DefaultClampVoltage,
              R"(The exact curve of an array: its current at the voltages V or its voltage at the currents I.
 

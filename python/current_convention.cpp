@@ -1,10 +1,13 @@
 #include "python/current_convention.h"
 
-#include <pybind11/pybind11.h>
+#include <string>
+
+#include "python/value_kinds.h"
 
 namespace ivcurve::python {
 
-std::optional<CurrentConvention> ConventionOf(const char* function, const std::string& convention) {
+std::optional<CurrentConvention> ConventionOf(const char* function, pybind11::handle given) {
+  const std::string convention = TextArgument("convention", given, "\"auto\", \"forward\" or \"generated\"");
   if (convention == "auto") return std::nullopt;
   if (convention == "forward") return CurrentConvention::Forward;
   if (convention == "generated") return CurrentConvention::Generated;

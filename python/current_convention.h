@@ -5,14 +5,16 @@
 // negative), "generated" as curve tracers do, and where a measured curve is
 // read, "auto", told from the curve's trend.
 
+#include <pybind11/pybind11.h>
+
 #include <optional>
-#include <string>
 
 #include "fit/current_sign.h"
 
 namespace ivcurve::python {
 
-// The convention named, none for "auto". Raises ValueError naming the function.
-std::optional<CurrentConvention> ConventionOf(const char* function, const std::string& convention);
+// The convention named, none for "auto". Raises TypeError for a value that is
+// no text and ValueError naming the function for another text.
+std::optional<CurrentConvention> ConventionOf(const char* function, pybind11::handle given);
 
 }  // namespace ivcurve::python

@@ -6,6 +6,7 @@
 
 #include "core/exact_curve.h"
 #include "python/bindings.h"
+#include "python/call_arguments.h"
 #include "python/cell_arguments.h"
 #include "python/cell_columns.h"
 #include "python/core_errors.h"
@@ -214,7 +215,7 @@ message of the element's error, its I NaN), as a dict of arrays or a DataFrame
 as exact_figures does. The voltages of each cell (a row of the broadcast shape
 whose cell repeats) are traced along its curve in their order, which is
 fastest for a curve's voltages in sequence.)";
-  module.def("exact_current", &ExactCurrentOf, "V"_a, currentDoc.c_str());
+  DefineInPythonsWords(module, "exact_current", &ExactCurrentOf, "V"_a, currentDoc.c_str());
 
   const std::string voltageDoc = SignatureDoc("exact_voltage", "I", CurveKeywords) +
       R"(The voltage of the exact curve at current I (in A).
@@ -229,7 +230,7 @@ the element's error, its V NaN: a current that no voltage gives, such as a
 reverse current beyond Jo*S without a shunt). The currents of one cell are
 traced along the curve in their order, which is fastest for a curve's currents
 in sequence.)";
-  module.def("exact_voltage", &ExactVoltageOf, "I"_a, voltageDoc.c_str());
+  DefineInPythonsWords(module, "exact_voltage", &ExactVoltageOf, "I"_a, voltageDoc.c_str());
 }
 
 }  // namespace ivcurve::python

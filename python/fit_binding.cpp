@@ -13,6 +13,7 @@
 #include "fit/fit_report.h"
 #include "fit/measured_figures.h"
 #include "python/bindings.h"
+#include "python/call_arguments.h"
 #include "python/cell_arguments.h"
 #include "python/core_errors.h"
 #include "python/current_convention.h"
@@ -31,11 +32,6 @@ namespace ivcurve::python {
 namespace {
 
 using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
-
-// How the currents given are counted; none for "auto".
-std::optional<CurrentConvention> ConventionArgument(const char* function, py::handle given) {
-  return ConventionOf(function, TextArgument("convention", given, "\"auto\", \"forward\" or \"generated\""));
-}
 
 // Measured values as numbers: texts as numpy reads them, what is no number
 // refused by name (see python/value_kinds.h).
@@ -191,7 +187,7 @@ py::dict Fit(const py::object& V, const py::object& I, const py::object& S, cons
   const Weights weighting = WeightsOf(weights);
   const int diodeCount = DiodesOf(diodes);
   const PhysicalConstants constants = ConstantsOf(constantsGiven);
-  const ForwardPoints read = MeasuredPoints(V, I, ConventionArgument("fit", convention));
+  const ForwardPoints read = MeasuredPoints(V, I, ConventionOf("fit", convention));
   const std::vector<SweepSample>& points = read.Points;
   const double area = ParameterValue("S", S);
   const double temperature = ParameterValue("T", T);
@@ -406,7 +402,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
   if (temperature) keywordsGiven.push_back("T");
   if (cellsInSeries) keywordsGiven.push_back("Ns");
   const HeldParameters held = HeldOf(hold);
-  const std::optional<CurrentConvention> sign = ConventionArgument("fit_many", convention);
+  const std::optional<CurrentConvention> sign = ConventionOf("fit_many", convention);
   py::object index = py::none();
   if (!IsDataFrame(curves) && !py::isinstance<py::iterable>(curves)) {
     throw py::type_error("curves must be a list of (V, I) pairs or a DataFrame, not " + TypeName(curves));
@@ -456,7 +452,7 @@ py::object FitMany(const py::object& curves, const py::object& S, const py::obje
 
 void BindFit(py::module_& module) {
   const CellParameters d = DefaultCell();
-  module.def("fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
+  DefineInPythonsWords(module, "fit", &Fit, "V"_a, "I"_a, py::kw_only(), "S"_a = d.S, "T"_a = d.T, "Ns"_a = 1,
              "convention"_a = "auto", "hold"_a = py::dict(), "weights"_a = "absolute", "diodes"_a = 1,
              "constants"_a = "tool",
              R"(The single-diode cell that best reproduces a measured curve.
@@ -500,7 +496,7 @@ local fits: Isc (A, generated), Voc (V), Pmax (W), Vmp (V), Imp (A), FF and Jsc
 Raises ivcurve.FitError when no single-diode cell reproduces the curve, for S
 or T not positive, or for fewer than five distinct voltages.)");
 
-  module.def("fit_many", &FitMany, "curves"_a, py::kw_only(), "S"_a = py::none(), "T"_a = py::none(),
+  DefineInPythonsWords(module, "fit_many", &FitMany, "curves"_a, py::kw_only(), "S"_a = py::none(), "T"_a = py::none(),
              "Ns"_a = py::none(), "convention"_a = "auto", "hold"_a = py::dict(), "weights"_a = "absolute", "by"_a = "curve",
              "threads"_a = 0, "diodes"_a = 1, "constants"_a = "tool",
              R"(fit() of many measured curves at once, shared among the cores.

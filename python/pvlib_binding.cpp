@@ -20,6 +20,7 @@
 #include "module/module_inputs.h"
 #include "module/reference_conditions.h"
 #include "python/bindings.h"
+#include "python/call_arguments.h"
 #include "python/parallel_cells.h"
 #include "python/value_kinds.h"
 
@@ -295,7 +296,7 @@ py::dict ModuleCellOf(const py::object& modelGiven, const py::object& irradiance
 }  // namespace
 
 void BindPvlibSolvers(py::module_& module) {
-  module.def("module_cell", &ModuleCellOf, "model"_a, "effective_irradiance"_a = pvmodule::ReferenceIrradiance,
+  DefineInPythonsWords(module, "module_cell", &ModuleCellOf, "model"_a, "effective_irradiance"_a = pvmodule::ReferenceIrradiance,
              "temp_cell"_a = pvmodule::ReferenceTemperature,
              R"(module_cell(model, effective_irradiance=1000, temp_cell=25, **values)
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "python/bindings.h"
+#include "python/call_arguments.h"
 #include "python/current_convention.h"
 #include "python/value_kinds.h"
 #include "run/measured_curve.h"
@@ -20,14 +21,15 @@ namespace {
 
 constexpr const char* ScanColumn = "scan";
 
-// A column as --columns names it: a name, or a position from 0 as Python
-// counts, which the reader counts from 1.
+// A column as columns= names it: a name, or a position from 0 as Python counts.
 std::string ColumnText(const py::handle& column) {
   if (py::isinstance<py::str>(column)) return py::str(column);
-  if (py::isinstance<py::int_>(column) && !py::isinstance<py::bool_>(column)) {
-    const long long index = column.cast<long long>();
-    if (index < 0) throw py::value_error("columns counts from 0, not " + std::to_string(index));
-    return std::to_string(index + 1);
+  // Any integer, numpy's too, as its digits: the reader tells one past the
+  // file's columns, however large.
+  if (py::isinstance(column, py::module_::import("numbers").attr("Integral")) && !py::isinstance<py::bool_>(column)) {
+    const std::string digits = py::str(py::int_(py::reinterpret_borrow<py::object>(column)));
+    if (digits.front() == '-') throw py::value_error("columns counts from 0, not " + digits);
+    return digits;
   }
   throw py::type_error("columns takes a (voltage, current) pair of column names or positions from 0");
 }
@@ -57,10 +59,11 @@ py::dict MetadataOf(const MeasuredCurves& curves) {
 }
 
 py::object ReadCurve(const py::object& pathLike, const py::object& columns, const py::object& by,
-                     const std::string& convention, const py::object& area) {
+                     const py::object& convention, const py::object& area) {
   // A str, bytes or os.PathLike, as the system names the file.
   const std::string path = py::module_::import("os").attr("fsencode")(pathLike).cast<std::string>();
   MeasuredCurveRequest request;
+  request.File.FrontEnd = RequestFrontEnd::Python;
   request.File.Columns = ColumnsOf(columns);
   if (!by.is_none()) request.File.By = py::str(by).cast<std::string>();
   request.Current = ConventionOf("read_curve", convention);
@@ -128,7 +131,7 @@ py::object ReadCurve(const py::object& pathLike, const py::object& columns, cons
 }  // namespace
 
 void BindReadCurve(py::module_& module) {
-  module.def("read_curve", &ReadCurve, "path"_a, "columns"_a = py::none(), "by"_a = py::none(),
+  DefineInPythonsWords(module, "read_curve", &ReadCurve, "path"_a, "columns"_a = py::none(), "by"_a = py::none(),
              py::kw_only(), "convention"_a = "auto", "S"_a = py::none(),
              R"(The measured curve of a file as instruments, lab programs and ivcurve-cli --samples write it.
 

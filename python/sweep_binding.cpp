@@ -8,6 +8,7 @@
 #include "python/bindings.h"
 #include "python/cell_arguments.h"
 #include "python/core_errors.h"
+#include "python/interrupt_watch.h"
 #include "python/math_report_capture.h"
 #include "run/output_text.h"
 #include "io/output_record.h"
@@ -47,6 +48,9 @@ py::dict SamplesOf(const std::vector<SweepSample>& samples) {
   return curve;
 }
 
+// Thrown from the sweep's sample callback to leave the run at Ctrl-C.
+struct SweepInterrupted {};
+
 py::dict Sweep(const py::args& extra, const py::kwargs& kwargs) {
   const CellArguments arguments("sweep", extra, kwargs, SweepKeywords);
   // In the window's order, so that the first text that is not a number is
@@ -67,18 +71,25 @@ py::dict Sweep(const py::args& extra, const py::kwargs& kwargs) {
   RunOutcome outcome;
   std::string mathReport;
   std::exception_ptr failure;
+  InterruptWatch watch;
   {
     const py::gil_scoped_release released;
     const MathReportCapture capture;
     try {
       outcome = SimulateCell(
-          params, [&](const SweepSample& sample) { samples.push_back(sample); }, SearchMethod::Fast,
-          MaxSweepEvaluations, options);
+          params,
+          [&](const SweepSample& sample) {
+            if (watch.Interrupted()) throw SweepInterrupted{};
+            samples.push_back(sample);
+          },
+          SearchMethod::Fast, MaxSweepEvaluations, options);
     } catch (const Exception&) {
       failure = std::current_exception();
+    } catch (const SweepInterrupted&) {
     }
     mathReport = capture.Report();
   }
+  if (watch.WasInterrupted()) throw py::error_already_set();
   WarnOfMathReport(mathReport);
   py::dict result = SamplesOf(samples);
   if (failure) {

@@ -161,12 +161,12 @@ TChartMenu::TChartMenu(TChart* chart, ChartMenuCommands commands)
 }
 
 void TChartMenu::CopyPoints() {
-  const std::string text = RunPointsCsvText(chart_->Runs().Runs());
+  const std::string text = RunPointsCsvText(chart_->Runs());
   QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void TChartMenu::SavePointsAsCsv() {
-  SaveAs(chart_, CsvQuestion(), [this] { return RunPointsCsvText(chart_->Runs().Runs()); });
+  SaveAs(chart_, CsvQuestion(), [this] { return RunPointsCsvText(chart_->Runs()); });
 }
 
 // The picture is of the chart, not of the hint to its menu: Ctrl+S is a use
@@ -179,7 +179,9 @@ void TChartMenu::SaveChartAsPng() {
 void TChartMenu::OpenMeasuredCurve() {
   const std::optional<std::string> path = ChooseFile(chart_, MeasuredCurveQuestion());
   if (!path) return;
-  commands_.TakeMeasuredCurve(*path, ReadMeasuredCurve(*OpenMeasuredFile(*path)));
+  MeasuredCurveRequest request;
+  if (commands_.FieldArea) request.File.FallbackS = commands_.FieldArea();
+  commands_.TakeMeasuredCurve(*path, ReadMeasuredCurve(*OpenMeasuredFile(*path), request));
   RememberFolderOf(*path);
 }
 

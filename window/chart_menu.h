@@ -59,6 +59,9 @@ struct ChartMenuCommands {
   std::function<void()> ChangeVoltageRange;
   // The Explore window, opened or raised.
   std::function<void()> Explore;
+  // The area in the S field, for a file of current densities that states
+  // none; nothing while the field holds no number.
+  std::function<std::optional<double>()> FieldArea;
 };
 
 // One of the chart's options as the menu shows it and the settings keep it.

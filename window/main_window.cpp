@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "chart/chart.h"
+#include "core/field_text.h"
 #include "window/chart_menu.h"
 #include "window/event_guard.h"
 #include "window/explore_window.h"
@@ -199,7 +200,7 @@ void TForm1::BuildControls(QWidget* client) {
       Chart1, {[this](const std::string& path, MeasuredCurve curve) { TakeMeasuredCurve(path, std::move(curve)); },
                [this] { RemoveMeasuredCurve(); }, [this] { FitToMeasuredCurve(); }, [this] { UndoFit(); },
                [this](bool shown) { MeasuredCurveBox->SetResidualsShown(shown); },
-               [this] { ChangeVoltageRange(); }, [this] { Explore(); }});
+               [this] { ChangeVoltageRange(); }, [this] { Explore(); }, [this] { return FieldArea(); }});
   MeasuredCurveBox = new TMeasuredCurveBox(this);
 
   Panel2 = AddPanel(client, "Panel2", QRect(8, 280, 201, 161), QString());
@@ -317,6 +318,15 @@ void TForm1::SetSweepRange(const VoltageRange& range) {
   ValidateVoltageRange(range);
   sweepRange_ = range;
   Chart1->SetVoltageRange(VoltageAxisOf(range));
+}
+
+std::optional<double> TForm1::FieldArea() const {
+  try {
+    const double S = ParseFieldNumber(Edit1->text().toStdString(), decimalSeparator_);
+    if (std::isfinite(S) && S > 0) return S;
+  } catch (const Exception&) {  // no number: the file must state its area
+  }
+  return std::nullopt;
 }
 
 void TForm1::TakeMeasuredCurve(const std::string& path, MeasuredCurve curve) {

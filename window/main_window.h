@@ -102,6 +102,7 @@ class TForm1 : public QWidget {
   // A measured curve read from the file at path: kept in place of the one
   // before, a copy of its points drawn by the chart, and what was found about
   // it shown in the measured curve's box.
+  std::optional<double> FieldArea() const;
   void TakeMeasuredCurve(const std::string& path, MeasuredCurve curve);
   const MeasuredCurve& HeldMeasuredCurve() const { return measured_; }
   // "Remove measured curve" chosen: the curve forgotten, its points gone from

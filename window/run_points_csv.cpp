@@ -4,12 +4,13 @@
 
 namespace ivcurve {
 
-std::string RunPointsCsvText(const std::vector<ChartRun>& runs) {
+std::string RunPointsCsvText(const TRunLog& log) {
   std::string text(RunPointsCsvHeader);
   text += '\n';
-  for (const ChartRun& run : runs) {
-    const std::string number = std::to_string(run.Number) + ",";
-    for (const SweepSample& point : run.Points) {
+  const RunPoints points = log.PointsByRun();
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const std::string number = std::to_string(log.Runs()[k].Number) + ",";
+    for (const SweepSample& point : points[k]) {
       text += number;
       text += CurveCsvLine(point);
       text += '\n';

@@ -18,6 +18,6 @@ namespace ivcurve {
 constexpr std::string_view RunPointsCsvHeader = "run,V,I";
 
 // The header and every point of every run, each line ended by "\n".
-std::string RunPointsCsvText(const std::vector<ChartRun>& runs);
+std::string RunPointsCsvText(const TRunLog& log);
 
 }  // namespace ivcurve

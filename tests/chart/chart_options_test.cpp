@@ -223,7 +223,7 @@ TEST(ChartOptions, EveryViewOnLeavesTheCurvesPointsUncovered) {
     return label.Box.top() + label.Box.height() / 2.0;
   });
   std::vector<SweepSample> points = chart->Runs().Runs().back().ExactCurve;
-  for (const ChartRun& run : chart->Runs().Runs()) points.insert(points.end(), run.Points.begin(), run.Points.end());
+  for (const std::vector<SweepSample>& run : chart->Runs().PointsByRun()) points.insert(points.end(), run.begin(), run.end());
   int uncovered = 0;
   for (const SweepSample& point : points) {
     const QPoint at(int(std::lround(voltage.Pixel(point.V))), int(std::lround(current.Pixel(point.I))));

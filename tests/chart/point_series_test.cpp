@@ -127,6 +127,42 @@ TEST(PointSeries, MatchesLiteralListsOnGeneratedSequences) {
   }
 }
 
+// A point's tag moves with it through inserts in the middle and block splits,
+// among untagged and labelled points and a NaN; both ways of reading give the
+// same tags.
+TEST(PointSeries, EveryTagStaysWithItsPoint) {
+  constexpr int Runs = 4;
+  constexpr int Samples = 1100;  // more than a block: the runs' inserts split blocks
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  TPointSeries series;
+  std::uint32_t tag = NoRunTag;
+  for (int run = 0; run < Runs; ++run) {
+    for (int k = 0; k < Samples; ++k) {
+      const double x = -0.2 + k * 0.001;
+      ++tag;
+      series.AddTaggedXY(x, tag, tag);
+      // Untagged: Y -1 with a label, -2 without.
+      if (k % 97 == 0) series.AddXY(x, k % 2 == 0 ? -1 : -2, k % 2 == 0 ? "stray" : "");
+    }
+    if (run == 1) series.AddXY(nan, -2);
+  }
+  std::vector<std::uint32_t> visited;
+  series.ForEachTaggedPoint([&](double, double y, std::uint32_t t) {
+    visited.push_back(t);
+    EXPECT_EQ(y < 0 ? NoRunTag : static_cast<std::uint32_t>(y), t);
+  });
+  ASSERT_EQ(visited.size(), static_cast<std::size_t>(series.Count()));
+  for (int i = 0; i < series.Count(); ++i) {
+    const double y = series.YValue(i);
+    ASSERT_EQ(series.Tag(i), y < 0 ? NoRunTag : static_cast<std::uint32_t>(y)) << "index " << i;
+    ASSERT_EQ(visited[i], series.Tag(i));
+    // A tag is no label, and a label no tag.
+    ASSERT_EQ(series.Label(i), y == -1 ? "stray" : "") << "index " << i;
+  }
+  series.Clear();
+  EXPECT_EQ(series.Count(), 0);
+}
+
 TEST(PointSeries, SmallestAndLargestYFollowEveryChange) {
   TPointSeries series;
   EXPECT_EQ(series.MinYValue(), 0);

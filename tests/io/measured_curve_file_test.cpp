@@ -239,6 +239,95 @@ TEST(ReadMeasuredFile, AScanColumnSplitsTheRowsInTheOrderTheScansFirstAppear) {
                "line 1: the header names no column 'Sweep' (--by) among 'Scan', 'V', 'I'");
 }
 
+// The advice names the options of the front end that asks, and counts the
+// columns as it does: the command line from 1, Python from 0.
+struct FrontEndAdvice {
+  const char* Name;
+  std::string Text;
+  std::optional<ColumnChoice> CommandLineColumns;
+  std::optional<ColumnChoice> PythonColumns;
+  std::optional<std::string> By;
+  const char* CommandLineMessage;
+  const char* PythonMessage;
+};
+
+std::string ManyScans() {
+  std::string text = "Scan,V,I\n";
+  for (std::size_t scan = 0; scan <= MaxMeasuredScans; ++scan) text += std::to_string(scan) + ",0,-0.5\n";
+  return text;
+}
+
+class ReadMeasuredFileAdvises : public ::testing::TestWithParam<FrontEndAdvice> {};
+
+TEST_P(ReadMeasuredFileAdvises, InTheWordsOfEachFrontEnd) {
+  const FrontEndAdvice& advice = GetParam();
+  MeasuredFileRequest commandLine;
+  commandLine.Columns = advice.CommandLineColumns;
+  commandLine.By = advice.By;
+  EXPECT_ERROR(ReadMeasuredFile(advice.Text, commandLine), EMeasuredCurveError, advice.CommandLineMessage);
+  MeasuredFileRequest python = commandLine;
+  python.FrontEnd = RequestFrontEnd::Python;
+  python.Columns = advice.PythonColumns;
+  EXPECT_ERROR(ReadMeasuredFile(advice.Text, python), EMeasuredCurveError, advice.PythonMessage);
+}
+
+const std::string HeaderlessFive = "0 -0.5 1.0e6 0.01 0\n0.25 0.125 2.0 0.02 0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadMeasuredFileAdvises,
+    ::testing::Values(
+        FrontEndAdvice{"UnrecognisedHeader", "X,I\n0,1\n", std::nullopt, std::nullopt, std::nullopt,
+                       "line 1: the header names no voltage column that it recognises among 'X', 'I'; pick them "
+                       "with --columns=V_NAME,I_NAME or --columns=1,2",
+                       "line 1: the header names no voltage column that it recognises among 'X', 'I'; pick them "
+                       "with columns=('V_NAME', 'I_NAME') or columns=(0, 1)"},
+        // Column 5 of five for Python, one past the last for the command line.
+        FrontEndAdvice{"ColumnPastTheLast", HeaderlessFive, ColumnChoice{"1", "6"}, ColumnChoice{"0", "5"},
+                       std::nullopt, "line 1: --columns names column 6, and the file has 5 columns",
+                       "line 1: columns= names column 5, and the file has 5 columns, counted from 0"},
+        FrontEndAdvice{"OneColumnForBoth", HeaderlessFive, ColumnChoice{"2", "2"}, ColumnChoice{"1", "1"},
+                       std::nullopt,
+                       "line 1: --columns names column 2 for both the voltage and the current; give two columns, "
+                       "as in --columns=V_NAME,I_NAME or --columns=1,2",
+                       "line 1: columns= names column 1 for both the voltage and the current; give two columns, "
+                       "as in columns=('V_NAME', 'I_NAME') or columns=(0, 1)"},
+        FrontEndAdvice{"UnknownColumnName", "V,I\n0,1\n", ColumnChoice{"Volt", "I"}, ColumnChoice{"Volt", "I"},
+                       std::nullopt, "line 1: the header names no column 'Volt' (--columns) among 'V', 'I'",
+                       "line 1: the header names no column 'Volt' (columns=) among 'V', 'I'"},
+        FrontEndAdvice{"UnknownScanColumn", "V,I\n0,1\n", std::nullopt, std::nullopt, "Sweep",
+                       "line 1: the header names no column 'Sweep' (--by) among 'V', 'I'",
+                       "line 1: the header names no column 'Sweep' (by=) among 'V', 'I'"},
+        FrontEndAdvice{"TooManyScans", ManyScans(), std::nullopt, std::nullopt, std::nullopt,
+                       "line 1002: column 'Scan' holds more than 1000 different values, more scans than a file "
+                       "holds; --by names the column of scans",
+                       "line 1002: column 'Scan' holds more than 1000 different values, more scans than a file "
+                       "holds; by= names the column of scans"},
+        FrontEndAdvice{"DensityWithoutArea", "V,J\n0,1\n", std::nullopt, std::nullopt, std::nullopt,
+                       "line 1: column 'J' holds a current density, which needs the cell area to become a current: "
+                       "give it as S (--S=AREA in cm2) or in a line above the header, as in 'Area: 0.09 cm2'",
+                       "line 1: column 'J' holds a current density, which needs the cell area to become a current: "
+                       "give it as S (S=AREA in cm2) or in a line above the header, as in 'Area: 0.09 cm2'"},
+        FrontEndAdvice{"HeaderlessColumnsThatAreNoCurve", "0.1,-0.5,2\n0.2,-0.4,2\n1e5,7,2\n", std::nullopt,
+                       std::nullopt, std::nullopt,
+                       "line 3: the file has no header, and its first two columns, '1e5' and '7', do not look like "
+                       "a voltage in V and a current in A; a header line or --columns=N,M names the columns",
+                       "line 3: the file has no header, and its first two columns, '1e5' and '7', do not look like "
+                       "a voltage in V and a current in A; a header line or columns=(N, M) names the columns"}),
+    [](const ::testing::TestParamInfo<FrontEndAdvice>& info) { return info.param.Name; });
+
+TEST(ReadMeasuredFile, TheNoteOfAFileWithoutAHeaderNamesTheFrontEndsOption) {
+  MeasuredFileRequest python;
+  python.FrontEnd = RequestFrontEnd::Python;
+  EXPECT_EQ(ReadMeasuredFile(HeaderlessFive, python).Notes,
+            (std::vector<std::string>{"the file has no header: of its 5 columns, the first is read as the voltage "
+                                      "in V and the second as the current in A; a header line or columns=(N, M) "
+                                      "names others"}));
+  // Python's column 1 is the command line's column 2.
+  python.Columns = ColumnChoice{"1", "3"};
+  EXPECT_EQ(Voltages(ReadMeasuredFile(HeaderlessFive, python)), (std::vector<double>{-0.5, 0.125}));
+  EXPECT_EQ(Currents(ReadMeasuredFile(HeaderlessFive, python)), (std::vector<double>{0.01, 0.02}));
+}
+
 // A stream that repeats its text for ever, as a device or an endless pipe does.
 class EndlessText : public std::streambuf {
  public:

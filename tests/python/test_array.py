@@ -107,6 +107,13 @@ def test_bad_tables_name_the_row_and_column(change, error, message):
     (lambda: ivcurve.array_cells(strings=-1), ivcurve.ArrayTableError,
      "strings must be a whole number from 1 to 10000000, not -1."),
     (lambda: ivcurve.array_cells(Jx=1), TypeError, "array_cells() got an unexpected keyword argument 'Jx'"),
+    (lambda: ivcurve.array_cells(1.5), TypeError, "strings must be a whole number, not float"),
+    (lambda: ivcurve.array_cells(cells_per_substring=True), TypeError,
+     "cells_per_substring must be a whole number, not bool"),
+    (lambda: ivcurve.array_cells(modules=10**30), ValueError,
+     "modules is 1000000000000000000000000000000, beyond the count of any array's parts"),
+    (lambda: ivcurve.array_cells(Rs=None), TypeError, "Rs must be a number or a field text, not NoneType"),
+    (lambda: ivcurve.array_cells(Rs="1,5"), ivcurve.ConvertError, "'1,5' is not a number."),
     (lambda: ivcurve.array_figures(shaded_module(), bypass=0.3), ivcurve.InvalidParameterError,
      "parameter outside the exact solution's domain (bypass = 0.3)"),
     (lambda: ivcurve.array_figures(shaded_module(), bypass={"I0": 1e-9}), ValueError,
@@ -117,3 +124,8 @@ def test_bad_arguments_say_what_is_wrong(call, error, message):
     with pytest.raises(error) as raised:
         call()
     assert str(raised.value) == message
+
+
+def test_array_cells_takes_numpy_counts_and_the_fields_as_the_window_reads_them():
+    cells = ivcurve.array_cells(np.int64(1), 1, 1, np.int32(2), Rs="5", Rsh="inf")
+    assert cells["Rs"].tolist() == [5.0, 5.0] and cells["Rsh"].tolist() == [float("inf")] * 2

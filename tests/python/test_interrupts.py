@@ -60,6 +60,12 @@ def test_pvlibs_single_diode_of_millions_of_cells_stops_at_ctrl_c():
     assert ended == "c_exception"
 
 
+def test_a_sweep_of_millions_of_samples_stops_at_ctrl_c():
+    # 9.2 million samples, near the most a sweep may have: seconds of work.
+    assert how_the_call_ended(ivcurve.sweep, V_step=1.2e-7) == "c_exception"
+    assert len(ivcurve.sweep()["V"]) == 1100
+
+
 def test_the_module_works_as_before_after_an_interrupt():
     how_the_call_ended(ivcurve.exact_figures, Rs=np.linspace(1.0, 20.0, 1_000_000), threads=1)
     assert ivcurve.exact_figures(Rs=[5.0, 6.0])["error"].tolist() == ["", ""]

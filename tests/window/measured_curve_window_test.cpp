@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,39 @@ TEST_F(MeasuredCurveBoxTest, OpenTellsTheCurrentsSignAndTheUnitWarningsInTheBox)
     EXPECT_EQ(PointsOf(Measured()), sorted);
     EXPECT_TRUE(Window().MeasuredCurveBox->isVisible());
     EXPECT_EQ(Window().MeasuredCurveBox->Text().toStdString(), c.Box);
+  }
+}
+
+// A file of current densities becomes currents by the file's own area where it
+// states one, else by the area in the S field, as the fit will take it; with
+// neither the file is refused and the window keeps what it had.
+TEST_F(MeasuredCurveBoxTest, ADensityFileTakesItsOwnAreaElseTheSField) {
+  const std::string densities = "V,J (mA/cm2)\n0.1,-8\n0.25,-6\n0.4,0\n0.55,2\n0.7,4\n";
+  const struct {
+    const char* Name;
+    std::string Csv;
+    const char* Area;
+    std::optional<double> CurrentAt0V1;  // A; none where the file is refused
+  } cases[] = {
+      {"own_area.csv", "Area (cm2),0.25\n" + densities, "0.5", -0.002},
+      {"field_area.csv", densities, "0.5", -0.004},
+      {"field_area_changed.csv", densities, "2", -0.016},
+      {"no_area.csv", densities, "abc", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Window().Edit1->setText(QString::fromUtf8(c.Area));
+    CapturedErrors errors;
+    Open(c.Name, c.Csv);
+    if (c.CurrentAt0V1) {
+      EXPECT_TRUE(errors.Errors().empty());
+      ASSERT_FALSE(Window().HeldMeasuredCurve().Points.empty());
+      EXPECT_DOUBLE_EQ(Window().HeldMeasuredCurve().Points.front().I, *c.CurrentAt0V1);
+    } else {
+      ASSERT_EQ(errors.Errors().size(), 1u);
+      const std::string& message = errors.Errors().front().Message;
+      EXPECT_NE(message.find("needs the cell area"), std::string::npos) << message;
+    }
   }
 }
 

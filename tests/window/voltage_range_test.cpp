@@ -94,7 +94,8 @@ TEST_F(VoltageRangeTest, TheNextRunSweepsTheChosenRangeAndTheAxisFollows) {
   EXPECT_TRUE(Errors().empty()) << Errors().front();
   const ChartRun& run = Window().Chart1->Runs().Runs().back();
   std::vector<double> voltages;
-  for (const SweepSample& sample : run.Points) voltages.push_back(sample.V);
+  const std::vector<std::vector<SweepSample>> points = Window().Chart1->Runs().PointsByRun();
+  for (const SweepSample& sample : points.back()) voltages.push_back(sample.V);
   EXPECT_EQ(voltages, SweepVoltages(chosen));
   ASSERT_TRUE(run.Figures.has_value());
   EXPECT_NEAR(run.Figures->Voc, 1.036, 0.001);
