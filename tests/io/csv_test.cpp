@@ -24,6 +24,16 @@ struct ReadCase {
   std::vector<ExpectedRecord> Records;
 };
 
+void ExpectRecords(const ReadCase& c) {
+  const std::vector<CsvRecord> records = ReadCsvRecords(c.Text);
+  ASSERT_EQ(records.size(), c.Records.size()) << c.Text;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].Fields, c.Records[i].Fields) << c.Text;
+    EXPECT_EQ(records[i].Line, c.Records[i].Line) << c.Text;
+    EXPECT_EQ(records[i].Problem, c.Records[i].Problem) << c.Text;
+  }
+}
+
 TEST(ReadCsvRecordsTest, SplitsFieldsAndRecordsAndCountsLines) {
   const ReadCase cases[] = {
       {"", {}},
@@ -41,15 +51,7 @@ TEST(ReadCsvRecordsTest, SplitsFieldsAndRecordsAndCountsLines) {
        {{{"a"}, 1, ""}, {{"b,c\nd\n"}, 2, "the quoted field that starts on line 2 has no closing quote"}}},
       {"\"a\"b,c\nd\n", {{{"ab", "c"}, 1, "text follows a closing quote on line 1"}, {{"d"}, 2, ""}}},
   };
-  for (const ReadCase& c : cases) {
-    const std::vector<CsvRecord> records = ReadCsvRecords(c.Text);
-    ASSERT_EQ(records.size(), c.Records.size()) << c.Text;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      EXPECT_EQ(records[i].Fields, c.Records[i].Fields) << c.Text;
-      EXPECT_EQ(records[i].Line, c.Records[i].Line) << c.Text;
-      EXPECT_EQ(records[i].Problem, c.Records[i].Problem) << c.Text;
-    }
-  }
+  for (const ReadCase& c : cases) ExpectRecords(c);
 }
 
 // Hands out its text a few bytes per read, as a pipe may, so that a line
@@ -119,15 +121,7 @@ TEST(ReadCsvRecordsTest, ALoneCarriageReturnEndsALineAsLfAndCrlfDo) {
       {"\"l1\rl2\",x\rq\r", {{{"l1\rl2", "x"}, 1, ""}, {{"q"}, 3, ""}}},
       {"\"l1\r\nl2\"\rq", {{{"l1\r\nl2"}, 1, ""}, {{"q"}, 3, ""}}},
   };
-  for (const ReadCase& c : cases) {
-    const std::vector<CsvRecord> records = ReadCsvRecords(c.Text);
-    ASSERT_EQ(records.size(), c.Records.size()) << c.Text;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      EXPECT_EQ(records[i].Fields, c.Records[i].Fields) << c.Text;
-      EXPECT_EQ(records[i].Line, c.Records[i].Line) << c.Text;
-      EXPECT_EQ(records[i].Problem, c.Records[i].Problem) << c.Text;
-    }
-  }
+  for (const ReadCase& c : cases) ExpectRecords(c);
 }
 
 TEST(ReadCsvRecordsTest, SaysWhichRecordEndsAtTheEndOfTheInputWithoutALineEnd) {
