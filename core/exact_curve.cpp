@@ -142,7 +142,7 @@ double ExactVoltage(const exact::Cell& cell, double I) { return ExactVoltage(Fas
 
 double ExactVoltage(const exact::FastCell& fast, double I) {
   exact::Require(std::isfinite(I), "I", I);
-  return exact::SolvedVoltage(fast, I, nullptr).Voltage;
+  return exact::SolvedVoltage(fast, I);
 }
 
 void TraceExactVoltages(const CellParameters& params, const std::vector<double>& currents,
@@ -221,7 +221,7 @@ ExactFigures FiguresOf(const FastCell& fast, std::optional<Light> light) {
   const auto currentNear = [&](Real V) {
     const Real dV = V - lastV;
     const double start = static_cast<double>(lastI + (lastSlope + lastCurvature * dV / 2) * dV);
-    const Real I = exact::ExtendedCurrent(c, V, exact::FastEstimate(fast, V, exact::Start{start, false}));
+    const Real I = exact::ExtendedCurrent(c, V, exact::FastEstimate(fast, V, exact::Start{start}));
     lastV = V;
     lastI = I;
     return I;
@@ -293,7 +293,7 @@ ExactFigures FiguresOf(const FastCell& fast, std::optional<Light> light) {
   // not depend on the start.
   const auto parabola = [](Real fromV, Real fromI, Real slope, Real curvature, Real V) {
     const Real dV = V - fromV;
-    return exact::Start{static_cast<double>(fromI + (slope + curvature * dV / 2) * dV), false};
+    return exact::Start{static_cast<double>(fromI + (slope + curvature * dV / 2) * dV)};
   };
   const Real vx = voc / 2;
   const Real vxx = (voc + vmp) / 2;

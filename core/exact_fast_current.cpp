@@ -6,6 +6,7 @@
 
 #include "core/exact_exp.h"
 #include "core/exact_general_fast.h"
+#include "core/exact_points.h"
 #include "core/exact_rounding.h"
 
 namespace ivcurve::exact {
@@ -167,9 +168,28 @@ bool FastPathServes(const FastCell& f) {
 
 }  // namespace
 
+// The extended numbers have 64 bits, so each is its double plus a double. The
+// reciprocal of Vt = vh + vl: q = 1/vh in double, then one Newton step
+// q + q*(1 - Vt*q), with vh*q as an exact pair and 1 - vh*q exact (it lies
+// within 2^-53 of 1). |1 - Vt*q| < 1.5u (u = 2^-53), so the step leaves
+// q*(1 - Vt*q)^2 < 2.25u^2*q; the miss and the correction round by under
+// 1.5u^2*q each: within 8 * 2^-106 of 1/Vt.
+FastCell::PairTerms FastCell::PairTermsOf(const FastCell& f) {
+  const Cell& c = f.ExtendedCell;
+  const auto low = [](Real x) { return static_cast<double>(x - static_cast<double>(x)); };
+  const double vh = static_cast<double>(c.Vt);
+  const double vl = low(c.Vt);
+  const double q = 1 / vh;
+  const double product = vh * q;
+  const double productError = std::fma(vh, q, -product);
+  const double miss = ((1 - product) - productError) - vl * q;
+  const double correction = q * miss;
+  const double high = q + correction;
+  return PairTerms{low(c.Iph), low(c.I0), low(c.Gsh), high, correction - (high - q), FastPathServes(f) ? 1.0 : 0.0};
+}
+
 std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<Start> start) {
   if (!FastPathServes(f)) return std::nullopt;
-  if (start && start->Close) return Refined(f, V, start->Current);
   const double voltage = static_cast<double>(V);
   return Refined(f, V, DoubleNewton(f, voltage, start ? start->Current : LambertStart(f, voltage)));
 }
@@ -214,70 +234,33 @@ namespace {
   return nearest;
 }
 
-// The estimate from start into e, and its certain rounding or none. From a
-// close start the extended steps and the rounding are inlined, so that a
-// traced curve runs them in line with its loop, which the x87 unit needs to
-// overlap neighbouring voltages; anything else is a call.
-[[gnu::always_inline]] inline std::optional<double> CertainFrom(const FastCell& f, Real V,
-                                                                std::optional<Start> start,
-                                                                std::optional<Estimate>& e) {
-  e = start && start->Close && FastPathServes(f) ? Refined(f, V, start->Current) : FastEstimate(f, V, start);
+// The estimate from start into e, and its certain rounding or none.
+std::optional<double> CertainFrom(const FastCell& f, Real V, std::optional<Start> start, std::optional<Estimate>& e) {
+  e = FastEstimate(f, V, start);
   if (!e) return std::nullopt;
   return CertainlyRounded(f, V, *e);
 }
 
-// A solved point of a traced curve, in double: all a start needs.
-struct CurvePoint {
-  double V;
-  double Current;
-  double Slope;      // dI/dV
-  double Curvature;  // d2I/dV2
-};
-
-// The quintic through two points of the curve reaches this many of their
-// spacings beyond the newer one (a trace reaches two); farther, or with no
-// spacing, the start comes from the parabola of the newer one.
-constexpr double MaxQuinticReach = 3;
-
-// The current at V on the quintic with the current, slope and curvature of the
-// curve at both points: written as the parabola of the newer point plus the
-// cubic, quartic and quintic terms that also meet the older one. From
-// neighbours a step h apart it misses by about (h/Vt)^6/90 of the diode
-// current one step beyond the newer, 27 times that two steps beyond: across
-// the sweep's millivolt a few parts in 10^10, close enough for the extended
-// steps alone.
-double QuinticStart(const CurvePoint& older, const CurvePoint& last, double V) {
-  const double h = last.V - older.V;
-  const double f1 = last.Current;
-  const double s1 = last.Slope;
-  const double c1 = last.Curvature;
-  // What the parabola of the newer point misses at the older one, in the
-  // current and its two derivatives.
-  const double currentMiss = older.Current - (f1 - s1 * h + c1 * h * h / 2);
-  const double slopeMiss = (older.Slope - (s1 - c1 * h)) * h;
-  const double curvatureMiss = (older.Curvature - c1) * h * h;
-  // The coefficients of (t/h)^5, (t/h)^4 and (t/h)^3 that close those misses.
-  const double quintic = -(12 * currentMiss + 6 * slopeMiss + curvatureMiss) / 2;
-  const double quartic = 2 * quintic - 3 * currentMiss - slopeMiss;
-  const double cubic = quartic - quintic - currentMiss;
-  const double t = V - last.V;
-  const double u = t / h;
-  return f1 + (s1 + c1 * t / 2) * t + u * u * u * (cubic + u * (quartic + u * quintic));
-}
-
-// The start at V from a solved point and, where there is one, the point
-// solved before it.
-Start StartAt(const CurvePoint* older, const CurvePoint& last, double V) {
-  const double t = V - last.V;
-  if (older && last.V != older->V && std::fabs(t) <= MaxQuinticReach * std::fabs(last.V - older->V)) {
-    return Start{QuinticStart(*older, last, V), true};
-  }
-  return Start{last.Current + (last.Slope + last.Curvature * t / 2) * t, false};
-}
-
 }  // namespace
 
-Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
+namespace {
+
+// The certified point at V (exact_points.h), for a voltage that is a double.
+std::optional<Solution> CertifiedCurrent(const FastCell& f, Real V) {
+  const double voltage = static_cast<double>(V);
+  if (f.Pairs.Served == 0 || voltage != V) return std::nullopt;
+  const FastCell* cell = &f;
+  CertifiedPoint p;
+  CertifyCurrents(&cell, &voltage, 1, &p);
+  if (!p.Certain) return std::nullopt;
+  const Real current = static_cast<Real>(p.Rounded) + p.Offset;
+  return Solution{p.Rounded, Estimate{current, p.Uncertainty + static_cast<double>(Roundoff * std::fabs(current)),
+                                      p.Slope, p.Curvature},
+                  true};
+}
+
+// SolvedCurrent where the certified point is not certain.
+Solution UncertifiedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
   std::optional<Estimate> e;
   if (start) {
     if (const std::optional<double> rounded = CertainFrom(f, V, start, e)) return Solution{*rounded, e, true};
@@ -288,44 +271,36 @@ Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
   return Solution{Narrowed(BracketedCurrent(f.ExtendedCell, V)), std::nullopt, false};
 }
 
-// Once three points are solved, each voltage starts from the two before the
-// newest: the newest solution then lies off the path to the next start, and
-// the processor overlaps the work of neighbouring voltages. After a voltage
-// whose rounding was not certain the next starts from nothing, as its
-// start-free estimate is likely to be wanted anyway.
+// Voltages a trace certifies at a time: enough to fill the lanes many times
+// over, few enough that the points stay in the cache.
+constexpr std::size_t TraceBlock = 256;
+
+}  // namespace
+
+Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
+  if (const std::optional<Solution> certified = CertifiedCurrent(f, V)) return *certified;
+  return UncertifiedCurrent(f, V, start);
+}
+
 void TraceCurrents(const FastCell& f, const std::vector<double>& voltages,
                    const std::function<void(double V, double I)>& sink) {
   if (!f.SingleDiode) return TraceGeneralCurrents(f.ExtendedCell, voltages, sink);
-  constexpr int Kept = 3;
-  CurvePoint solved[Kept];  // the points solved last, the newest first
-  int solvedCount = 0;
-  bool lastCertain = true;
-  for (const double V : voltages) {
-    Require(std::isfinite(V), "V", V);
-    std::optional<Start> start;
-    if (lastCertain && solvedCount > 0) {
-      const int newer = solvedCount == Kept ? 1 : 0;
-      start = StartAt(newer + 1 < solvedCount ? &solved[newer + 1] : nullptr, solved[newer], V);
+  const FastCell* cells[TraceBlock];
+  std::fill(std::begin(cells), std::end(cells), &f);
+  CertifiedPoint points[TraceBlock];
+  for (std::size_t first = 0; first < voltages.size(); first += TraceBlock) {
+    const std::size_t count = std::min(TraceBlock, voltages.size() - first);
+    const double* block = voltages.data() + first;
+    // The finite voltages before the first that is not, which raises once
+    // the ones before it are handed on.
+    const std::size_t finite = static_cast<std::size_t>(
+        std::find_if(block, block + count, [](double V) { return !std::isfinite(V); }) - block);
+    if (f.Pairs.Served != 0) CertifyCurrents(cells, block, finite, points);
+    for (std::size_t i = 0; i < finite; ++i) {
+      const bool certain = f.Pairs.Served != 0 && points[i].Certain;
+      sink(block[i], certain ? points[i].Rounded : UncertifiedCurrent(f, block[i], std::nullopt).Current);
     }
-    // SolvedCurrent in two parts: the attempt from the start in line, and
-    // what it does without one out of line.
-    std::optional<Estimate> e;
-    std::optional<double> rounded;
-    if (start) rounded = CertainFrom(f, V, start, e);
-    lastCertain = rounded.has_value();
-    if (rounded) {
-      sink(V, *rounded);
-    } else {
-      const Solution s = SolvedCurrent(f, V, std::nullopt);
-      sink(V, s.Current);
-      e = s.Estimated;
-      lastCertain = s.Certain;
-    }
-    if (e) {
-      for (int i = Kept - 1; i > 0; --i) solved[i] = solved[i - 1];
-      solved[0] = CurvePoint{V, static_cast<double>(e->Current), e->CurrentSlope, e->CurrentCurvature};
-      solvedCount = std::min(solvedCount + 1, Kept);
-    }
+    if (finite < count) Require(false, "V", block[finite]);
   }
 }
 

@@ -24,10 +24,18 @@ namespace ivcurve::exact {
 // those of the single diode: a cell with a further term on leaves every
 // current to the bracketed path (exact_general.h).
 struct FastCell {
+  // The coefficients as the certified points (exact_points.h) take them: the
+  // low parts that make the extended Iph, I0 and Gsh exactly their doubles
+  // plus these, 1/Vt as a pair within 8 units of 2^-106 of it, and whether
+  // the fast path serves the cell (1) or not (0).
+  struct PairTerms {
+    double IphLow, I0Low, GshLow, InverseVtHigh, InverseVtLow, Served;
+  };
   Cell ExtendedCell;
   bool SingleDiode;
   Real InverseVt;
   double Iph, I0, Rs, Gsh, Vt, InverseVtDouble, LambertLogScale;
+  PairTerms Pairs;
   explicit FastCell(const Cell& c)
       : ExtendedCell(c),
         SingleDiode(IsSingleDiode(c)),
@@ -38,7 +46,11 @@ struct FastCell {
         Gsh(static_cast<double>(c.Gsh)),
         Vt(static_cast<double>(c.Vt)),
         InverseVtDouble(static_cast<double>(InverseVt)),
-        LambertLogScale(std::log(Rs * I0 / ((1 + Rs * Gsh) * Vt))) {}
+        LambertLogScale(std::log(Rs * I0 / ((1 + Rs * Gsh) * Vt))),
+        Pairs(PairTermsOf(*this)) {}
+
+ private:
+  static PairTerms PairTermsOf(const FastCell& f);
 };
 
 // The current near its root in extended precision, with a bound on its
@@ -52,12 +64,9 @@ struct Estimate {
   double CurrentCurvature;  // d2I/dV2, S/V
 };
 
-// Where the steps start: a guess for the double Newton steps to improve, or a
-// current so close to the root (a curve extrapolated from its neighbours) that
-// the extended steps take it from there.
+// Where the steps start: a guess for the double Newton steps to improve.
 struct Start {
   double Current;
-  bool Close;
 };
 
 // The fast estimate of the current at V from start (none: the Lambert start);
@@ -66,18 +75,17 @@ struct Start {
 // current is below the normal doubles; a further term on) or where the steps do not settle.
 std::optional<Estimate> FastEstimate(const FastCell& f, Real V, std::optional<Start> start);
 
-// The current at V rounded to double, and the estimate it came from. Where
-// the estimate from start is certain, the result is the double nearest the
-// root, decided as the implementation explains beside CertainlyRounded. Elsewhere
-// the start-free estimate (from the Lambert start) decides: its certain
-// rounding, else its plain rounding, and without it the bracketed current.
-// Each of these depends on nothing but the cell and V, so a curve may start
-// each voltage from its neighbour and still give ExactCurrent's result bit for
-// bit. Whether an estimate is certain rests on its uncertainty, which depends
-// only on where the steps ended, within a few units of extended precision of
-// the root whatever the start. Where the rounding was not certain, the
-// neighbouring voltages are likely to fare alike: a curve does better to
-// start them from nothing.
+// The current at V rounded to double, and the estimate it came from. Where V
+// is a double and the certified point (exact_points.h) is certain, that point:
+// the double nearest the root. Elsewhere, where the estimate from start is
+// certain, its rounding, decided as the implementation explains beside
+// CertainlyRounded; else the start-free estimate (from the Lambert start)
+// decides: its certain rounding, else its plain rounding, and without it the
+// bracketed current. Each of these depends on nothing but the cell and V, so
+// a curve may solve its voltages in any way that ends in them and still give
+// ExactCurrent's result bit for bit. Whether an estimate is certain rests on
+// its uncertainty, which depends only on where the steps ended, within a few
+// units of extended precision of the root whatever the start.
 struct Solution {
   double Current;
   std::optional<Estimate> Estimated;
@@ -87,9 +95,8 @@ struct Solution {
 Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start);
 
 // SolvedCurrent at each voltage in turn, handed to sink as (V, I) before the
-// next is computed, each voltage starting from the curve extrapolated through
-// the ones solved before it. Raises EInvalidParameter at the first voltage
-// that is not finite.
+// next is computed, the voltages certified many at a time. Raises
+// EInvalidParameter at the first voltage that is not finite.
 void TraceCurrents(const FastCell& f, const std::vector<double>& voltages,
                    const std::function<void(double V, double I)>& sink);
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/exact_exp.h"
+#include "core/exact_points.h"
 #include "core/exact_rounding.h"
 
 namespace ivcurve::exact {
@@ -39,7 +40,7 @@ constexpr double MaxStepInThermalVoltages = 0.125;
 // conductance and the noise bound.
 bool FastVoltageServes(const FastCell& f) { return f.SingleDiode && f.I0 >= std::numeric_limits<double>::min(); }
 
-// The start without a neighbour: of the two bounds of the bracketed path, the
+// The start: of the two bounds of the bracketed path, the
 // voltage at which the diode alone, or the shunt alone, carries t = I + Iph,
 // the one nearer the root. h - I is convex and rising in d, and above the
 // root at both bounds for t > 0, below for t < 0, so that Newton falls to the
@@ -50,14 +51,6 @@ double BoundStart(const FastCell& f, double I) {
   const double diode = t > -f.I0 ? f.Vt * std::log1p(t / f.I0) : -Infinity;
   const double shunt = f.Gsh > 0 ? t / f.Gsh : (t > 0 ? Infinity : -Infinity);
   return t > 0 ? std::min(diode, shunt) : std::max(diode, shunt);
-}
-
-// The start from a neighbouring point: the inverse function d(I) to second
-// order, d' = 1/h', d'' = -h''/h'^3.
-double NeighbourStart(const JunctionPoint& p, double I) {
-  const double dI = I - p.Current;
-  const double inverse = 1 / p.Conductance;
-  return p.Junction + dI * inverse * (1 - p.ConductanceSlope * dI * inverse * inverse / 2);
 }
 
 // Newton steps in double on h(d) = I; NaN where they do not settle.
@@ -274,55 +267,56 @@ std::optional<double> CertainVoltage(const FastCell& f, const Pair& carried, dou
 
 namespace {
 
-// The certain voltage from the estimate that start leads to, into solved.
-std::optional<double> CertainFrom(const FastCell& f, const Pair& carried, double I, double start,
-                                  std::optional<JunctionPoint>& solved) {
+// The certain voltage from the estimate that start leads to.
+std::optional<double> CertainFrom(const FastCell& f, const Pair& carried, double I, double start) {
   const double d = DoubleJunction(f, I, start);
   if (!std::isfinite(d)) return std::nullopt;
   const std::optional<JunctionEstimate> e = RefinedJunction(f, carried, d);
   if (!e) return std::nullopt;
-  solved = JunctionPoint{I, static_cast<double>(e->Junction.High), e->Conductance, e->ConductanceSlope};
   return CertainVoltage(f, carried, I, *e);
 }
 
-}  // namespace
-
-// From the neighbour's start first; where that is not certain, from the
-// bounds' start, as a lone call starts, and where neither is, the bracketed
-// path: each of these depends on nothing but the cell and I.
-VoltageSolution SolvedVoltage(const FastCell& f, double I, const JunctionPoint* neighbour) {
-  std::optional<JunctionPoint> solved;
+// SolvedVoltage where the certified point is not certain: from the bounds'
+// start, and where that is not certain, the bracketed path; each depends on
+// nothing but the cell and I.
+double UncertifiedVoltage(const FastCell& f, double I) {
   if (FastVoltageServes(f)) {
-    const Pair carried = TwoSum(f.ExtendedCell.Iph, I);
-    if (neighbour) {
-      if (const std::optional<double> V = CertainFrom(f, carried, I, NeighbourStart(*neighbour, I), solved)) {
-        return VoltageSolution{*V, solved};
-      }
-    }
-    if (const std::optional<double> V = CertainFrom(f, carried, I, BoundStart(f, I), solved)) {
-      return VoltageSolution{*V, solved};
-    }
+    if (const std::optional<double> V = CertainFrom(f, TwoSum(f.ExtendedCell.Iph, I), I, BoundStart(f, I))) return *V;
   }
-  return VoltageSolution{Narrowed(JunctionVoltage(f.ExtendedCell, I) + I * f.ExtendedCell.Rs), solved};
+  return Narrowed(JunctionVoltage(f.ExtendedCell, I) + I * f.ExtendedCell.Rs);
 }
 
-// Once two points are solved, each current starts from the one before the
-// newest: the newest solution then lies off the path to the next start, and
-// the processor overlaps the work of neighbouring currents.
+// Currents a trace certifies at a time.
+constexpr std::size_t TraceBlock = 256;
+
+}  // namespace
+
+double SolvedVoltage(const FastCell& f, double I) {
+  if (f.Pairs.Served != 0) {
+    const FastCell* cell = &f;
+    CertifiedPoint p;
+    CertifyVoltages(&cell, &I, 1, &p);
+    if (p.Certain) return p.Rounded;
+  }
+  return UncertifiedVoltage(f, I);
+}
+
 void TraceVoltages(const FastCell& f, const std::vector<double>& currents,
                    const std::function<void(double I, double V)>& sink) {
-  constexpr int Kept = 2;
-  JunctionPoint solved[Kept];  // the points solved last, the newest first
-  int solvedCount = 0;
-  for (const double I : currents) {
-    Require(std::isfinite(I), "I", I);
-    const VoltageSolution s = SolvedVoltage(f, I, solvedCount > 0 ? &solved[solvedCount - 1] : nullptr);
-    sink(I, s.Voltage);
-    if (s.Solved) {
-      solved[1] = solved[0];
-      solved[0] = *s.Solved;
-      solvedCount = std::min(solvedCount + 1, Kept);
+  const FastCell* cells[TraceBlock];
+  std::fill(std::begin(cells), std::end(cells), &f);
+  CertifiedPoint points[TraceBlock];
+  for (std::size_t first = 0; first < currents.size(); first += TraceBlock) {
+    const std::size_t count = std::min(TraceBlock, currents.size() - first);
+    const double* block = currents.data() + first;
+    const std::size_t finite = static_cast<std::size_t>(
+        std::find_if(block, block + count, [](double I) { return !std::isfinite(I); }) - block);
+    if (f.Pairs.Served != 0) CertifyVoltages(cells, block, finite, points);
+    for (std::size_t i = 0; i < finite; ++i) {
+      const bool certain = f.Pairs.Served != 0 && points[i].Certain;
+      sink(block[i], certain ? points[i].Rounded : UncertifiedVoltage(f, block[i]));
     }
+    if (finite < count) Require(false, "I", block[finite]);
   }
 }
 

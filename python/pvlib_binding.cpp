@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/exact_curve.h"
 #include "core/exact_fast_current.h"
+#include "core/exact_points.h"
 #include "module/bishop_cell.h"
 #include "module/datasheet_fit.h"
 #include "module/module_inputs.h"
@@ -106,34 +107,56 @@ py::tuple SingleDiodeFigures(const std::vector<Column>& columns) {
   return r.Tuple();
 }
 
-// The elements [i, end) that share element i's cell: a run of one cell in a
-// row, worked out once.
-std::size_t RunEnd(const Columns& in, std::size_t i) {
-  std::size_t end = i + 1;
-  while (end < in.Count() && in.SameCell(1, end, i)) ++end;
-  return end;
+// The cells of elements [begin, end), each run of one cell in a row worked
+// out once, into cells (one per run) and pointers (one per element).
+void CellsOf(const Columns& in, std::size_t begin, std::size_t end, std::vector<exact::FastCell>& cells,
+             std::vector<const exact::FastCell*>& pointers) {
+  cells.clear();
+  pointers.clear();
+  cells.reserve(end - begin);
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i == begin || !in.SameCell(1, i, i - 1)) cells.emplace_back(pvmodule::ExactCellOf(in.Cell(1, i)));
+    pointers.push_back(&cells.back());
+  }
 }
 
-// Generated currents at the voltages of column 0; the elements of one cell in
-// a row are traced along the curve, bit for bit as one by one.
-py::array_t<double> SingleDiodeCurrents(const std::vector<Column>& columns) {
+// Elements certified at a time: the cells of a block stay in the cache.
+constexpr std::size_t CertifiedBlock = 1024;
+
+// The quantity of column 0's arguments at every element, certified a block
+// at a time (exact_points.h); an uncertain point takes the exact solver's
+// other paths, alone, and gives the same result as they would. Each argument
+// is checked finite and named as pvlib names it; the model's forward currents
+// are pvlib's generated ones with the other sign: arguments in and results out
+// are multiplied by their signs.
+template <typename Certify, typename Alone>
+py::array_t<double> CertifiedElements(const std::vector<Column>& columns, const char* name, double argumentSign,
+                                      double resultSign, Certify certify, Alone alone) {
   const Columns in(columns);
   Results<1> r(in.Count());
-  std::vector<double> voltages;
-  ForEachElement(in.Count(), [&](std::size_t i) {
-    if (i > 0 && in.SameCell(1, i, i - 1)) return;  // traced with its run
-    const std::size_t end = RunEnd(in, i);
-    const exact::FastCell cell(pvmodule::ExactCellOf(in.Cell(1, i)));
-    for (std::size_t k = i; k < end; ++k) exact::Require(std::isfinite(in(0, k)), "voltage", in(0, k));
-    if (end == i + 1) {
-      r.Out[0][i] = -exact::SolvedCurrent(cell, in(0, i), std::nullopt).Current;
-      return;
+  ForEachBlock(in.Count(), CertifiedBlock, 1, [&](std::size_t begin, std::size_t end) {
+    std::vector<exact::FastCell> cells;
+    std::vector<const exact::FastCell*> pointers;
+    std::vector<double> arguments;
+    std::vector<exact::CertifiedPoint> points(end - begin);
+    CellsOf(in, begin, end, cells, pointers);
+    for (std::size_t k = begin; k < end; ++k) {
+      exact::Require(std::isfinite(in(0, k)), name, in(0, k));
+      arguments.push_back(argumentSign * in(0, k));
     }
-    voltages.assign(columns[0].data() + i, columns[0].data() + end);
-    std::size_t next = i;
-    exact::TraceCurrents(cell, voltages, [&](double, double I) { r.Out[0][next++] = -I; });
+    certify(pointers.data(), arguments.data(), arguments.size(), points.data());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      r.Out[0][begin + k] = resultSign * (points[k].Certain ? points[k].Rounded : alone(*pointers[k], arguments[k]));
+    }
   });
   return r.Arrays[0];
+}
+
+// Generated currents at the voltages of column 0.
+py::array_t<double> SingleDiodeCurrents(const std::vector<Column>& columns) {
+  return CertifiedElements(columns, "voltage", 1, -1, exact::CertifyCurrents, [](const exact::FastCell& cell, double V) {
+    return exact::SolvedCurrent(cell, V, std::nullopt).Current;
+  });
 }
 
 // The voltage at generated current I, or EInvalidParameter naming the
@@ -148,18 +171,10 @@ double VoltageAtGenerated(const exact::FastCell& cell, double I) {
   }
 }
 
-// Voltages at the generated currents of column 0, the cell of a run worked
-// out once.
+// Voltages at the generated currents of column 0.
 py::array_t<double> SingleDiodeVoltages(const std::vector<Column>& columns) {
-  const Columns in(columns);
-  Results<1> r(in.Count());
-  ForEachElement(in.Count(), [&](std::size_t i) {
-    if (i > 0 && in.SameCell(1, i, i - 1)) return;  // solved with its run
-    const std::size_t end = RunEnd(in, i);
-    const exact::FastCell cell(pvmodule::ExactCellOf(in.Cell(1, i)));
-    for (std::size_t k = i; k < end; ++k) r.Out[0][k] = VoltageAtGenerated(cell, in(0, k));
-  });
-  return r.Arrays[0];
+  return CertifiedElements(columns, "current", -1, 1, exact::CertifyVoltages,
+                           [](const exact::FastCell& cell, double I) { return VoltageAtGenerated(cell, -I); });
 }
 
 // The Bishop cell of columns first..first+9: the five parameters, then
