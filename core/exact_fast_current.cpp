@@ -212,7 +212,11 @@ namespace {
 // the boundary, the root is farther than the noise of the residual from it, so
 // the computed sign is the true one. Either way the result does not depend on
 // where the steps started.
-[[gnu::always_inline]] inline std::optional<double> CertainlyRounded(const FastCell& f, Real V, const Estimate& e) {
+// With decideBoundaries false, an estimate whose uncertainty spans a boundary
+// gives none: the rounding is then left to the certified point, which knows
+// the residual far more finely than its sign at the boundary.
+[[gnu::always_inline]] inline std::optional<double> CertainlyRounded(const FastCell& f, Real V, const Estimate& e,
+                                                                     bool decideBoundaries) {
   const Real x = e.Current;
   const double nearest = static_cast<double>(x);
   // Above twice the smallest normal double the gap below a power of two is
@@ -225,6 +229,8 @@ namespace {
   const Gaps gaps = GapsAround(nearest);
   if (!(e.Uncertainty <= MaxUncertaintyInUlps * std::min(gaps.Below, gaps.Above))) return std::nullopt;
   const double offset = static_cast<double>(x - nearest);  // exact in extended: x and nearest are close
+  const bool nearBoundary = offset + gaps.Below / 2 <= e.Uncertainty || gaps.Above / 2 - offset <= e.Uncertainty;
+  if (nearBoundary && !decideBoundaries) return std::nullopt;
   if (offset + gaps.Below / 2 <= e.Uncertainty) {
     return RootAbove(f, V, nearest - static_cast<Real>(gaps.Below) / 2) ? nearest : nearest - gaps.Below;
   }
@@ -235,10 +241,11 @@ namespace {
 }
 
 // The estimate from start into e, and its certain rounding or none.
-std::optional<double> CertainFrom(const FastCell& f, Real V, std::optional<Start> start, std::optional<Estimate>& e) {
+std::optional<double> CertainFrom(const FastCell& f, Real V, std::optional<Start> start, std::optional<Estimate>& e,
+                                  bool decideBoundaries) {
   e = FastEstimate(f, V, start);
   if (!e) return std::nullopt;
-  return CertainlyRounded(f, V, *e);
+  return CertainlyRounded(f, V, *e, decideBoundaries);
 }
 
 }  // namespace
@@ -259,14 +266,26 @@ std::optional<Solution> CertifiedCurrent(const FastCell& f, Real V) {
                   true};
 }
 
-// SolvedCurrent where the certified point is not certain.
-Solution UncertifiedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
+// SolvedCurrent's steps in extended precision: from start, then from the
+// Lambert start; with decideBoundaries false only a rounding that no
+// boundary lies near, and none where the estimates leave it open.
+std::optional<Solution> SteppedCurrent(const FastCell& f, Real V, std::optional<Start> start,
+                                        bool decideBoundaries) {
   std::optional<Estimate> e;
   if (start) {
-    if (const std::optional<double> rounded = CertainFrom(f, V, start, e)) return Solution{*rounded, e, true};
+    if (const std::optional<double> r = CertainFrom(f, V, start, e, decideBoundaries)) return Solution{*r, e, true};
   }
-  if (const std::optional<double> rounded = CertainFrom(f, V, std::nullopt, e)) return Solution{*rounded, e, true};
+  if (const std::optional<double> r = CertainFrom(f, V, std::nullopt, e, decideBoundaries)) {
+    return Solution{*r, e, true};
+  }
+  if (!decideBoundaries) return std::nullopt;
   if (e) return Solution{Narrowed(e->Current), e, false};
+  return std::nullopt;
+}
+
+// SolvedCurrent where the certified point is not certain.
+Solution UncertifiedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
+  if (const std::optional<Solution> s = SteppedCurrent(f, V, start, true)) return *s;
   if (!f.SingleDiode) return Solution{RoundedGeneralCurrent(f.ExtendedCell, V).Current, std::nullopt, false};
   return Solution{Narrowed(BracketedCurrent(f.ExtendedCell, V)), std::nullopt, false};
 }
@@ -277,7 +296,13 @@ constexpr std::size_t TraceBlock = 256;
 
 }  // namespace
 
+// A lone point takes the extended steps first, as they cost less than the
+// lanes for one point; where they leave a boundary near, the certified point
+// decides, and only where neither settles the rounding do the boundaries'
+// signs. Any certain answer is the double nearest the root, so a curve that
+// certifies its points first gives the same bits.
 Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
+  if (const std::optional<Solution> s = SteppedCurrent(f, V, start, false)) return *s;
   if (const std::optional<Solution> certified = CertifiedCurrent(f, V)) return *certified;
   return UncertifiedCurrent(f, V, start);
 }

@@ -237,8 +237,11 @@ constexpr double MaxUncertaintyInUlps = 0.25;
 // it cannot, EvenOf. None for a V that is no normal double (or whose
 // neighbour above is not finite), or whose uncertainty spans more than a
 // quarter of the gap between doubles (where the diode's terms are too noisy
-// for a V that d and I*Rs cancel to).
-std::optional<double> CertainVoltage(const FastCell& f, const Pair& carried, double I, const JunctionEstimate& e) {
+// for a V that d and I*Rs cancel to). With decideBoundaries false, none
+// where a boundary lies within the uncertainty: the certified point settles
+// those more finely.
+std::optional<double> CertainVoltage(const FastCell& f, const Pair& carried, double I, const JunctionEstimate& e,
+                                     bool decideBoundaries) {
   const Pair drop = TwoProduct(I, f.ExtendedCell.Rs);
   const Pair high = TwoSum(e.Junction.High, drop.High);
   const Real V = high.High + ((high.Low + e.Junction.Low) + drop.Low);
@@ -258,6 +261,8 @@ std::optional<double> CertainVoltage(const FastCell& f, const Pair& carried, dou
     const std::optional<bool> higher = VoltageAbove(f, carried, I, below + static_cast<Real>(above - below) / 2);
     return higher ? (*higher ? above : below) : EvenOf(below, above);
   };
+  const bool nearBoundary = offset + gaps.Below / 2 <= uncertainty || gaps.Above / 2 - offset <= uncertainty;
+  if (nearBoundary && !decideBoundaries) return std::nullopt;
   if (offset + gaps.Below / 2 <= uncertainty) return between(nearest - gaps.Below, nearest);
   if (gaps.Above / 2 - offset <= uncertainty) return between(nearest, nearest + gaps.Above);
   return nearest;
@@ -267,22 +272,23 @@ std::optional<double> CertainVoltage(const FastCell& f, const Pair& carried, dou
 
 namespace {
 
-// The certain voltage from the estimate that start leads to.
-std::optional<double> CertainFrom(const FastCell& f, const Pair& carried, double I, double start) {
-  const double d = DoubleJunction(f, I, start);
+// The certain voltage from the bounds' start, with decideBoundaries as
+// CertainVoltage takes it.
+std::optional<double> SteppedVoltage(const FastCell& f, double I, bool decideBoundaries) {
+  if (!FastVoltageServes(f)) return std::nullopt;
+  const double d = DoubleJunction(f, I, BoundStart(f, I));
   if (!std::isfinite(d)) return std::nullopt;
+  const Pair carried = TwoSum(f.ExtendedCell.Iph, I);
   const std::optional<JunctionEstimate> e = RefinedJunction(f, carried, d);
   if (!e) return std::nullopt;
-  return CertainVoltage(f, carried, I, *e);
+  return CertainVoltage(f, carried, I, *e, decideBoundaries);
 }
 
-// SolvedVoltage where the certified point is not certain: from the bounds'
-// start, and where that is not certain, the bracketed path; each depends on
-// nothing but the cell and I.
+// SolvedVoltage where the certified point is not certain: the extended
+// steps' rounding, and where they leave it open, the bracketed path; each
+// depends on nothing but the cell and I.
 double UncertifiedVoltage(const FastCell& f, double I) {
-  if (FastVoltageServes(f)) {
-    if (const std::optional<double> V = CertainFrom(f, TwoSum(f.ExtendedCell.Iph, I), I, BoundStart(f, I))) return *V;
-  }
+  if (const std::optional<double> V = SteppedVoltage(f, I, true)) return *V;
   return Narrowed(JunctionVoltage(f.ExtendedCell, I) + I * f.ExtendedCell.Rs);
 }
 
@@ -291,7 +297,10 @@ constexpr std::size_t TraceBlock = 256;
 
 }  // namespace
 
+// As SolvedCurrent: the extended steps first where no boundary is near, then
+// the certified point, then the boundaries' signs.
 double SolvedVoltage(const FastCell& f, double I) {
+  if (const std::optional<double> V = SteppedVoltage(f, I, false)) return *V;
   if (f.Pairs.Served != 0) {
     const FastCell* cell = &f;
     CertifiedPoint p;
