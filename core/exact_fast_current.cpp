@@ -241,7 +241,7 @@ namespace {
 }
 
 // The estimate from start into e, and its certain rounding or none.
-std::optional<double> CertainFrom(const FastCell& f, Real V, std::optional<Start> start, std::optional<Estimate>& e,
+[[gnu::always_inline]] inline std::optional<double> CertainFrom(const FastCell& f, Real V, std::optional<Start> start, std::optional<Estimate>& e,
                                   bool decideBoundaries) {
   e = FastEstimate(f, V, start);
   if (!e) return std::nullopt;
