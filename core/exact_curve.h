@@ -110,14 +110,16 @@ double ExactVoltage(const exact::Cell& cell, double I);
 double ExactVoltage(const exact::FastCell& cell, double I);
 
 // ExactVoltage at each current in turn, bit for bit, handed to sink as (I, V)
-// before the next is computed; faster along a curve, as each current starts
-// from its neighbour's solution. An error ends the trace where it arises.
+// before the next is computed; faster than one by one, as the currents are
+// certified many at a time (exact_points.h). An error ends the trace where it
+// arises.
 void TraceExactVoltages(const CellParameters& params, const std::vector<double>& currents,
                         const std::function<void(double I, double V)>& sink);
 
 // ExactCurrent at each voltage in turn, bit for bit, handed to sink as (V, I)
-// before the next is computed; faster along a curve, as each voltage starts
-// from its neighbour's solution. An error ends the trace where it arises.
+// before the next is computed; faster than one by one, as the voltages are
+// certified many at a time (exact_points.h). An error ends the trace where it
+// arises.
 void TraceExactCurve(const CellParameters& params, const std::vector<double>& voltages,
                      const std::function<void(double V, double I)>& sink);
 

@@ -213,8 +213,8 @@ Returns I (A, to full double precision: the forward current, negative for a lit
 cell, or with convention='generated' the generated current -I) and error ("" or the
 message of the element's error, its I NaN), as a dict of arrays or a DataFrame
 as exact_figures does. The voltages of each cell (a row of the broadcast shape
-whose cell repeats) are traced along its curve in their order, which is
-fastest for a curve's voltages in sequence.)";
+whose cell repeats) are solved many at a time along its curve, which is
+fastest for a curve's voltages.)";
   DefineInPythonsWords(module, "exact_current", &ExactCurrentOf, "V"_a, currentDoc.c_str());
 
   const std::string voltageDoc = SignatureDoc("exact_voltage", "I", CurveKeywords) +
@@ -228,8 +228,8 @@ Returns V (V, correctly rounded but where the rounding is too close to call or
 V cancels to far below d and I*Rs, there within a unit in the last place) and error ("" or the message of
 the element's error, its V NaN: a current that no voltage gives, such as a
 reverse current beyond Jo*S without a shunt). The currents of one cell are
-traced along the curve in their order, which is fastest for a curve's currents
-in sequence.)";
+solved many at a time along its curve, which is fastest for a curve's
+currents.)";
   DefineInPythonsWords(module, "exact_voltage", &ExactVoltageOf, "I"_a, voltageDoc.c_str());
 }
 
