@@ -19,7 +19,10 @@ constexpr double ExpUnderflow = -745.2;
 template <class L>
 [[gnu::always_inline]] inline typename L::D Exp(typename L::D x) {
   using D = typename L::D;
-  const D clamped = L::Select(x > ExpOverflow, L::Splat(ExpOverflow), L::Select(x < ExpUnderflow, L::Splat(ExpUnderflow), x));
+  // Within the range, NaN taken as 0 and given back at the end, so that the
+  // power of two is always formed from a whole number.
+  const D inRange = L::Select(x > ExpOverflow, L::Splat(ExpOverflow), L::Select(x < ExpUnderflow, L::Splat(ExpUnderflow), x));
+  const D clamped = L::Select(x == x, inRange, L::Splat(0.0));
   const D n = L::Nearest(clamped * InverseLn2);
   const D r = L::Fma(-n, L::Splat(Ln2Low), L::Fma(-n, L::Splat(Ln2High), clamped));
   D p = L::Splat(1.0 / 479001600);
@@ -29,7 +32,8 @@ template <class L>
   const D half = L::Floor(n * 0.5);
   const D e = p * L::Power2(half) * L::Power2(n - half);
   // Beyond the range: infinity above, zero below, NaN kept.
-  return L::Select(x > ExpOverflow, L::Splat(1.0 / 0.0), L::Select(x < ExpUnderflow, L::Splat(0.0), e));
+  const D limited = L::Select(x > ExpOverflow, L::Splat(1.0 / 0.0), L::Select(x < ExpUnderflow, L::Splat(0.0), e));
+  return L::Select(x == x, limited, x);
 }
 
 // log x for a normal positive x: x = 2^e * m with m in [sqrt(1/2), sqrt(2)),

@@ -99,7 +99,11 @@ template <class L>
 [[gnu::always_inline]] inline PairOf<L> PairExp(PairOf<L> x) {
   using namespace pair_exp;
   using D = typename L::D;
-  const D clamped = L::Select(x.Hi > PairExpLowerLimit, x.Hi, L::Splat(PairExpLowerLimit));
+  // Clamped into the range, NaN to its lower end, so that the table index
+  // stays within the table whatever x is; results beyond the range are not
+  // e^x, and the callers do not take them.
+  const D above = L::Select(x.Hi > PairExpLowerLimit, x.Hi, L::Splat(PairExpLowerLimit));
+  const D clamped = L::Select(above < PairExpUpperLimit, above, L::Splat(PairExpUpperLimit));
   const D n = L::Nearest(clamped * StepsPerUnit);
   const D m = L::Floor((n + 32) * (1.0 / 64));
   const D j = n - 64 * m;
