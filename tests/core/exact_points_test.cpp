@@ -1,0 +1,210 @@
+// The pairs of the certified points (exact_points.h) against quadruple
+// precision (GCC's libquadmath): the pair exponential within its bound, and
+// the cells' pair terms.
+
+#include <gtest/gtest.h>
+#include <quadmath.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/exact_fast_current.h"
+#include "core/exact_fast_voltage.h"
+#include "core/exact_points.h"
+#include "core/pair_exp.h"
+#include "core/scalar_lanes.h"
+#include "edge_cells.h"
+#include "plausible_cells.h"
+#include "support/expect_error.h"
+
+namespace ivcurve {
+namespace {
+
+using exact::CertifiedPoint;
+using exact::FastCell;
+using Quad = __float128;
+using Pair = exact::PairOf<exact::ScalarLanes>;
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr double Largest = std::numeric_limits<double>::max();
+constexpr double Smallest = std::numeric_limits<double>::denorm_min();
+constexpr double SmallestNormal = std::numeric_limits<double>::min();
+const Quad PairUnit = 0x1p-106;
+const Quad QuadRoundoff = 0x1p-113;
+
+// Draws from the generator's raw bits only, the same with every standard library.
+class Draws {
+ public:
+  explicit Draws(std::uint64_t seed) : bits_(seed) {}
+  double Uniform(double low, double high) {
+    return low + (high - low) * static_cast<double>(bits_() >> 11) * 0x1p-53;
+  }
+
+ private:
+  std::mt19937_64 bits_;
+};
+
+std::uint64_t Bits(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+double HalfUlp(double x) { return (std::nextafter(std::fabs(x), Infinity) - std::fabs(x)) / 2; }
+
+std::string Text(Quad x) {
+  char text[64];
+  quadmath_snprintf(text, sizeof text, "%.36Qg", x);
+  return text;
+}
+
+std::string Describe(const exact::Cell& c) {
+  char text[256];
+  std::snprintf(text, sizeof text, "Iph %.21Lg I0 %.21Lg Rs %.21Lg Gsh %.21Lg Vt %.21Lg I02 %.21Lg", c.Iph, c.I0,
+                c.Rs, c.Gsh, c.Vt, c.I02);
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// The pair exponential.
+
+// e^(hi + lo) in quadruple precision as a product, so that hi + lo, which may
+// need more than its 113 bits, is never rounded: within a few units of 2^-113.
+Quad QuadExp(const Pair& x) { return expq(x.Hi) * expq(x.Lo); }
+
+// Arguments where the reduction x = (64m + j)*ln2/64 + r changes n, j or m,
+// each the nearest double and its neighbours, with and without the low part
+// that carries it to the exact boundary (the high part alone picks n, so r
+// lands a little beyond ln2/128 there).
+void AddReductionBoundaries(std::vector<Pair>& arguments) {
+  const Quad step = logq(2) / 64;
+  std::vector<int> steps;
+  for (int n = -34; n <= 33; ++n) steps.push_back(n);
+  for (const int m : {-937, -500, -2, -1, 1, 2, 500, 1000, 1022}) {
+    for (const int n : {64 * m - 33, 64 * m - 32, 64 * m + 30, 64 * m + 31}) steps.push_back(n);
+  }
+  for (const int n : steps) {
+    const Quad boundary = (n + static_cast<Quad>(0.5)) * step;
+    const double hi = static_cast<double>(boundary);
+    arguments.push_back({hi, 0});
+    arguments.push_back({hi, static_cast<double>(boundary - hi)});
+    arguments.push_back({std::nextafter(hi, Infinity), 0});
+    arguments.push_back({std::nextafter(hi, -Infinity), 0});
+    arguments.push_back({std::nextafter(std::nextafter(hi, Infinity), Infinity), -HalfUlp(hi)});
+  }
+}
+
+std::vector<Pair> PairExpArguments() {
+  constexpr double Lower = exact::PairExpLowerLimit;
+  constexpr double Upper = exact::PairExpUpperLimit;
+  std::vector<Pair> arguments = {
+      {0, 0}, {-0.0, 0}, {Smallest, 0}, {-Smallest, 0}, {1e-300, 0}, {-1e-300, 0}, {0x1p-30, -0x1p-84},
+      {-0x1p-40, 0x1p-94},
+      // Around the lower limit, where the result vanishes, and below it.
+      {Lower, 0}, {Lower, 1e-14}, {std::nextafter(Lower, 0.0), 0}, {std::nextafter(Lower, 0.0), -HalfUlp(Lower)},
+      {std::nextafter(Lower, -Infinity), 0}, {-700, 0}, {-745.2, 0}, {-1e4, 0}, {-Largest, 0}, {-Infinity, 0},
+      // Around the upper limit.
+      {Upper, 0}, {Upper, HalfUlp(Upper)}, {Upper, -HalfUlp(Upper)}, {std::nextafter(Upper, 0.0), HalfUlp(Upper)},
+      {708.39641853226408, 0},
+      // Low parts of the largest magnitude, negative.
+      {1, -0x1p-53}, {0.5, -0x1p-54}, {-1, -0x1p-54}, {100, -HalfUlp(100)}, {-100, -HalfUlp(100)},
+      {700, -HalfUlp(700)}, {-600, -HalfUlp(600)}, {1e-5, -HalfUlp(1e-5)}, {-1e-5, -HalfUlp(1e-5)}};
+  AddReductionBoundaries(arguments);
+  constexpr int Spread = 3000;
+  constexpr int NearZero = 1000;
+  Draws draws(106);
+  for (int i = 0; i < Spread; ++i) {
+    const double hi = draws.Uniform(Lower, Upper);
+    arguments.push_back({hi, HalfUlp(hi) * draws.Uniform(-1, 1)});
+  }
+  for (int i = 0; i < NearZero; ++i) {
+    const double hi = std::copysign(std::exp2(draws.Uniform(-60, 3)), draws.Uniform(-1, 1));
+    arguments.push_back({hi, HalfUlp(hi) * draws.Uniform(-1, 1)});
+  }
+  return arguments;
+}
+
+// Quadruple precision's own error, a few units of 2^-113, is allowed on top
+// of the documented bound: an eighth of a unit of 2^-106.
+constexpr double QuadUnitsOfPairUnit = 0.125;
+
+TEST(CertifiedPoints, PairExpIsWithinItsBoundOfQuadruplePrecision) {
+  for (const Pair& x : PairExpArguments()) {
+    SCOPED_TRACE(testing::Message() << "x = " << testing::PrintToString(x.Hi) << " + "
+                                    << testing::PrintToString(x.Lo));
+    const Pair e = exact::PairExp<exact::ScalarLanes>(x);
+    const Quad exact = QuadExp(x);
+    const Quad error = fabsq(static_cast<Quad>(e.Hi) + e.Lo - exact);
+    const Quad bound =
+        (exact::PairExpRoundoffs + QuadUnitsOfPairUnit) * PairUnit * exact + exact::PairExpVanished;
+    ASSERT_TRUE(error <= bound) << "e^x " << Text(exact) << ", got " << Text(static_cast<Quad>(e.Hi) + e.Lo)
+                                << ": " << static_cast<double>(error / (PairUnit * exact)) << " units";
+    if (x.Hi < exact::PairExpLowerLimit) {
+      EXPECT_TRUE(Bits(e.Hi) == 0 && Bits(e.Lo) == 0) << e.Hi << " + " << e.Lo;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The cells.
+
+// Fixed sets of cells, built once: the plausible ones, the edge cells, a
+// second diode on two of them, and one whose series resistance is so small
+// that the diode's exponential nears overflow at a few tens of volts.
+constexpr int PlausibleCount = 300;
+
+exact::Cell WithSecondDiode(exact::Cell c) {
+  c.I02 = 1e3L * c.I0;
+  c.Vt2 = 2 * c.Vt;
+  return c;
+}
+
+const CellParameters TinySeriesResistance{1, 0.01, 1e-295, 1e3, 1, 300, 1e-12};
+
+const std::vector<FastCell>& TestCells() {
+  static const std::vector<FastCell> cells = [] {
+    std::vector<FastCell> made;
+    for (const CellParameters& p : PlausibleCells(PlausibleCount)) made.emplace_back(exact::ValidatedCell(p));
+    for (const CellParameters& p : EdgeCells) made.emplace_back(exact::ValidatedCell(p));
+    made.emplace_back(WithSecondDiode(exact::ValidatedCell(EdgeCells[0])));
+    made.emplace_back(WithSecondDiode(exact::ValidatedCell(PlausibleCells(1)[0])));
+    made.emplace_back(exact::ValidatedCell(TinySeriesResistance));
+    return made;
+  }();
+  return cells;
+}
+
+bool Serves(const FastCell& f) {
+  return exact::IsSingleDiode(f.ExtendedCell) && f.Rs > 0 && f.I0 >= SmallestNormal;
+}
+
+TEST(CertifiedPoints, PairTermsHoldTheExtendedCoefficients) {
+  for (const FastCell& f : TestCells()) {
+    const exact::Cell& c = f.ExtendedCell;
+    SCOPED_TRACE(Describe(c));
+    EXPECT_TRUE(static_cast<Quad>(f.Iph) + f.Pairs.IphLow == static_cast<Quad>(c.Iph));
+    EXPECT_TRUE(static_cast<Quad>(f.I0) + f.Pairs.I0Low == static_cast<Quad>(c.I0));
+    EXPECT_TRUE(static_cast<Quad>(f.Gsh) + f.Pairs.GshLow == static_cast<Quad>(c.Gsh));
+    // A pair, as the arithmetic takes it, and within 8 units of 2^-106 of
+    // 1/Vt (the quotient in quadruple precision adds a unit of 2^-113).
+    const double high = f.Pairs.InverseVtHigh;
+    const double low = f.Pairs.InverseVtLow;
+    EXPECT_LE(std::fabs(low), 0x1p-53 * std::fabs(high));
+    const Quad inverse = 1 / static_cast<Quad>(c.Vt);
+    EXPECT_TRUE(fabsq(static_cast<Quad>(high) + low - inverse) <= (8 * PairUnit + QuadRoundoff) * inverse)
+        << static_cast<double>(fabsq(static_cast<Quad>(high) + low - inverse) / (PairUnit * inverse)) << " units";
+    EXPECT_EQ(f.Pairs.Served, Serves(f) ? 1.0 : 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace ivcurve
