@@ -1,6 +1,6 @@
-// The pairs of the certified points (exact_points.h) against quadruple
-// precision (GCC's libquadmath): the pair exponential within its bound, and
-// the cells' pair terms.
+// The certified points (exact_points.h): the pair exponential and the cells'
+// pair terms against quadruple precision (GCC's libquadmath), and the vector
+// lanes against the scalar path bit for bit.
 
 #include <gtest/gtest.h>
 #include <quadmath.h>
@@ -203,6 +203,149 @@ TEST(CertifiedPoints, PairTermsHoldTheExtendedCoefficients) {
     EXPECT_TRUE(fabsq(static_cast<Quad>(high) + low - inverse) <= (8 * PairUnit + QuadRoundoff) * inverse)
         << static_cast<double>(fabsq(static_cast<Quad>(high) + low - inverse) / (PairUnit * inverse)) << " units";
     EXPECT_EQ(f.Pairs.Served, Serves(f) ? 1.0 : 0.0);
+  }
+}
+
+// Voltages from reverse bias to past open circuit, spread evenly with a
+// jitter so that every bit varies: top is where the diode alone would carry
+// the photocurrent (1 V where that is no number).
+std::vector<double> CurveVoltages(const FastCell& f, int count, Draws& draws) {
+  const double estimate = f.Vt * std::log1p(f.Iph / f.I0);
+  const double top = std::isfinite(estimate) && estimate > 0 ? estimate : 1;
+  constexpr double From = -1.5, To = 1.35;
+  std::vector<double> voltages;
+  for (int i = 0; i < count; ++i) {
+    voltages.push_back(top * (From + (To - From) * (i + draws.Uniform(0, 1)) / count));
+  }
+  return voltages;
+}
+
+// Points each on its own cell, the cells taking turns, so that neighbouring
+// lanes hold different cells.
+struct Points {
+  std::vector<const FastCell*> Cells;
+  std::vector<double> Arguments;
+};
+
+constexpr int VoltagesPerCell = 40;
+
+// The voltages of every test cell's curve, and the currents the certified
+// points give there (where they are finite).
+const Points& CurvePointsAtVoltages() {
+  static const Points points = [] {
+    Draws draws(2027);
+    const std::vector<FastCell>& cells = TestCells();
+    std::vector<std::vector<double>> voltages;
+    for (const FastCell& f : cells) voltages.push_back(CurveVoltages(f, VoltagesPerCell, draws));
+    Points p;
+    for (int k = 0; k < VoltagesPerCell; ++k) {
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        p.Cells.push_back(&cells[i]);
+        p.Arguments.push_back(voltages[i][k]);
+      }
+    }
+    return p;
+  }();
+  return points;
+}
+
+const Points& CurvePointsAtCurrents() {
+  static const Points points = [] {
+    const Points& atVoltages = CurvePointsAtVoltages();
+    std::vector<CertifiedPoint> currents(atVoltages.Arguments.size());
+    exact::CertifyCurrentsOneByOne(atVoltages.Cells.data(), atVoltages.Arguments.data(), currents.size(),
+                                   currents.data());
+    Points p;
+    for (std::size_t i = 0; i < currents.size(); ++i) {
+      if (!std::isfinite(currents[i].Rounded)) continue;
+      p.Cells.push_back(atVoltages.Cells[i]);
+      p.Arguments.push_back(currents[i].Rounded);
+    }
+    return p;
+  }();
+  return points;
+}
+
+// ---------------------------------------------------------------------------
+// The vector lanes and the scalar path.
+
+using Certify = void (*)(const FastCell* const*, const double*, std::size_t, CertifiedPoint*);
+
+// The same double, zeros with the same sign; any two NaNs, whose sign and
+// payload the processor takes from whichever operand it reads first, which
+// the compiler orders as it likes in a commutative operation.
+bool SameBits(double a, double b) { return Bits(a) == Bits(b) || (std::isnan(a) && std::isnan(b)); }
+
+bool SameBits(const CertifiedPoint& a, const CertifiedPoint& b) {
+  return SameBits(a.Rounded, b.Rounded) && a.Certain == b.Certain && SameBits(a.Offset, b.Offset) &&
+         SameBits(a.Uncertainty, b.Uncertainty) && SameBits(a.Slope, b.Slope) &&
+         SameBits(a.Curvature, b.Curvature) && SameBits(a.Root, b.Root);
+}
+
+std::string Fields(const CertifiedPoint& p) {
+  return testing::PrintToString(p.Rounded) + (p.Certain ? " certain" : " uncertain") + ", offset " +
+         testing::PrintToString(p.Offset) + ", uncertainty " + testing::PrintToString(p.Uncertainty) +
+         ", slope " + testing::PrintToString(p.Slope) + ", curvature " + testing::PrintToString(p.Curvature) +
+         ", root " + testing::PrintToString(p.Root);
+}
+
+// A point no certification gives: a NaN with a payload of its own.
+CertifiedPoint Sentinel() {
+  double marked;
+  const std::uint64_t bits = 0x7ff8'dead'beef'0001;
+  std::memcpy(&marked, &bits, sizeof marked);
+  return CertifiedPoint{marked, true, marked, marked, marked, marked, marked};
+}
+
+// The points certified in pieces of counts that are not multiples of the
+// lane width (and some that are), each piece into a buffer whose points
+// beyond the count must stay as they were.
+std::vector<CertifiedPoint> InPieces(Certify certify, const Points& points) {
+  constexpr std::size_t Counts[] = {1, 3, 17, 31, 32, 33, 64, 100, 255, 7, 2, 257};
+  constexpr std::size_t Guard = 40;
+  const std::size_t total = points.Arguments.size();
+  const CertifiedPoint sentinel = Sentinel();
+  std::vector<CertifiedPoint> out;
+  for (std::size_t first = 0, k = 0; first < total; first += Counts[k % std::size(Counts)], ++k) {
+    const std::size_t count = std::min(Counts[k % std::size(Counts)], total - first);
+    std::vector<CertifiedPoint> piece(count + Guard, sentinel);
+    certify(points.Cells.data() + first, points.Arguments.data() + first, count, piece.data());
+    for (std::size_t i = count; i < piece.size(); ++i) {
+      const CertifiedPoint& p = piece[i];
+      EXPECT_TRUE(Bits(p.Rounded) == Bits(sentinel.Rounded) && p.Certain && Bits(p.Offset) == Bits(sentinel.Offset) &&
+                  Bits(p.Uncertainty) == Bits(sentinel.Uncertainty) && Bits(p.Slope) == Bits(sentinel.Slope) &&
+                  Bits(p.Curvature) == Bits(sentinel.Curvature) && Bits(p.Root) == Bits(sentinel.Root))
+          << "written beyond a piece of " << count << " points";
+    }
+    out.insert(out.end(), piece.begin(), piece.begin() + count);
+  }
+  return out;
+}
+
+// The scalar path over all the points at once, and the lanes over all of
+// them at once and in pieces: every field the same bits.
+void ExpectLanesGiveTheScalarBits(Certify lanes, Certify scalar, const Points& points) {
+  const std::size_t total = points.Arguments.size();
+  std::vector<CertifiedPoint> expected(total), whole(total);
+  scalar(points.Cells.data(), points.Arguments.data(), total, expected.data());
+  lanes(points.Cells.data(), points.Arguments.data(), total, whole.data());
+  const std::vector<CertifiedPoint> pieces = InPieces(lanes, points);
+  for (std::size_t i = 0; i < total; ++i) {
+    ASSERT_TRUE(SameBits(whole[i], expected[i]) && SameBits(pieces[i], expected[i]))
+        << Describe(points.Cells[i]->ExtendedCell) << " at " << testing::PrintToString(points.Arguments[i])
+        << ": lanes " << Fields(whole[i]) << "; in pieces " << Fields(pieces[i]) << "; scalar "
+        << Fields(expected[i]);
+  }
+}
+
+TEST(CertifiedPoints, VectorLanesGiveTheScalarBits) {
+  {
+    SCOPED_TRACE("currents");
+    ExpectLanesGiveTheScalarBits(exact::CertifyCurrents, exact::CertifyCurrentsOneByOne, CurvePointsAtVoltages());
+  }
+  {
+    SCOPED_TRACE("voltages");
+    ExpectLanesGiveTheScalarBits(exact::CertifyVoltages, exact::CertifyVoltagesOneByOne, CurvePointsAtCurrents());
   }
 }
 
