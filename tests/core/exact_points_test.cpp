@@ -1,6 +1,7 @@
-// The certified points (exact_points.h): the pair exponential and the cells'
-// pair terms against quadruple precision (GCC's libquadmath), and the vector
-// lanes against the scalar path bit for bit.
+// The certified points (exact_points.h) against quadruple precision (GCC's
+// libquadmath): the pair exponential within its bound, the cells' pair terms,
+// and every certain current and voltage the double nearest its root; and the
+// vector lanes against the scalar path bit for bit.
 
 #include <gtest/gtest.h>
 #include <quadmath.h>
@@ -347,6 +348,121 @@ TEST(CertifiedPoints, VectorLanesGiveTheScalarBits) {
     SCOPED_TRACE("voltages");
     ExpectLanesGiveTheScalarBits(exact::CertifyVoltages, exact::CertifyVoltagesOneByOne, CurvePointsAtCurrents());
   }
+}
+
+// ---------------------------------------------------------------------------
+// The references in quadruple precision.
+
+// The residual F = h(V - I*Rs) - I at terminal voltage V and current I in
+// quadruple precision, with the cell's extended coefficients (single or two
+// diodes: the other terms are off in every test cell), and the magnitudes
+// that its evaluation rounds, the products' and the quotient's reaching it
+// through the conductance and the exponential.
+struct QuadResidual {
+  Quad Value;
+  Quad Terms;
+};
+
+QuadResidual QuadResidualAt(const exact::Cell& c, Quad V, Quad I) {
+  const Quad Gsh = c.Gsh, Iph = c.Iph;
+  const Quad drop = I * static_cast<Quad>(c.Rs);
+  const Quad d = V - drop;
+  Quad value = d * Gsh - Iph - I;
+  Quad terms = 2 * fabsq(d) * Gsh + fabsq(Iph) + fabsq(I);
+  Quad conductance = Gsh;
+  const auto addDiode = [&](Quad I0, Quad Vt) {
+    if (I0 == 0) return;
+    const Quad x = d / Vt;
+    const Quad grown = I0 * expq(x);
+    value += I0 * expm1q(x);
+    terms += grown * (1 + fabsq(x)) + I0;
+    conductance += grown / Vt;
+  };
+  addDiode(c.I0, c.Vt);
+  addDiode(c.I02, c.Vt2);
+  return QuadResidual{value, terms + conductance * (fabsq(drop) + fabsq(d))};
+}
+
+// The evaluation above rounds by a few units of 2^-113 of its terms; at
+// 2^-106 of them (128 units) its sign is the exact residual's. Closer to
+// zero the root lies so near the point that quadruple precision cannot tell
+// on which side, and the point decides nothing.
+const Quad QuadTolerance = 0x1p-106;
+// The solver's other paths work in extended precision (2^-64) and decide
+// within a few tens of its units; their answers are held to that.
+const Quad ExtendedTolerance = 0x1p-58;
+
+int SettledSign(const QuadResidual& r, Quad tolerance) {
+  if (isinfq(r.Value) || fabsq(r.Value) > tolerance * r.Terms) return r.Value > 0 ? 1 : -1;
+  return 0;
+}
+
+// On which side of a point the root lies, as far as quadruple precision
+// settles it: +1 above, -1 below, 0 too near to tell. F falls with I at a
+// fixed V and rises with V at a fixed I.
+using Side = std::function<int(Quad)>;
+
+Side CurrentSide(const exact::Cell& c, double V, Quad tolerance) {
+  return [&c, V, tolerance](Quad I) { return SettledSign(QuadResidualAt(c, V, I), tolerance); };
+}
+
+Side VoltageSide(const exact::Cell& c, double I, Quad tolerance) {
+  return [&c, I, tolerance](Quad V) { return -SettledSign(QuadResidualAt(c, V, I), tolerance); };
+}
+
+// The double nearest the root is the result exactly where the root lies
+// between the midpoints to its neighbours (exact in quadruple precision): the
+// sign of the residual at each says so, without solving for the root, also
+// where quadruple precision could not hold the root itself (far forward,
+// where V - I*Rs cancels far below V). What contradicts the result, or null.
+const char* RoundingMiss(double rounded, const Side& side) {
+  const Quad below = (static_cast<Quad>(rounded) + std::nextafter(rounded, -Infinity)) / 2;
+  const Quad above = (static_cast<Quad>(rounded) + std::nextafter(rounded, Infinity)) / 2;
+  if (side(below) < 0) return "the root lies below the midpoint to the double beneath";
+  if (side(above) > 0) return "the root lies above the midpoint to the double over it";
+  return nullptr;
+}
+
+// A certain point also says that the root lies within Uncertainty of
+// Rounded + Offset (widened by the rounding of those sums in quadruple
+// precision).
+const char* IntervalMiss(const CertifiedPoint& p, const Side& side) {
+  const Quad centre = static_cast<Quad>(p.Rounded) + p.Offset;
+  const Quad reach = p.Uncertainty + 4 * QuadRoundoff * fabsq(centre);
+  if (side(centre - reach) < 0) return "the root lies below Rounded + Offset - Uncertainty";
+  if (side(centre + reach) > 0) return "the root lies above Rounded + Offset + Uncertainty";
+  return nullptr;
+}
+
+const char* CertainMiss(const CertifiedPoint& p, const Side& side) {
+  if (const char* miss = RoundingMiss(p.Rounded, side)) return miss;
+  return IntervalMiss(p, side);
+}
+
+// Certifies the points on the lanes and holds every certain one to
+// quadruple precision.
+void ExpectCertainPointsAreTheNearestDoubles(Certify certify, const Points& points, bool currents) {
+  const std::size_t total = points.Arguments.size();
+  std::vector<CertifiedPoint> out(total);
+  certify(points.Cells.data(), points.Arguments.data(), total, out.data());
+  for (std::size_t i = 0; i < total; ++i) {
+    if (!out[i].Certain) continue;
+    const exact::Cell& c = points.Cells[i]->ExtendedCell;
+    const double argument = points.Arguments[i];
+    const Side side =
+        currents ? CurrentSide(c, argument, QuadTolerance) : VoltageSide(c, argument, QuadTolerance);
+    const char* miss = CertainMiss(out[i], side);
+    ASSERT_EQ(miss, nullptr) << miss << ": " << Describe(c) << (currents ? " at V " : " at I ")
+                             << testing::PrintToString(argument) << ": " << Fields(out[i]);
+  }
+}
+
+TEST(CertifiedPoints, CertainCurrentsAreTheNearestDoubles) {
+  ExpectCertainPointsAreTheNearestDoubles(exact::CertifyCurrents, CurvePointsAtVoltages(), true);
+}
+
+TEST(CertifiedPoints, CertainVoltagesAreTheNearestDoubles) {
+  ExpectCertainPointsAreTheNearestDoubles(exact::CertifyVoltages, CurvePointsAtCurrents(), false);
 }
 
 }  // namespace
