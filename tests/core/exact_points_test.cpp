@@ -1,7 +1,8 @@
 // The certified points (exact_points.h) against quadruple precision (GCC's
 // libquadmath): the pair exponential within its bound, the cells' pair terms,
-// and every certain current and voltage the double nearest its root; and the
-// vector lanes against the scalar path bit for bit.
+// every certain current and voltage the double nearest its root; the vector
+// lanes against the scalar path bit for bit; and the solver's calls that take
+// the points, traced and alone.
 
 #include <gtest/gtest.h>
 #include <quadmath.h>
@@ -463,6 +464,146 @@ TEST(CertifiedPoints, CertainCurrentsAreTheNearestDoubles) {
 
 TEST(CertifiedPoints, CertainVoltagesAreTheNearestDoubles) {
   ExpectCertainPointsAreTheNearestDoubles(exact::CertifyVoltages, CurvePointsAtCurrents(), false);
+}
+
+
+// ---------------------------------------------------------------------------
+// The solver's calls that take the points.
+
+double LoneCurrent(const FastCell& f, double V) { return exact::SolvedCurrent(f, V, std::nullopt).Current; }
+
+// What a trace hands on, up to the first error, against one lone call per
+// argument up to the first that raises: the same count, bit for bit.
+template <class Lone, class Trace>
+void ExpectTraceGivesLoneCalls(const FastCell& f, const std::vector<double>& arguments, Lone lone, Trace trace) {
+  std::vector<double> expected;
+  for (const double argument : arguments) {
+    try {
+      expected.push_back(lone(f, argument));
+    } catch (const Exception&) {
+      break;
+    }
+  }
+  std::vector<double> traced;
+  try {
+    trace(f, arguments, [&](double, double result) { traced.push_back(result); });
+  } catch (const Exception&) {
+  }
+  ASSERT_EQ(traced.size(), expected.size()) << Describe(f.ExtendedCell);
+  for (std::size_t i = 0; i < traced.size(); ++i) {
+    ASSERT_EQ(Bits(traced[i]), Bits(expected[i]))
+        << Describe(f.ExtendedCell) << " at " << testing::PrintToString(arguments[i]) << ": traced "
+        << testing::PrintToString(traced[i]) << ", alone " << testing::PrintToString(expected[i]);
+  }
+}
+
+// Enough points for several blocks of a trace, with jumps and repeats.
+constexpr int TracedPoints = 600;
+constexpr int TracedCells = 24;
+
+std::vector<const FastCell*> TracedCellSet() {
+  const std::vector<FastCell>& cells = TestCells();
+  std::vector<const FastCell*> chosen;
+  for (int i = 0; i < TracedCells; ++i) chosen.push_back(&cells[i]);
+  for (std::size_t i = PlausibleCount; i < cells.size(); ++i) chosen.push_back(&cells[i]);
+  return chosen;
+}
+
+std::vector<double> TracedVoltages(const FastCell& f, Draws& draws) {
+  std::vector<double> voltages = CurveVoltages(f, TracedPoints, draws);
+  voltages.insert(voltages.begin() + 300, {voltages[10], voltages[500], voltages[500], 0, -0.0});
+  return voltages;
+}
+
+TEST(CertifiedPoints, TracesGiveTheLoneCallsBitForBit) {
+  Draws draws(256);
+  for (const FastCell* f : TracedCellSet()) {
+    const std::vector<double> voltages = TracedVoltages(*f, draws);
+    ExpectTraceGivesLoneCalls(*f, voltages, LoneCurrent, exact::TraceCurrents);
+    std::vector<double> currents;
+    try {
+      exact::TraceCurrents(*f, voltages, [&](double, double I) { currents.push_back(I); });
+    } catch (const Exception&) {
+    }
+    currents.push_back(-2 * f->Iph);
+    ExpectTraceGivesLoneCalls(*f, currents, exact::SolvedVoltage, exact::TraceVoltages);
+  }
+}
+
+// A trace hands on every point before its first argument that is not finite,
+// in the first block of points or a later one, then raises naming it.
+TEST(CertifiedPoints, ATraceRaisesAtItsFirstNonFiniteArgumentAfterThePointsBeforeIt) {
+  const double NotANumber = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<FastCell>& cells = TestCells();
+  const FastCell* traced[] = {&cells[0], &cells[PlausibleCount], &cells[PlausibleCount + 1]};  // the last lacks Rs
+  constexpr std::size_t Positions[] = {0, 3, 255, 256, 300};
+  Draws draws(99);
+  for (const FastCell* f : traced) {
+    SCOPED_TRACE(Describe(f->ExtendedCell));
+    const std::vector<double> voltages = CurveVoltages(*f, 400, draws);
+    std::vector<double> currents;
+    for (const double V : voltages) currents.push_back(LoneCurrent(*f, V));
+    for (const std::size_t at : Positions) {
+      for (const double bad : {NotANumber, Infinity}) {
+        const std::string value = std::isnan(bad) ? "nan" : "inf";
+        SCOPED_TRACE(testing::Message() << value << " at " << at);
+        std::vector<double> withBad = voltages;
+        withBad[at] = bad;
+        std::vector<double> handed;
+        EXPECT_ERROR(exact::TraceCurrents(*f, withBad, [&](double, double I) { handed.push_back(I); }),
+                     EInvalidParameter, "厳密解の定義域外のパラメータです (V = " + value + ")");
+        ASSERT_EQ(handed.size(), at);
+        for (std::size_t i = 0; i < at; ++i) ASSERT_EQ(Bits(handed[i]), Bits(currents[i])) << "at " << i;
+        withBad = currents;
+        withBad[at] = bad;
+        handed.clear();
+        EXPECT_ERROR(exact::TraceVoltages(*f, withBad, [&](double, double V) { handed.push_back(V); }),
+                     EInvalidParameter, "厳密解の定義域外のパラメータです (I = " + value + ")");
+        ASSERT_EQ(handed.size(), at);
+        for (std::size_t i = 0; i < at; ++i) {
+          ASSERT_EQ(Bits(handed[i]), Bits(exact::SolvedVoltage(*f, currents[i]))) << "at " << i;
+        }
+      }
+    }
+  }
+}
+
+// The cells the lanes do not serve (no series resistance, no diode, a
+// saturation current below the normal doubles, a second diode) are never
+// certain, on the lanes or on one double, and the solver still gives the
+// double nearest the root up to extended precision's noise.
+TEST(CertifiedPoints, UnservedCellsAreNeverCertainAndStillSolved) {
+  Draws draws(404);
+  for (const FastCell& f : TestCells()) {
+    if (Serves(f)) continue;
+    const exact::Cell& c = f.ExtendedCell;
+    SCOPED_TRACE(Describe(c));
+    ASSERT_EQ(f.Pairs.Served, 0.0);
+    const std::vector<double> voltages = CurveVoltages(f, VoltagesPerCell, draws);
+    std::vector<double> currents;
+    for (const double V : voltages) {
+      const double I = LoneCurrent(f, V);
+      const char* miss = RoundingMiss(I, CurrentSide(c, V, ExtendedTolerance));
+      EXPECT_EQ(miss, nullptr) << miss << " at V " << testing::PrintToString(V) << ": "
+                               << testing::PrintToString(I);
+      currents.push_back(I);
+    }
+    for (const double I : currents) {
+      const double V = exact::SolvedVoltage(f, I);
+      const char* miss = RoundingMiss(V, VoltageSide(c, I, ExtendedTolerance));
+      EXPECT_EQ(miss, nullptr) << miss << " at I " << testing::PrintToString(I) << ": "
+                               << testing::PrintToString(V);
+    }
+    const std::vector<const FastCell*> cells(voltages.size(), &f);
+    for (const Certify certify : {exact::CertifyCurrents, exact::CertifyCurrentsOneByOne, exact::CertifyVoltages,
+                                  exact::CertifyVoltagesOneByOne}) {
+      const bool atVoltages = certify == exact::CertifyCurrents || certify == exact::CertifyCurrentsOneByOne;
+      const std::vector<double>& arguments = atVoltages ? voltages : currents;
+      std::vector<CertifiedPoint> out(arguments.size());
+      certify(cells.data(), arguments.data(), arguments.size(), out.data());
+      for (std::size_t i = 0; i < out.size(); ++i) EXPECT_FALSE(out[i].Certain) << "at " << arguments[i];
+    }
+  }
 }
 
 }  // namespace
