@@ -1,8 +1,8 @@
 // The certified points (exact_points.h) against quadruple precision (GCC's
 // libquadmath): the pair exponential within its bound, the cells' pair terms,
-// every certain current and voltage the double nearest its root; the vector
-// lanes against the scalar path bit for bit; and the solver's calls that take
-// the points, traced and alone.
+// every certain current and voltage the double nearest its root, on curves and
+// at hostile points; the vector lanes against the scalar path bit for bit; and
+// the solver's calls that take the points, traced and alone.
 
 #include <gtest/gtest.h>
 #include <quadmath.h>
@@ -603,6 +603,110 @@ TEST(CertifiedPoints, UnservedCellsAreNeverCertainAndStillSolved) {
       certify(cells.data(), arguments.data(), arguments.size(), out.data());
       for (std::size_t i = 0; i < out.size(); ++i) EXPECT_FALSE(out[i].Certain) << "at " << arguments[i];
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hostile points.
+
+// The open-circuit voltage in quadruple precision: Newton on h(d) = 0 from
+// where the diode alone would carry the photocurrent, above the root, from
+// which the steps of a rising convex h fall to it.
+Quad QuadOpenCircuit(const exact::Cell& c) {
+  constexpr int Steps = 60;
+  const Quad Iph = c.Iph, I0 = c.I0, Gsh = c.Gsh, Vt = c.Vt;
+  Quad d = Vt * log1pq(Iph / I0);
+  for (int i = 0; i < Steps; ++i) d -= (I0 * expm1q(d / Vt) + d * Gsh - Iph) / (I0 * expq(d / Vt) / Vt + Gsh);
+  return d;
+}
+
+// Diode exponents x = d/Vt from well inside the pairs' range to past where
+// e^x overflows a double.
+constexpr double ForwardExponents[] = {300, 600, 700, 705, 708, 708.9, 709, 709.1, 709.5, 709.78, 710, 720, 745, 800};
+
+void AddFinite(std::vector<double>& to, Quad x) {
+  if (std::isfinite(static_cast<double>(x))) to.push_back(static_cast<double>(x));
+}
+
+// Voltages near open circuit, where the current's terms cancel to nothing;
+// far forward, where the diode's exponential nears overflow (with the voltage
+// that carries it through Rs); far beyond; and deep in reverse.
+std::vector<double> HostileVoltages(const exact::Cell& c) {
+  const Quad Iph = c.Iph, I0 = c.I0, Rs = c.Rs, Gsh = c.Gsh, Vt = c.Vt;
+  std::vector<double> voltages;
+  const double voc = static_cast<double>(QuadOpenCircuit(c));
+  double below = voc, above = voc;
+  voltages.push_back(voc);
+  for (int k = 0; k < 16; ++k) {
+    voltages.push_back(below = std::nextafter(below, -Infinity));
+    voltages.push_back(above = std::nextafter(above, Infinity));
+  }
+  for (const double s : {0x1p-45, 0x1p-35, 0x1p-25, 1e-6, 1e-3}) {
+    voltages.push_back(voc * (1 + s));
+    voltages.push_back(voc * (1 - s));
+  }
+  for (const double x : ForwardExponents) {
+    const Quad d = x * Vt;
+    AddFinite(voltages, d + Rs * (I0 * expm1q(x) + d * Gsh - Iph));
+  }
+  for (const double V : {1e10, 1e50, 1e100, 1e200, 1e300, Largest, -10.0, -1e3, -1e6, -1e12, -1e50, -1e100, -1e300,
+                         -Largest}) {
+    voltages.push_back(V);
+  }
+  return voltages;
+}
+
+// Currents near zero; far forward, to where the diode's exponential nears
+// overflow and beyond; and deep in reverse, around the most a cell without
+// a shunt can carry.
+std::vector<double> HostileCurrents(const exact::Cell& c) {
+  const double Iph = static_cast<double>(c.Iph);
+  std::vector<double> currents = {0, -0.0, Smallest, -Smallest, SmallestNormal, -SmallestNormal, 1e-300, -1e-300};
+  for (const double s : {0x1p-60, 0x1p-40, 0x1p-20}) {
+    currents.push_back(s * Iph);
+    currents.push_back(-s * Iph);
+  }
+  for (const double x : ForwardExponents) AddFinite(currents, static_cast<Quad>(c.I0) * expq(x));
+  const double carried = static_cast<double>(-(c.Iph + c.I0));
+  double below = carried, above = carried;
+  currents.push_back(carried);
+  for (int k = 0; k < 4; ++k) {
+    currents.push_back(below = std::nextafter(below, -Infinity));
+    currents.push_back(above = std::nextafter(above, Infinity));
+  }
+  for (const double s : {1 + 0x1p-30, 1 - 0x1p-30, 1.5, 2.0, 1e3}) currents.push_back(-s * Iph);
+  for (const double I : {1e10, 1e100, 1e300, Largest, -1e10, -1e100, -1e300, -Largest}) currents.push_back(I);
+  return currents;
+}
+
+TEST(CertifiedPoints, HostilePointsAreNeverWronglyCertain) {
+  const std::vector<FastCell>& cells = TestCells();
+  constexpr int HostileCells = 12;
+  std::vector<const FastCell*> chosen;
+  for (int i = 0; i < HostileCells; ++i) chosen.push_back(&cells[i]);
+  for (std::size_t i = PlausibleCount; i < cells.size(); ++i) {
+    if (Serves(cells[i])) chosen.push_back(&cells[i]);
+  }
+  Points atVoltages, atCurrents;
+  for (const FastCell* f : chosen) {
+    for (const double V : HostileVoltages(f->ExtendedCell)) {
+      atVoltages.Cells.push_back(f);
+      atVoltages.Arguments.push_back(V);
+    }
+    for (const double I : HostileCurrents(f->ExtendedCell)) {
+      atCurrents.Cells.push_back(f);
+      atCurrents.Arguments.push_back(I);
+    }
+  }
+  {
+    SCOPED_TRACE("currents");
+    ExpectLanesGiveTheScalarBits(exact::CertifyCurrents, exact::CertifyCurrentsOneByOne, atVoltages);
+    ExpectCertainPointsAreTheNearestDoubles(exact::CertifyCurrents, atVoltages, true);
+  }
+  {
+    SCOPED_TRACE("voltages");
+    ExpectLanesGiveTheScalarBits(exact::CertifyVoltages, exact::CertifyVoltagesOneByOne, atCurrents);
+    ExpectCertainPointsAreTheNearestDoubles(exact::CertifyVoltages, atCurrents, false);
   }
 }
 
