@@ -229,20 +229,22 @@ namespace {
   const Gaps gaps = GapsAround(nearest);
   if (!(e.Uncertainty <= MaxUncertaintyInUlps * std::min(gaps.Below, gaps.Above))) return std::nullopt;
   const double offset = static_cast<double>(x - nearest);  // exact in extended: x and nearest are close
-  const bool nearBoundary = offset + gaps.Below / 2 <= e.Uncertainty || gaps.Above / 2 - offset <= e.Uncertainty;
-  if (nearBoundary && !decideBoundaries) return std::nullopt;
-  if (offset + gaps.Below / 2 <= e.Uncertainty) {
+  const bool nearBelow = offset + gaps.Below / 2 <= e.Uncertainty;
+  const bool nearAbove = gaps.Above / 2 - offset <= e.Uncertainty;
+  if ((nearBelow || nearAbove) && !decideBoundaries) return std::nullopt;
+  if (nearBelow) {
     return RootAbove(f, V, nearest - static_cast<Real>(gaps.Below) / 2) ? nearest : nearest - gaps.Below;
   }
-  if (gaps.Above / 2 - offset <= e.Uncertainty) {
+  if (nearAbove) {
     return RootAbove(f, V, nearest + static_cast<Real>(gaps.Above) / 2) ? nearest + gaps.Above : nearest;
   }
   return nearest;
 }
 
 // The estimate from start into e, and its certain rounding or none.
-[[gnu::always_inline]] inline std::optional<double> CertainFrom(const FastCell& f, Real V, std::optional<Start> start, std::optional<Estimate>& e,
-                                  bool decideBoundaries) {
+[[gnu::always_inline]] inline std::optional<double> CertainFrom(const FastCell& f, Real V,
+                                                                std::optional<Start> start,
+                                                                std::optional<Estimate>& e, bool decideBoundaries) {
   e = FastEstimate(f, V, start);
   if (!e) return std::nullopt;
   return CertainlyRounded(f, V, *e, decideBoundaries);
@@ -290,10 +292,6 @@ Solution UncertifiedCurrent(const FastCell& f, Real V, std::optional<Start> star
   return Solution{Narrowed(BracketedCurrent(f.ExtendedCell, V)), std::nullopt, false};
 }
 
-// Voltages a trace certifies at a time: enough to fill the lanes many times
-// over, few enough that the points stay in the cache.
-constexpr std::size_t TraceBlock = 256;
-
 }  // namespace
 
 // A lone point takes the extended steps first, as they cost less than the
@@ -310,23 +308,8 @@ Solution SolvedCurrent(const FastCell& f, Real V, std::optional<Start> start) {
 void TraceCurrents(const FastCell& f, const std::vector<double>& voltages,
                    const std::function<void(double V, double I)>& sink) {
   if (!f.SingleDiode) return TraceGeneralCurrents(f.ExtendedCell, voltages, sink);
-  const FastCell* cells[TraceBlock];
-  std::fill(std::begin(cells), std::end(cells), &f);
-  CertifiedPoint points[TraceBlock];
-  for (std::size_t first = 0; first < voltages.size(); first += TraceBlock) {
-    const std::size_t count = std::min(TraceBlock, voltages.size() - first);
-    const double* block = voltages.data() + first;
-    // The finite voltages before the first that is not, which raises once
-    // the ones before it are handed on.
-    const std::size_t finite = static_cast<std::size_t>(
-        std::find_if(block, block + count, [](double V) { return !std::isfinite(V); }) - block);
-    if (f.Pairs.Served != 0) CertifyCurrents(cells, block, finite, points);
-    for (std::size_t i = 0; i < finite; ++i) {
-      const bool certain = f.Pairs.Served != 0 && points[i].Certain;
-      sink(block[i], certain ? points[i].Rounded : UncertifiedCurrent(f, block[i], std::nullopt).Current);
-    }
-    if (finite < count) Require(false, "V", block[finite]);
-  }
+  TraceCertified(f, voltages, "V", CertifyCurrents,
+                 [&](double V) { return UncertifiedCurrent(f, V, std::nullopt).Current; }, sink);
 }
 
 // For x = d/Vt >= 0, e^x is at least 1, so the error of ExtendedExpm1, within

@@ -261,10 +261,11 @@ std::optional<double> CertainVoltage(const FastCell& f, const Pair& carried, dou
     const std::optional<bool> higher = VoltageAbove(f, carried, I, below + static_cast<Real>(above - below) / 2);
     return higher ? (*higher ? above : below) : EvenOf(below, above);
   };
-  const bool nearBoundary = offset + gaps.Below / 2 <= uncertainty || gaps.Above / 2 - offset <= uncertainty;
-  if (nearBoundary && !decideBoundaries) return std::nullopt;
-  if (offset + gaps.Below / 2 <= uncertainty) return between(nearest - gaps.Below, nearest);
-  if (gaps.Above / 2 - offset <= uncertainty) return between(nearest, nearest + gaps.Above);
+  const bool nearBelow = offset + gaps.Below / 2 <= uncertainty;
+  const bool nearAbove = gaps.Above / 2 - offset <= uncertainty;
+  if ((nearBelow || nearAbove) && !decideBoundaries) return std::nullopt;
+  if (nearBelow) return between(nearest - gaps.Below, nearest);
+  if (nearAbove) return between(nearest, nearest + gaps.Above);
   return nearest;
 }
 
@@ -292,9 +293,6 @@ double UncertifiedVoltage(const FastCell& f, double I) {
   return Narrowed(JunctionVoltage(f.ExtendedCell, I) + I * f.ExtendedCell.Rs);
 }
 
-// Currents a trace certifies at a time.
-constexpr std::size_t TraceBlock = 256;
-
 }  // namespace
 
 // As SolvedCurrent: the extended steps first where no boundary is near, then
@@ -312,21 +310,7 @@ double SolvedVoltage(const FastCell& f, double I) {
 
 void TraceVoltages(const FastCell& f, const std::vector<double>& currents,
                    const std::function<void(double I, double V)>& sink) {
-  const FastCell* cells[TraceBlock];
-  std::fill(std::begin(cells), std::end(cells), &f);
-  CertifiedPoint points[TraceBlock];
-  for (std::size_t first = 0; first < currents.size(); first += TraceBlock) {
-    const std::size_t count = std::min(TraceBlock, currents.size() - first);
-    const double* block = currents.data() + first;
-    const std::size_t finite = static_cast<std::size_t>(
-        std::find_if(block, block + count, [](double I) { return !std::isfinite(I); }) - block);
-    if (f.Pairs.Served != 0) CertifyVoltages(cells, block, finite, points);
-    for (std::size_t i = 0; i < finite; ++i) {
-      const bool certain = f.Pairs.Served != 0 && points[i].Certain;
-      sink(block[i], certain ? points[i].Rounded : UncertifiedVoltage(f, block[i]));
-    }
-    if (finite < count) Require(false, "I", block[finite]);
-  }
+  TraceCertified(f, currents, "I", CertifyVoltages, [&](double I) { return UncertifiedVoltage(f, I); }, sink);
 }
 
 }  // namespace ivcurve::exact

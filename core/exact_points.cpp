@@ -1,5 +1,10 @@
 #include "core/exact_points.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "core/exact_root.h"
 #include "core/exact_points_kernel.h"
 #include "core/scalar_lanes.h"
 
@@ -27,6 +32,10 @@ bool VectorLanes() {
   return has;
 }
 
+// Points a trace certifies at a time: enough to fill the lanes many times
+// over, few enough that they stay in the cache.
+constexpr std::size_t TraceBlock = 256;
+
 }  // namespace
 
 void CertifyCurrentsOneByOne(const FastCell* const* cells, const double* voltages, std::size_t count,
@@ -49,6 +58,26 @@ void CertifyCurrents(const FastCell* const* cells, const double* voltages, std::
 void CertifyVoltages(const FastCell* const* cells, const double* currents, std::size_t count, CertifiedPoint* out) {
   if (VectorLanes()) return points::CertifyVoltagesOnVectors(cells, currents, count, out);
   CertifyVoltagesOneByOne(cells, currents, count, out);
+}
+
+void TraceCertified(const FastCell& f, const std::vector<double>& arguments, const char* name, Certifier certify,
+                    const std::function<double(double)>& uncertified,
+                    const std::function<void(double, double)>& sink) {
+  const bool served = f.Pairs.Served != 0;
+  const FastCell* cells[TraceBlock];
+  std::fill(std::begin(cells), std::end(cells), &f);
+  CertifiedPoint points[TraceBlock];
+  for (std::size_t first = 0; first < arguments.size(); first += TraceBlock) {
+    const std::size_t count = std::min(TraceBlock, arguments.size() - first);
+    const double* block = arguments.data() + first;
+    const std::size_t finite = static_cast<std::size_t>(
+        std::find_if(block, block + count, [](double x) { return !std::isfinite(x); }) - block);
+    if (served) certify(cells, block, finite, points);
+    for (std::size_t i = 0; i < finite; ++i) {
+      sink(block[i], served && points[i].Certain ? points[i].Rounded : uncertified(block[i]));
+    }
+    if (finite < count) Require(false, name, block[finite]);
+  }
 }
 
 }  // namespace ivcurve::exact

@@ -15,6 +15,8 @@
 // the caller takes the exact solver's other paths.
 
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 namespace ivcurve::exact {
 
@@ -48,5 +50,16 @@ void CertifyCurrentsOneByOne(const FastCell* const* cells, const double* voltage
                              CertifiedPoint* out);
 void CertifyVoltagesOneByOne(const FastCell* const* cells, const double* currents, std::size_t count,
                              CertifiedPoint* out);
+
+// Each argument of one cell in turn, handed to sink as (argument, result)
+// before the next: certified a block at a time by certify (CertifyCurrents
+// or CertifyVoltages), each point that is not certain (every point of a cell
+// the lanes do not serve) by uncertified. Raises EInvalidParameter naming
+// name at the first argument that is not finite, once the ones before it are
+// handed on.
+using Certifier = void (*)(const FastCell* const*, const double*, std::size_t, CertifiedPoint*);
+void TraceCertified(const FastCell& f, const std::vector<double>& arguments, const char* name, Certifier certify,
+                    const std::function<double(double)>& uncertified,
+                    const std::function<void(double, double)>& sink);
 
 }  // namespace ivcurve::exact

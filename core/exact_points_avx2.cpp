@@ -122,8 +122,6 @@ struct VectorLanes {
     return ByParts<Parts>([&](int k) { return _mm256_blendv_pd(b.P[k], a.P[k], m.P[k]); });
   }
   [[gnu::always_inline]] static M And(M a, M b) { return MaskByParts<Parts>([&](int k) { return _mm256_and_pd(a.P[k], b.P[k]); }); }
-  [[gnu::always_inline]] static M Or(M a, M b) { return MaskByParts<Parts>([&](int k) { return _mm256_or_pd(a.P[k], b.P[k]); }); }
-  [[gnu::always_inline]] static M Not(M a) { return MaskByParts<Parts>([&](int k) { return _mm256_xor_pd(a.P[k], _mm256_castsi256_pd(_mm256_set1_epi64x(-1))); }); }
   [[gnu::always_inline]] static D Abs(D x) { return ByParts<Parts>([&](int k) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), x.P[k]); }); }
   [[gnu::always_inline]] static D Min(D a, D b) { return ByParts<Parts>([&](int k) { return _mm256_min_pd(a.P[k], b.P[k]); }); }
   [[gnu::always_inline]] static D Nearest(D x) {

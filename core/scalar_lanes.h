@@ -38,8 +38,6 @@ struct ScalarLanes {
   static D Fma(D a, D b, D c) { return std::fma(a, b, c); }
   static D Select(M m, D a, D b) { return m ? a : b; }
   static M And(M a, M b) { return a && b; }
-  static M Or(M a, M b) { return a || b; }
-  static M Not(M a) { return !a; }
   static D Abs(D x) { return std::fabs(x); }
   static D Min(D a, D b) { return a < b ? a : b; }
   static D Nearest(D x) { return std::nearbyint(x); }
